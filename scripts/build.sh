@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# build.sh DIR [cmake options...]: configures DIR once, then builds it.
+# build.sh DIR [cmake options...]: configures DIR (quick when nothing changed), then builds it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
 jobs=$(nproc 2>/dev/null || echo 2)
-if [ ! -f "$dir/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$dir" "$@" >/dev/null
-fi
+cmake -S "$root" -B "$dir" "$@" >/dev/null
 cmake --build "$dir" -j "$jobs"
