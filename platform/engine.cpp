@@ -499,7 +499,7 @@ void Engine::destroyNow(GameObject* obj) {
     if (!c->dead_ && c->awoken_) c->onDestroy();
   for (GameObject* o : tree) {
     for (auto& c : o->components_) killComponent(*c);
-    for (auto& m : modules_) m->objectDestroyed(*o);
+    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->objectDestroyed(*o);
     unindexObject(*o);
     o->dead_ = true;
     o->activeInHierarchy_ = false;
@@ -604,7 +604,7 @@ void Engine::performSceneLoad() {
   const std::string name = std::move(pendingScene_);
   pendingScene_.clear();
   auto progress = std::move(pendingProgress_);
-  for (auto& m : modules_) m->sceneUnloading();
+  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->sceneUnloading();
   // Tear down every root that is not kept across loads (templates included).
   std::vector<ObjectRef> roots;
   for (const auto& o : objects_)
@@ -629,7 +629,7 @@ void Engine::buildScene(const std::string& name) {
   auto it = sceneRegistry_.find(name);
   if (it != sceneRegistry_.end()) it->second(*this);
   building_ = false;
-  for (auto& m : modules_) m->sceneLoaded();
+  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->sceneLoaded();
   std::vector<Component*> comps;
   comps.swap(builtComponents_);
   std::erase_if(comps, [](Component* c) { return c->dead_ || !c->object_->activeInHierarchy_; });
@@ -654,8 +654,9 @@ void Engine::setFixedDeltaTime(float s) {
   time_.fixedDeltaTime = s;
 }
 
+// By index: a module may be created on first use from inside another module's phase.
 void Engine::runModules(ModulePhase phase, float dt) {
-  for (auto& m : modules_) m->runPhase(phase, dt);
+  for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->runPhase(phase, dt);
 }
 
 void Engine::step(float realDt) {
