@@ -1,0 +1,137 @@
+#include "app/options.h"
+
+#include "app/text.h"
+#include "build_config.h"
+
+namespace app {
+
+namespace {
+
+enum class Opt { Help, Headless, Quiet, Scene, Script, Seed, Fps, DataDir, MaxSeconds };
+
+struct OptionInfo {
+  std::string_view name;
+  Opt opt;
+  bool takesValue;
+};
+
+constexpr OptionInfo kOptions[] = {
+    {"--help", Opt::Help, false},         {"-h", Opt::Help, false},
+    {"--headless", Opt::Headless, false}, {"--quiet", Opt::Quiet, false},
+    {"--scene", Opt::Scene, true},        {"--script", Opt::Script, true},
+    {"--seed", Opt::Seed, true},          {"--fps", Opt::Fps, true},
+    {"--data-dir", Opt::DataDir, true},   {"--max-seconds", Opt::MaxSeconds, true},
+};
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// Applies one option's value; returns an error text or empty.
+std::string apply(Options& o, const OptionInfo& info, std::string_view value) {
+  switch (info.opt) {
+    case Opt::Help: o.help = true; return {};
+    case Opt::Headless: o.headless = true; return {};
+    case Opt::Quiet: o.quiet = true; return {};
+    case Opt::Scene:
+      if (value.empty()) return "--scene needs a scene name";
+      o.scene = value;
+      return {};
+    case Opt::Script:
+      if (value.empty()) return "--script needs a file name (or - for standard input)";
+      o.script = value;
+      return {};
+    case Opt::Seed: {
+      auto v = parseUint64(value);
+      if (!v) return "--seed needs a whole number from 0 to 18446744073709551615, got " + quoted(value);
+      o.seed = *v;
+      return {};
+    }
+    case Opt::Fps: {
+      auto v = parseInt(value);
+      if (!v || *v < 1 || *v > kMaxFps)
+        return "--fps needs a whole number from 1 to " + std::to_string(kMaxFps) + ", got " + quoted(value);
+      o.fps = *v;
+      return {};
+    }
+    case Opt::DataDir:
+      if (value.empty()) return "--data-dir needs a directory";
+      o.dataDir = value;
+      return {};
+    case Opt::MaxSeconds: {
+      auto v = parseNumber(value);
+      if (!v || *v <= 0) return "--max-seconds needs a number of seconds above 0, got " + quoted(value);
+      o.maxSeconds = *v;
+      return {};
+    }
+  }
+  return "unhandled option";
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(std::span<const std::string_view> args) {
+  ParsedOptions r;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view name = arg;
+    std::optional<std::string_view> inlineValue;
+    if (arg.starts_with("--")) {
+      if (auto eq = arg.find('='); eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        inlineValue = arg.substr(eq + 1);
+      }
+    }
+    const OptionInfo* info = nullptr;
+    for (const auto& o : kOptions)
+      if (o.name == name) info = &o;
+    if (!info) {
+      r.error = arg.starts_with("-") && arg != "-" ? "unknown option " + quoted(arg)
+                                                   : "unexpected argument " + quoted(arg);
+      return r;
+    }
+    std::string_view value;
+    if (info->takesValue) {
+      if (inlineValue) {
+        value = *inlineValue;
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        r.error = std::string(name) + " needs a value";
+        return r;
+      }
+    } else if (inlineValue) {
+      r.error = std::string(name) + " takes no value";
+      return r;
+    }
+    if (std::string e = apply(r.options, *info, value); !e.empty()) {
+      r.error = std::move(e);
+      return r;
+    }
+  }
+  return r;
+}
+
+std::string helpText() {
+  std::string t;
+  t += "Usage: breachline [options]\n";
+  t += std::string(eng::build::kProductName) + " " + eng::build::kVersion +
+       ": runs the game; without a display it runs headless, driven by a console script.\n\n";
+  t += "Options:\n";
+  t += "  --headless          run without a window (the only mode in this build)\n";
+  t += "  --scene NAME        the first scene (default: the game's first scene)\n";
+  t += "  --script FILE       console commands to run, one per line; - reads standard input\n";
+  t += "  --seed N            seed of the random numbers (default: from the clock; the\n";
+  t += "                      transcript's first line shows the seed used)\n";
+  t += "  --fps N             fixed frame rate of the headless loop, 1.." + std::to_string(kMaxFps) +
+       " (default 60)\n";
+  t += "  --data-dir DIR      where settings and analytics live (default: $BREACHLINE_DATA_DIR,\n";
+  t += "                      else $XDG_DATA_HOME/breachline, else ~/.local/share/breachline)\n";
+  t += "  --max-seconds S     quit after S seconds of game time (default without a script: 5)\n";
+  t += "  --quiet             do not echo engine log lines to stderr\n";
+  t += "  -h, --help          show this text\n\n";
+  t += "The transcript goes to stdout, one line per command. Exit status: 0 when every check\n";
+  t += "passed, 1 when an expect failed, 2 for bad options or an unreadable script.\n";
+  t += "Commands: see docs/console.md, or run the command 'help' in a script.\n";
+  return t;
+}
+
+}  // namespace app

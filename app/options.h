@@ -1,0 +1,39 @@
+#pragma once
+// Command-line options of the game executable.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+struct Options {
+  bool help = false;
+  bool headless = false;  // the only mode until the windowed backend exists
+  bool quiet = false;     // engine log lines are not echoed to stderr
+  std::string scene;      // empty: the game's first scene
+  std::string script;     // empty: no script; "-": standard input
+  std::optional<std::uint64_t> seed;  // unset: a seed from the clock
+  int fps = 60;           // fixed frame rate of the headless loop
+  std::string dataDir;    // empty: the user's data directory
+  std::optional<double> maxSeconds;   // unset: no limit with a script, kDemoSeconds without
+};
+
+// How long a run without a script lasts unless --max-seconds says otherwise.
+inline constexpr double kDemoSeconds = 5.0;
+inline constexpr int kMaxFps = 1000;
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the arguments were understood
+  bool ok() const { return error.empty(); }
+};
+
+// Parses the arguments after the program name. Accepts "--name value" and "--name=value".
+ParsedOptions parseOptions(std::span<const std::string_view> args);
+
+// The --help text, ending in a newline.
+std::string helpText();
+
+}  // namespace app

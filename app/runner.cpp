@@ -1,0 +1,153 @@
+#include "app/runner.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "content/scenes.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/settings_store.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kProgram = "breachline";
+
+int usageError(std::ostream& err, const std::string& message) {
+  err << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
+  return kExitUsage;
+}
+
+// The seed when none is given: different per run, and shown in the transcript to repeat it.
+std::uint64_t clockSeed() {
+  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count() ^
+                     std::chrono::system_clock::now().time_since_epoch().count();
+  std::random_device device;
+  return (static_cast<std::uint64_t>(ticks) * 0x9E3779B97F4A7C15ull) ^ device();
+}
+
+// Restores the log echo on every way out, since tests run the runner in-process.
+struct EchoGuard {
+  bool previous = eng::log::echo();
+  explicit EchoGuard(bool echo) { eng::log::setEcho(echo); }
+  ~EchoGuard() { eng::log::setEcho(previous); }
+};
+
+std::string scenesOf(const eng::Engine& engine) {
+  std::string out;
+  for (const auto& n : engine.sceneNames()) out += (out.empty() ? "" : ", ") + n;
+  return out.empty() ? "none" : out;
+}
+
+}  // namespace
+
+Content gameContent() { return Content{registerAllScenes, firstScene()}; }
+
+int run(const Options& options, std::ostream& out, std::ostream& err, std::istream& in,
+        const Content& content) {
+  // Open the script first: an unreadable file ends the run before anything is built.
+  std::ifstream file;
+  std::istream* script = nullptr;
+  if (options.script == "-") {
+    script = &in;
+  } else if (!options.script.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.script, ec)) file.open(options.script);
+    if (!file.is_open() || !file) return usageError(err, "cannot read script '" + options.script + "'");
+    script = &file;
+  }
+
+  EchoGuard echo(!options.quiet);
+  if (!options.headless && !options.quiet)
+    err << kProgram << ": no windowed backend in this build yet; running headless\n";
+
+  const std::size_t logStart = eng::log::lineCount();
+  eng::Engine::Options engineOptions;
+  engineOptions.seed = options.seed ? *options.seed : clockSeed();
+  engineOptions.dataDir =
+      options.dataDir.empty() ? eng::SettingsStore::defaultDataDir().string() : options.dataDir;
+  eng::Engine engine(engineOptions);
+  if (content.registerScenes) content.registerScenes(engine);
+
+  const std::string scene = !options.scene.empty() ? options.scene
+                            : content.firstScene   ? content.firstScene
+                                                   : "";
+  if (scene.empty() || !engine.hasScene(scene))
+    return usageError(err, "no scene '" + scene + "' (scenes: " + scenesOf(engine) + ")");
+
+  Console::Options consoleOptions;
+  consoleOptions.frameDt = 1.0f / static_cast<float>(options.fps);
+  if (options.maxSeconds)
+    consoleOptions.maxSeconds = *options.maxSeconds;
+  else if (!script)
+    consoleOptions.maxSeconds = kDemoSeconds;
+  Console console(engine, consoleOptions);
+  console.setLogCursor(logStart);
+
+  engine.loadSceneNow(scene);
+  out << console.format("start", CommandResult::ok("scene " + quoteWord(scene) + ", seed " +
+                                                   std::to_string(engineOptions.seed) + ", " +
+                                                   std::to_string(options.fps) + " fps"))
+      << std::endl;
+
+  const char* reason = "time limit";
+  if (script) {
+    reason = "end of script";
+    std::string line;
+    while (std::getline(*script, line)) {
+      std::string result = console.execute(line);
+      if (!result.empty()) out << result << std::endl;
+      if (console.quitRequested()) {
+        reason = "quit";
+        break;
+      }
+      if (console.limitReached()) {
+        reason = "time limit";
+        break;
+      }
+    }
+  } else {
+    while (console.stepFrame()) {
+    }
+  }
+  engine.quit();  // the application-quit hook, as when a player leaves the game
+
+  const int status = console.failedChecks() > 0 ? kExitChecksFailed : kExitOk;
+  std::string summary = "exit " + std::to_string(status) + " (" + reason + "): ";
+  summary += std::to_string(console.checks() - console.failedChecks()) + " of " +
+             std::to_string(console.checks()) + " checks passed, ";
+  summary += std::to_string(console.errors()) + (console.errors() == 1 ? " error, " : " errors, ");
+  summary += std::to_string(console.framesStepped()) + " frames";
+  out << console.format("end", CommandResult::ok(summary)) << std::endl;
+  return status;
+}
+
+int runCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
+                   std::istream& in, const Content& content) {
+  ParsedOptions parsed = parseOptions(args);
+  if (!parsed.ok()) return usageError(err, parsed.error);
+  if (parsed.options.help) {
+    out << helpText();
+    return kExitOk;
+  }
+  return run(parsed.options, out, err, in, content);
+}
+
+int runMain(int argc, char** argv) {
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return runCommandLine(args, std::cout, std::cerr, std::cin);
+}
+
+}  // namespace app

@@ -1,0 +1,353 @@
+#include "app/runner.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "content/engine_demo.h"
+#include "content/scenes.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/settings_store.h"
+#include "platform/ui.h"
+
+extern char** environ;
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory, removed with everything in it when the test ends.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "breachline-app-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  std::string file(const std::string& name, const std::string& content) const {
+    const fs::path p = path_ / name;
+    std::ofstream(p) << content;
+    return p.string();
+  }
+
+ private:
+  fs::path path_;
+};
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// A scene whose label shows a random number, so that the seed shows in the transcript.
+Content diceContent() {
+  return {[](eng::Engine& e) {
+            e.registerScene("Dice", [](eng::Engine& en) {
+              en.createObject("Roll").addComponent<eng::Text>().text = std::to_string(en.random().range(0, 1000000));
+            });
+            registerAllScenes(e);
+          },
+          "Dice"};
+}
+
+Outcome runArgs(std::vector<std::string> args, const std::string& input = "", const Content& content = gameContent()) {
+  std::vector<std::string_view> views(args.begin(), args.end());
+  std::ostringstream out, err;
+  std::istringstream in(input);
+  Outcome r;
+  r.status = runCommandLine(views, out, err, in, content);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// --- options ---------------------------------------------------------------------------------
+
+TEST(RunnerOptions, ParsesEveryOption) {
+  const std::vector<std::string_view> args = {"--headless", "--scene", "Menu", "--script=-", "--seed", "42",
+                                              "--fps", "30", "--data-dir", "/tmp/d", "--max-seconds=2.5", "--quiet"};
+  const ParsedOptions p = parseOptions(args);
+  ASSERT_TRUE(p.ok()) << p.error;
+  const Options& o = p.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.quiet);
+  EXPECT_FALSE(o.help);
+  EXPECT_EQ(o.scene, "Menu");
+  EXPECT_EQ(o.script, "-");
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.fps, 30);
+  EXPECT_EQ(o.dataDir, "/tmp/d");
+  EXPECT_EQ(o.maxSeconds, 2.5);
+
+  const ParsedOptions defaults = parseOptions({});
+  ASSERT_TRUE(defaults.ok());
+  EXPECT_EQ(defaults.options.fps, 60);
+  EXPECT_FALSE(defaults.options.seed);
+  EXPECT_FALSE(defaults.options.maxSeconds);
+  EXPECT_TRUE(defaults.options.script.empty());
+  EXPECT_TRUE(parseOptions(std::vector<std::string_view>{"--seed", "18446744073709551615"}).ok());
+}
+
+TEST(RunnerOptions, BadOptionsExitWithStatusTwoAndSayWhy) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--fly"}, "unknown option '--fly'"},
+      {{"extra"}, "unexpected argument 'extra'"},
+      {{"--scene"}, "--scene needs a value"},
+      {{"--scene="}, "--scene needs a scene name"},
+      {{"--fps", "0"}, "--fps needs a whole number from 1 to 1000, got '0'"},
+      {{"--fps", "1001"}, "--fps needs a whole number from 1 to 1000, got '1001'"},
+      {{"--fps", "60.5"}, "--fps needs a whole number from 1 to 1000, got '60.5'"},
+      {{"--seed", "-1"}, "--seed needs a whole number"},
+      {{"--seed", "18446744073709551616"}, "--seed needs a whole number"},
+      {{"--max-seconds", "0"}, "--max-seconds needs a number of seconds above 0, got '0'"},
+      {{"--max-seconds", "inf"}, "--max-seconds needs a number of seconds above 0"},
+      {{"--quiet=yes"}, "--quiet takes no value"},
+      {{"--script", "/nonexistent/dir/script.txt"}, "cannot read script '/nonexistent/dir/script.txt'"},
+      {{"--script", "/"}, "cannot read script '/'"},
+      {{"--scene", "Nowhere", "--quiet"}, "no scene 'Nowhere' (scenes: "},
+  };
+  TempDir dir;
+  for (const auto& [args, message] : cases) {
+    std::vector<std::string> full = {"--data-dir", dir.path().string()};
+    full.insert(full.end(), args.begin(), args.end());
+    const Outcome r = runArgs(full);
+    EXPECT_EQ(r.status, kExitUsage) << args[0];
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << args[0];
+  }
+}
+
+TEST(RunnerOptions, HelpListsEveryOption) {
+  const Outcome r = runArgs({"--help"});
+  EXPECT_EQ(r.status, kExitOk);
+  for (const char* opt : {"--headless", "--scene", "--script", "--seed", "--fps", "--data-dir", "--max-seconds",
+                          "--quiet", "--help"})
+    EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+}
+
+// --- runs ------------------------------------------------------------------------------------
+
+TEST(Runner, ScriptRunsAndEndsWithASummary) {
+  TempDir dir;
+  const std::string script = dir.file("s.txt",
+                                      "# a short session\n"
+                                      "wait 0.25\n"
+                                      "\n"
+                                      "expect scene EngineDemo\n"
+                                      "expect key DemoRuns 1\n"
+                                      "bogus\n"
+                                      "quit\n"
+                                      "wait 10\n");
+  const Outcome r = runArgs({"--script", script, "--seed", "7", "--data-dir", dir.path().string(), "--quiet"});
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.out,
+            "[   0.000] start -> scene EngineDemo, seed 7, 60 fps\n"
+            "[   0.250] wait 0.25 -> ok, 15 frames\n"
+            "[   0.250] expect scene EngineDemo -> ok\n"
+            "[   0.250] expect key DemoRuns 1 -> ok\n"
+            "[   0.250] bogus -> error: unknown command bogus (help lists them)\n"
+            "[   0.250] quit -> ok\n"
+            "[   0.250] end -> exit 0 (quit): 2 of 2 checks passed, 1 error, 15 frames\n");
+}
+
+TEST(Runner, FailedCheckGivesStatusOneAfterTheWholeScript) {
+  TempDir dir;
+  const Outcome r = runArgs({"--script", "-", "--seed", "1", "--data-dir", dir.path().string(), "--quiet"},
+                        "expect scene Menu\nwait 0.5\nscene\n");
+  EXPECT_EQ(r.status, kExitChecksFailed);
+  EXPECT_NE(r.out.find("expect scene Menu -> FAILED: expected scene Menu, found EngineDemo"), std::string::npos);
+  EXPECT_NE(r.out.find("[   0.500] scene -> EngineDemo\n"), std::string::npos);  // the script went on
+  EXPECT_NE(r.out.find("end -> exit 1 (end of script): 0 of 1 checks passed"), std::string::npos);
+}
+
+TEST(Runner, MaxSecondsEndsAScriptAndFpsSetsTheStep) {
+  TempDir dir;
+  const Outcome r = runArgs({"--script", "-", "--fps", "10", "--max-seconds", "1", "--seed", "1", "--data-dir",
+                         dir.path().string(), "--quiet"},
+                        "wait 0.5\nscene\nwait 5\nscene\n");
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.out,
+            "[   0.000] start -> scene EngineDemo, seed 1, 10 fps\n"
+            "[   0.500] wait 0.5 -> ok, 5 frames\n"
+            "[   0.500] scene -> EngineDemo\n"
+            "[   1.000] wait 5 -> stopped by the time limit after 5 frames\n"
+            "[   1.000] end -> exit 0 (time limit): 0 of 0 checks passed, 0 errors, 10 frames\n");
+}
+
+TEST(Runner, StartsInTheSceneAskedFor) {
+  TempDir dir;
+  const Outcome r = runArgs({"--scene", "Dice", "--script", "-", "--seed", "5", "--data-dir", dir.path().string(),
+                         "--quiet"},
+                        "expect scene Dice\n", diceContent());
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_NE(r.out.find("start -> scene Dice, seed 5"), std::string::npos);
+}
+
+TEST(Runner, SameSeedAndScriptGiveTheSameTranscript) {
+  const std::string script =
+      "text Roll\nwait 0.3\nsetkey Name \"A B\"\nkey Name\nlog\nload EngineDemo\nframes 2\nlog\nposition Patrol\n";
+  auto transcript = [&](const char* seed) {
+    TempDir dir;  // same starting data each time
+    return runArgs({"--script", "-", "--seed", seed, "--data-dir", dir.path().string(), "--quiet"}, script,
+                   diceContent())
+        .out;
+  };
+  const std::string first = transcript("99");
+  EXPECT_EQ(first, transcript("99"));
+  EXPECT_NE(first, transcript("100"));  // the seed reaches the game
+  EXPECT_NE(first.find("routine: step 1 of 3"), std::string::npos);  // the demo's log lines are there
+}
+
+TEST(Runner, QuietKeepsLogLinesOffStderrAndRestoresTheEcho) {
+  eng::log::setEcho(true);
+  TempDir dir;
+  runArgs({"--script", "-", "--data-dir", dir.path().string(), "--quiet"}, "wait 0.1\n");
+  EXPECT_TRUE(eng::log::echo());
+  eng::log::setEcho(false);
+  runArgs({"--script", "-", "--data-dir", dir.path().string(), "--quiet"}, "wait 0.1\n");
+  EXPECT_FALSE(eng::log::echo());
+  eng::log::setEcho(true);
+}
+
+// --- the engine demo -------------------------------------------------------------------------
+
+TEST(EngineDemo, RunsFiveSecondsShowingEveryPartAndCountsRuns) {
+  TempDir dir;
+  const std::vector<std::string> args = {"--quiet", "--data-dir", dir.path().string(), "--seed", "3"};
+  eng::LogCapture logs;
+  const Outcome first = runArgs(args);
+  EXPECT_EQ(first.status, kExitOk);
+  EXPECT_EQ(first.out,
+            "[   0.000] start -> scene EngineDemo, seed 3, 60 fps\n"
+            "[   5.000] end -> exit 0 (time limit): 0 of 0 checks passed, 0 errors, 300 frames\n");
+  for (const char* part : {"EngineDemo: run 1", "routine: step 3 of 3", "delayed call: Greet", "patrol: turned",
+                           "tween: lift back down", "DemoRuns=1"})
+    EXPECT_TRUE(logs.contains(part)) << part;
+  EXPECT_EQ(logs.count(eng::LogLevel::Warning) + logs.count(eng::LogLevel::Error), 0u);
+
+  const Outcome second = runArgs(args);
+  EXPECT_EQ(second.status, kExitOk);
+  EXPECT_TRUE(logs.contains("EngineDemo: run 2"));
+  eng::SettingsStore store(dir.path() / eng::SettingsStore::kFileName);
+  EXPECT_EQ(store.getInt(kDemoRunsKey), 2);
+}
+
+TEST(EngineDemo, AReloadInTheSameRunDoesNotCountAgain) {
+  TempDir dir;
+  const Outcome r = runArgs({"--script", "-", "--seed", "1", "--data-dir", dir.path().string(), "--quiet"},
+                            "wait 1\nload EngineDemo\nframes 1\nexpect key DemoRuns 1\nwait 3\nsounds\n");
+  EXPECT_EQ(r.status, kExitOk) << r.out;
+  EXPECT_NE(r.out.find("sounds -> Chime on Director\n"), std::string::npos) << r.out;  // the delayed call's sound
+}
+
+// --- the executable --------------------------------------------------------------------------
+
+fs::path executable() {
+  if (const char* dir = std::getenv("BREACHLINE_TEST_BINARY_DIR")) return fs::path(dir) / "breachline";
+  // Outcome by hand: the test program lives in <build>/tests.
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "breachline";
+}
+
+// Runs the real executable with stdin from `input`; stdout and stderr are captured.
+Outcome spawn(const std::vector<std::string>& args, const TempDir& dir, const std::string& input = "") {
+  Outcome r;
+  const std::string in = dir.file("stdin.txt", input);
+  const std::string out = (dir.path() / "stdout.txt").string(), err = (dir.path() / "stderr.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string exe = executable().string();
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return r;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  auto slurp = [](const std::string& p) {
+    std::ifstream f(p);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  r.out = slurp(out);
+  r.err = slurp(err);
+  return r;
+}
+
+class Executable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(executable())) GTEST_SKIP() << "no executable at " << executable();
+  }
+};
+
+TEST_F(Executable, ExitStatusesTellSuccessFailedChecksAndUsage) {
+  TempDir dir;
+  const std::string data = (dir.path() / "data").string();
+  const std::string good = dir.file("good.txt", "wait 0.1\nexpect scene EngineDemo\n");
+  const std::string bad = dir.file("bad.txt", "expect active Patrol false\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--script", good}, 0},
+      {{"--script", bad}, 1},
+      {{"--script", (dir.path() / "missing.txt").string()}, 2},
+      {{"--fps", "fast"}, 2},
+      {{"--help"}, 0},
+      {{"--max-seconds", "0.5"}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--headless", "--quiet", "--data-dir", data});
+    EXPECT_EQ(spawn(args, dir).status, c.status) << c.args[0] << " " << c.args[1 % c.args.size()];
+  }
+}
+
+TEST_F(Executable, TwoRunsWithTheSameSeedAndScriptAgreeByteForByte) {
+  const std::string script = "wait 2.7\nposition Patrol\nposition Lift\nlog\nsounds\nkey DemoRuns\nquit\n";
+  auto transcript = [&] {
+    TempDir dir;
+    Outcome r = spawn({"--headless", "--script", "-", "--seed", "11", "--quiet", "--data-dir", dir.path().string()},
+                  dir, script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  const std::string first = transcript();
+  EXPECT_NE(first.find("position Patrol -> ("), std::string::npos) << first;
+  EXPECT_EQ(first, transcript());
+}
+
+TEST_F(Executable, LogLinesGoToStderrUnlessQuiet) {
+  TempDir dir;
+  const Outcome loud = spawn({"--headless", "--max-seconds", "0.1", "--data-dir", dir.path().string()}, dir);
+  EXPECT_NE(loud.err.find("EngineDemo: run 1"), std::string::npos) << loud.err;
+  EXPECT_EQ(loud.out.find("EngineDemo: run"), std::string::npos);
+  const Outcome quiet = spawn({"--headless", "--quiet", "--max-seconds", "0.1", "--data-dir", dir.path().string()}, dir);
+  EXPECT_EQ(quiet.err, "");
+}
+
+}  // namespace
+}  // namespace app
