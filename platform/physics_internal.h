@@ -187,6 +187,7 @@ class WorldImpl {
 
   // --- rigid body services
   void teleport(Rigidbody& rb);
+  btTransform bodyFrameFromTransform(const BodyState& b) const;
 
   // --- queries
   struct QueryFilter {
@@ -237,9 +238,28 @@ class WorldImpl {
   // per-step sync
   void syncCollider(ColliderState& s);
   void syncBody(BodyState& b, float dt);
+  // The body's frame from its transform, worked out only when something needs it.
+  struct LazyFrame {
+    LazyFrame(const WorldImpl& w, const BodyState& b) : world(w), body(b) {}
+    const WorldImpl& world;
+    const BodyState& body;
+    bool ready = false;
+    btTransform frame, inverse;
+    const btTransform& get() {
+      if (!ready) {
+        frame = world.bodyFrameFromTransform(body);
+        inverse = frame.inverse();
+        ready = true;
+      }
+      return frame;
+    }
+    const btTransform& inv() {
+      get();
+      return inverse;
+    }
+  };
   // Flags: the part moved within the body, its layer changed.
-  int syncPart(BodyState& b, ColliderState& s, const btTransform& inverseFrame, bool force);
-  btTransform bodyFrameFromTransform(const BodyState& b) const;
+  int syncPart(BodyState& b, ColliderState& s, LazyFrame& frame, bool force);
   void applyPushes(BodyState& b, float dt);
   void applyJoint(SpringJoint& j, float dt);
   void writeBack();

@@ -713,7 +713,7 @@ void WorldImpl::syncCollider(ColliderState& s) {
   if (!s.objectInWorld && s.shape) addObject(s);
 }
 
-int WorldImpl::syncPart(BodyState& b, ColliderState& s, const btTransform& inverseFrame, bool force) {
+int WorldImpl::syncPart(BodyState& b, ColliderState& s, LazyFrame& frame, bool force) {
   Collider& c = *s.collider;
   const Transform& t = c.transform();
   if (t.parent() != s.parent || c.isTrigger != s.trigger) {
@@ -740,7 +740,7 @@ int WorldImpl::syncPart(BodyState& b, ColliderState& s, const btTransform& inver
     pendingReattach_.push_back(&s);
     return change;
   }
-  const btTransform rel = inverseFrame * pose(g.position, g.rotation);
+  const btTransform rel = frame.inv() * pose(g.position, g.rotation);
   if (!nearlySame(rel, s.local)) {
     s.local = rel;
     b.compound->updateChildTransform(s.childIndex, rel, false);
@@ -778,12 +778,11 @@ void WorldImpl::syncBody(BodyState& b, float dt) {
 
   const uint64_t v = t.worldVersion();
   const bool moved = v != b.version || frameChanged;
-  const btTransform frame = bodyFrameFromTransform(b);
+  LazyFrame frame(*this, b);
   if (!b.parts.empty()) {
-    const btTransform inv = frame.inverse();
     int change = 0;
     const std::size_t n = b.parts.size();
-    for (std::size_t i = 0; i < n && i < b.parts.size(); ++i) change |= syncPart(b, *b.parts[i], inv, frameChanged);
+    for (std::size_t i = 0; i < n && i < b.parts.size(); ++i) change |= syncPart(b, *b.parts[i], frame, frameChanged);
     if (change & kPartMoved) {
       b.compound->recalculateLocalAabb();
       massChanged = true;
@@ -801,8 +800,8 @@ void WorldImpl::syncBody(BodyState& b, float dt) {
   if (kindChanged) {
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
-    body.setWorldTransform(frame);
-    body.setInterpolationWorldTransform(frame);
+    body.setWorldTransform(frame.get());
+    body.setInterpolationWorldTransform(frame.get());
     world_->addRigidBody(&body, int(b.layerGroup), int(b.layerMask));
     b.inWorld = true;
     for (ColliderState* f : b.followers) {
@@ -812,9 +811,9 @@ void WorldImpl::syncBody(BodyState& b, float dt) {
     }
     for (ColliderState* p : b.parts) p->kind = b.kind;
   } else if (moved) {
-    body.setWorldTransform(frame);
+    body.setWorldTransform(frame.get());
     if (!kinematic) {
-      body.setInterpolationWorldTransform(frame);
+      body.setInterpolationWorldTransform(frame.get());
       body.activate(true);
     }
     aabbsStale_ = true;
@@ -965,8 +964,9 @@ void WorldImpl::writeBack() {
     const btVector3 w = body.getAngularVelocity();
     const float maxW = std::max(0.0f, rb.maxAngularVelocity);
     if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));
-    const btTransform tr = body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), -bt(b->comOffset));
-    t.setPositionAndRotation(vec(tr.getOrigin()), quat(tr.getRotation()));
+    const btTransform& frame = body.getWorldTransform();
+    const btVector3 origin = b->comOffset == Vec3() ? frame.getOrigin() : frame * -bt(b->comOffset);
+    t.setPositionAndRotation(vec(origin), quat(frame.getRotation()));
     b->version = t.worldVersion();
   }
   // A body below another dynamic body moved again when its parent was written: write it again.

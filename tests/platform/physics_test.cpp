@@ -806,8 +806,12 @@ TEST_F(PhysicsTest, PhysicsBodyRidesAPlatformMovedByHand) {
   EXPECT_NEAR(now.y, offset.y, 0.05f);
   EXPECT_NEAR(crate.transform().position().x, 2.5f, 0.05f);
   EXPECT_LT(rb.velocity().magnitude(), 0.6f);
-  // Back out of the platform: it falls off once the platform slides away beneath it.
+  // Taken off the platform, it stays where it is and no longer follows.
+  const Vec3 where = crate.transform().position();
   crate.transform().setParent(nullptr);
+  platform.transform().setPosition(platform.transform().position() + Vec3(0, 0, 0.5f));
+  steps(1);
+  EXPECT_NEAR(crate.transform().position().z, where.z, 0.01f);
   EXPECT_EQ(crate.transform().localScale(), Vec3::one());
 }
 
