@@ -1,0 +1,24 @@
+#pragma once
+// The sound on/off toggle of the pause screens: two faces, the global listener volume and
+// GameManager's sound flag.
+#include "platform/component.h"
+#include "platform/handle.h"
+
+class PauseSoundOnOff : public eng::Behaviour<PauseSoundOnOff> {
+ public:
+  eng::ObjectRef SoundOn;   // shown while sound is on
+  eng::ObjectRef SoundOff;  // shown while sound is off
+
+  static void describe(eng::ClassBuilder<PauseSoundOnOff>& c) {
+    c.op("SoundOnn", &PauseSoundOnOff::SoundOnn);
+    c.op("SoundOFFF", &PauseSoundOnOff::SoundOFFF);
+  }
+
+  void awake() override;
+
+  void SoundOnn();
+  void SoundOFFF();
+
+ private:
+  void showFaces(bool on);
+};

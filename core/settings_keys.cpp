@@ -1,0 +1,60 @@
+#include "core/settings_keys.h"
+
+#include <limits>
+
+#include "platform/log.h"
+#include "platform/settings_store.h"
+
+namespace keys {
+
+std::string BuyGun(int n) {
+  if (n < 1 || n > 9) return {};
+  return "BuyGun" + std::to_string(n);
+}
+
+std::string Playername(int n) {
+  if (n < 1 || n > 4) return {};
+  return "Playername" + std::to_string(n);
+}
+
+}  // namespace keys
+
+namespace progress {
+
+void creditCoins(eng::SettingsStore& store, int amount) {
+  if (amount < 0) {
+    eng::log::warning("refused a negative coin credit of " + std::to_string(amount));
+    return;
+  }
+  const int balance = store.getInt(keys::GameCurrency, 0);
+  const int room = std::numeric_limits<int>::max() - balance;
+  store.setInt(keys::GameCurrency, amount > room ? std::numeric_limits<int>::max() : balance + amount);
+}
+
+bool debitCoins(eng::SettingsStore& store, int price) {
+  if (price < 0) {
+    eng::log::warning("refused a negative price of " + std::to_string(price));
+    return false;
+  }
+  const int balance = store.getInt(keys::GameCurrency, 0);
+  if (balance < price) return false;
+  store.setInt(keys::GameCurrency, balance - price);
+  return true;
+}
+
+const char* storyProgressKey(const eng::SettingsStore& store) {
+  if (store.getInt(keys::BattleroyaleMissions, 0) == 1) return keys::LevelInfo;
+  if (store.getInt(keys::AssaultMissions, 0) == 1) return keys::LevelInfo1;
+  return nullptr;
+}
+
+bool raiseProgress(eng::SettingsStore& store, std::string_view key, int level) {
+  if (key.empty()) return false;
+  const int value = store.getInt(key, 0);
+  // value < level + 1, written so that no sum can overflow
+  if (value > level || value == std::numeric_limits<int>::max()) return false;
+  store.setInt(key, value + 1);
+  return true;
+}
+
+}  // namespace progress

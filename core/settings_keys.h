@@ -1,0 +1,69 @@
+#pragma once
+// The settings-store keys that carry progress, coins and choices between scenes and runs, and
+// the few rules that tie them together. Nothing is cached: every helper reads the store at the
+// moment of the call and writes back at once.
+#include <string>
+#include <string_view>
+
+namespace eng {
+class SettingsStore;
+}
+
+namespace keys {
+
+// Integer keys (a missing key reads 0).
+inline constexpr const char* GiveVal = "GiveVal";
+inline constexpr const char* IsForFirstTime = "IsForFirstTime";
+inline constexpr const char* AssaultMissions = "AssaultMissions";
+inline constexpr const char* BattleroyaleMissions = "BattleroyaleMissions";
+inline constexpr const char* tdmMissions = "tdmMissions";
+inline constexpr const char* LevelInfo = "LevelInfo";    // battle-royale progress
+inline constexpr const char* LevelInfo1 = "LevelInfo1";  // assault progress
+inline constexpr const char* LevelInfo2 = "LevelInfo2";  // team-deathmatch progress
+inline constexpr const char* Level = "Level";
+inline constexpr const char* Episode = "Episode";
+inline constexpr const char* TDM = "TDM";
+inline constexpr const char* GameCurrency = "GameCurrency";
+inline constexpr const char* SelectedGunIndex = "SelectedGunIndex";
+inline constexpr const char* StoreType = "StoreType";
+inline constexpr const char* GameType = "Game Type";
+inline constexpr const char* GameCoins = "GameCoins";
+
+// String keys (a missing key reads "").
+inline constexpr const char* Playername1 = "Playername1";
+inline constexpr const char* Playername2 = "Playername2";
+inline constexpr const char* Playername3 = "Playername3";
+inline constexpr const char* Playername4 = "Playername4";
+
+// "BuyGun1" ... "BuyGun9": store weapon n is owned. Empty for n outside 1..9 (weapon 0 is
+// always owned and has no key).
+std::string BuyGun(int n);
+// "Playername1" ... "Playername4"; empty for n outside 1..4.
+std::string Playername(int n);
+
+}  // namespace keys
+
+namespace progress {
+
+// Mission slots per family, indices 0..19.
+inline constexpr int kMissionsPerFamily = 20;
+inline constexpr int kLastMission = kMissionsPerFamily - 1;
+// Store weapon n sits in weapon slot kStoreWeaponSlot + n.
+inline constexpr int kStoreWeaponSlot = 15;
+
+inline bool isMissionIndex(int level) { return level >= 0 && level <= kLastMission; }
+
+// Adds to the coin balance (read, then write). A negative amount is refused; the balance
+// saturates instead of wrapping.
+void creditCoins(eng::SettingsStore& store, int amount);
+// Takes a price off the balance when the balance covers it; returns whether it did.
+bool debitCoins(eng::SettingsStore& store, int price);
+
+// The progress key of the story family being played: battle royale is tested first, then
+// assault; nullptr when neither flag is set.
+const char* storyProgressKey(const eng::SettingsStore& store);
+// Raises `key` by 1 when it is below level + 1 (the most advanced unlocked mission was won);
+// returns whether it did.
+bool raiseProgress(eng::SettingsStore& store, std::string_view key, int level);
+
+}  // namespace progress
