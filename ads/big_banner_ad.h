@@ -1,0 +1,9 @@
+#pragma once
+// Shows the configurable banner while its object is active.
+#include "platform/engine.h"
+
+class BigBannerAd : public eng::Behaviour<BigBannerAd> {
+ public:
+  void onEnable() override;
+  void onDisable() override;
+};
