@@ -200,9 +200,15 @@ Vec3 NavMeshSystem::Impl::destinationExtents() const { return {3, 4, 3}; }
 
 bool NavMeshSystem::Impl::nearest(Vec3 p, Vec3 half, const dtQueryFilter& f, dtPolyRef& ref, Vec3& point) const {
   if (!mesh || !nav::finite(p)) return false;
-  const F3 c(p), e(half);
+  const F3 c(p);
   NearestQuery q(*query, c);
-  query->queryPolygons(c, e, &f, &q);
+  // Most points lie on or just above the mesh: a small box settles them. What it finds within
+  // its own half size is the nearest anywhere, since everything outside it is farther.
+  constexpr float kNear = 0.5f;
+  const Vec3 small{std::min(half.x, kNear), std::min(half.y, kNear), std::min(half.z, kNear)};
+  const float reach = std::min({small.x, small.y, small.z});
+  query->queryPolygons(c, F3(small), &f, &q);
+  if (!q.ref || q.best > reach * reach) query->queryPolygons(c, F3(half), &f, &q);
   if (!q.ref) return false;
   const Vec3 found = toVec(q.point);
   const Vec3 d = found - p;
