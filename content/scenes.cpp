@@ -1,9 +1,10 @@
 #include "content/scenes.h"
 
+#include "content/building_v2.h"
 #include "content/engine_demo.h"
 #include "platform/engine.h"
 
-void registerAllScenes(eng::Engine& engine) { registerEngineDemo(engine); }
+void registerAllScenes(eng::Engine& engine) { registerEngineDemo(engine); registerBuildingV2(engine); }
 
 // The engine demo until the game's own scenes exist.
 const char* firstScene() { return kEngineDemoScene; }

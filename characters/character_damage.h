@@ -1,0 +1,13 @@
+#pragma once
+// A simple NPC's hit points. Declared with what the player's use ray reads; the simple NPC
+// work fills it in under these names.
+#include "platform/component.h"
+#include "platform/handle.h"
+
+class AI;
+
+class CharacterDamage : public eng::Behaviour<CharacterDamage> {
+ public:
+  eng::Ref<AI> AIComponent;
+  float hitPoints = 100;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The player rig: the body "FpsPlyer" (tagged "Player", on the player's layer) with its vitals,
+// input, walker, aim view and colliders; the look object "CameraObj" with the main camera, its
+// animator and the weapon camera; the weapon object "FPS Weapons" with the pivot and
+// "Weapon Pivot V Bob" holding every weapon slot; the lean volume; and the HUD: health, ammo,
+// hunger, thirst, help, wave and warm-up labels with their shadows, the crosshair, the hit
+// marker, the pain overlay, the level fade and the two auto-fire controls.
+//
+// When the player starts, the look object and the weapon object leave the body and become
+// scene roots: they follow it on their own.
+#include "platform/math.h"
+
+namespace eng {
+class Engine;
+class GameObject;
+}  // namespace eng
+
+namespace player_rig {
+inline constexpr const char* kRootName = "FpsPlyer";
+inline constexpr int kWeaponSlots = 25;  // empty hands, 1..14 fixed slots, 15..24 the store weapons
+}  // namespace player_rig
+
+// A template of the rig (never updated, never found); copy it with Engine::instantiate.
+eng::GameObject& createPlayerRig(eng::Engine& engine);
+// A live rig standing at `position` (the body's centre) facing `rotation`; nullptr if the copy
+// could not be made.
+eng::GameObject* spawnPlayerRig(eng::Engine& engine, eng::Vec3 position, eng::Quat rotation);

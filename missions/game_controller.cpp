@@ -1,0 +1,425 @@
+#include "missions/game_controller.h"
+
+#include <cmath>
+
+#include "ads/ad_manager.h"
+#include "core/clock_text.h"
+#include "core/game_manager.h"
+#include "core/settings_keys.h"
+#include "core/sound_manager.h"
+#include "platform/analytics.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/settings_store.h"
+#include "player/fps_player.h"
+#include "weapons/player_weapons.h"
+#include "weapons/weapon_behavior.h"
+
+namespace {
+constexpr const char* kLevelListScene = "LevelSelection";
+constexpr const char* kMainMenuScene = "MainMenu";
+constexpr const char* kStoreScene = "GunSelection";
+constexpr int kUsedKillEffects = 4;
+constexpr float kNoticeSeconds = 1.0f;
+constexpr float kCompanionNoticeSeconds = 5.0f;
+constexpr float kGoodLuckDelay = 2.0f;
+constexpr float kEagleSeconds = 20.0f;
+constexpr float kCompanionOffsetX = 3.0f;
+}  // namespace
+
+void GameController::describe(eng::ClassBuilder<GameController>& c) {
+  c.op("ShowEnemykillEffect", &GameController::ShowEnemykillEffect);
+  c.op("HidekillEffects", &GameController::HidekillEffects);
+  c.op("Show500Coins", &GameController::Show500Coins);
+  c.op("Hide500Coin", &GameController::Hide500Coin);
+  c.op("Changeweapon", &GameController::Changeweapon);
+  c.op("ShowCompanionisdead", &GameController::ShowCompanionisdead);
+  c.op("Hideeffect", &GameController::Hideeffect);
+  c.op("PlayheadShotSound", &GameController::PlayheadShotSound);
+  c.op("headShotTextEnablefasle", &GameController::headShotTextEnablefasle);
+  c.op("ShowLowAmmo", &GameController::ShowLowAmmo);
+  c.op("HideLowAmmo", &GameController::HideLowAmmo);
+  c.op("PlayWhatIsThat", &GameController::PlayWhatIsThat);
+  c.op("levelFail", &GameController::levelFail);
+  c.op("ShowDiffusedBomb", &GameController::ShowDiffusedBomb);
+  c.op("SelectDefaultWeapon", &GameController::SelectDefaultWeapon);
+  c.op("GivePistol", &GameController::GivePistol);
+  c.op("GiveKnife", &GameController::GiveKnife);
+  c.op("ShowrandomWeapon", &GameController::ShowrandomWeapon);
+  c.op("playGoodLuckSound", &GameController::playGoodLuckSound);
+  c.op("PlayEagleSound", &GameController::PlayEagleSound);
+  c.op("ShowWeapon", &GameController::ShowWeapon);
+  c.op("PauseGame", &GameController::PauseGame);
+  c.op("ResumeGame", &GameController::ResumeGame);
+  c.op("replay", &GameController::replay);
+  c.op("moveToNextLevel", &GameController::moveToNextLevel);
+  c.op("moveToHome", &GameController::moveToHome);
+  c.op("ShowStore", &GameController::ShowStore);
+  c.op("LogLevelStart", &GameController::LogLevelStart);
+  c.op("LogLevelCompleteSuccessful", &GameController::LogLevelCompleteSuccessful);
+  c.op("LogLevelCompleteFailed", &GameController::LogLevelCompleteFailed);
+}
+
+// --- helpers ---------------------------------------------------------------------------------
+
+void GameController::show(const eng::ObjectRef& o, bool on) {
+  if (eng::GameObject* g = o.get()) g->setActive(on);
+}
+
+void GameController::setNumber(const eng::Ref<eng::Text>& label, int value) {
+  if (eng::Text* t = label.get()) t->text = std::to_string(value);
+}
+
+void GameController::requestAd() {
+  if (auto* ads = AdManager::Instance.get()) ads->ShowSequence(0);
+}
+
+eng::GameObject* GameController::currentLevel() const {
+  if (!levelValid_ || static_cast<std::size_t>(level_) >= Levels.size()) return nullptr;
+  return Levels[static_cast<std::size_t>(level_)].get();
+}
+
+PlayerWeapons* GameController::weapons() {
+  if (!weapons_)
+    if (eng::GameObject* o = engine().find("FPS Weapons")) weapons_ = o->getComponent<PlayerWeapons>();
+  return weapons_.get();
+}
+
+std::string GameController::progressionName() const {
+  const eng::SettingsStore& store = engine().settings();
+  return "Chapter " + std::to_string(store.getInt(keys::Episode, 0)) + " Level_" +
+         std::to_string(store.getInt(keys::Level, 0));
+}
+
+int GameController::damageForLevel(int level, int current) {
+  if (level < 0) return current;
+  if (level <= 2) return 100;
+  if (level <= 5) return 75;
+  if (level <= 8) return 50;
+  if (level <= 20) return 20;
+  return current;
+}
+
+// --- start-up --------------------------------------------------------------------------------
+
+void GameController::start() {
+  eng::SettingsStore& store = engine().settings();
+  level_ = store.getInt(keys::Level, 0);
+  // "Level" indexes the mission's level content and spawn point; a value outside the mission
+  // slots the scene provides is never used as an index: back to the level list.
+  levelValid_ = progress::isMissionIndex(level_) && static_cast<std::size_t>(level_) < Levels.size() &&
+                static_cast<std::size_t>(level_) < Spawnpoints.size();
+  if (!levelValid_) {
+    eng::log::warning("GameController: stored Level " + std::to_string(level_) +
+                      " has no mission here; back to the level list");
+    engine().setTimeScale(1);
+    engine().loadScene(kLevelListScene);
+    return;
+  }
+
+  if (SoundManager* sound = SoundManager::instance.get()) sound->StopBgMusic();
+  GameManager& gm = GameManager::Instance();
+  gm.KilledEnemiesCount = 0;
+  gm.HeadShotCount = 0;
+  gm.BombDiffuseCount = 0;
+  eng::log::info("Level No . : " + std::to_string(level_));
+  LogLevelStart();
+
+  if (eng::GameObject* player = FpsPlyer.get()) {
+    if (eng::GameObject* spawn = Spawnpoints[static_cast<std::size_t>(level_)].get())
+      player->transform().setPosition(spawn->transform().position());
+    player_ = player->getComponent<FPSPlayer>();
+  }
+  voice_ = getComponent<eng::AudioSource>();
+  weapons();
+
+  TotalLevelEnemies = level_ + 2;
+  eng::log::info(std::to_string(TotalLevelEnemies));
+  timer = kMissionSeconds;
+  setNumber(Currentmission, level_ + 1);
+
+  invoke("playGoodLuckSound", kGoodLuckDelay);
+  startRoutine("ShowWeapon");
+}
+
+eng::Routine GameController::ShowWeapon() {
+  co_await eng::wait(1.0);
+  if (PlayerWeapons* w = weapons()) w->ShowunArmed();
+  eng::log::info("SHowWeapon1");
+  co_await eng::wait(1.0);
+  show(BlankSscreen, false);
+  SelectDefaultWeapon();
+  eng::log::info("SHowWeapon1");
+}
+
+void GameController::playGoodLuckSound() {
+  if (eng::AudioSource* v = voice_.get()) v->setEnabled(true);
+  if (!levelValid_) return;
+  if (eng::GameObject* companion = CompanionAi.get()) {
+    if (eng::GameObject* spawn = Spawnpoints[static_cast<std::size_t>(level_)].get())
+      companion->transform().setPosition(spawn->transform().position() + eng::Vec3(kCompanionOffsetX, 0, 0));
+    companion->setActive(true);
+  }
+  if (eng::GameObject* lvl = currentLevel()) lvl->setActive(true);
+}
+
+void GameController::PlayEagleSound() {
+  if (eng::GameObject* eagle = Eaglesound.get()) {
+    eagle->setActive(false);
+    eagle->setActive(true);
+  }
+  invoke("PlayEagleSound", kEagleSeconds);
+}
+
+// --- every frame -----------------------------------------------------------------------------
+
+void GameController::update() {
+  if (!levelValid_) return;
+  if (!isFinishedLevel) refreshHud();
+  weaponStep();
+  if (FPSPlayer* p = player_.get()) {
+    const float hp = p->hitPoints;
+    PlayerHealth = std::isfinite(hp) && std::fabs(hp) < 1e9f ? static_cast<int>(hp) : 0;
+    if (eng::Image* bar = HEALTHbAR.get()) bar->setFillAmount(static_cast<float>(PlayerHealth) / 100.0f);
+  }
+  timerStep();
+  if (!isFinishedLevel && GameManager::Instance().KilledEnemiesCount >= TotalLevelEnemies) startSuccess();
+}
+
+void GameController::refreshHud() {
+  const int kills = GameManager::Instance().KilledEnemiesCount;
+  const int coins = engine().settings().getInt(keys::GameCurrency, 0);
+  if (TotalLevelEnemies != shownTotal_) setNumber(TotalEnemies, shownTotal_ = TotalLevelEnemies);
+  if (kills != shownKills_) setNumber(DeadEnemiesCount, shownKills_ = kills);
+  if (coins != shownCoins_) setNumber(Coins, shownCoins_ = coins);
+}
+
+void GameController::weaponStep() {
+  if (!CurrentWeapon) return;
+  eng::GameObject* view = fpsWeapon.get();
+  if (!view || !view->activeInHierarchy()) return;
+  PlayerWeapons* w = weapons();
+  if (!w) return;
+  const int slot = w->firstWeapon;
+  if (slot != weaponSlot_ || !weapon_) {
+    weaponSlot_ = slot;
+    weapon_ = w->weaponAt(slot);
+    if (!weapon_) return;
+    CurrentWeapon = w->weaponOrder[static_cast<std::size_t>(slot)];
+  }
+  WeaponBehavior* weapon = weapon_.get();
+  if (weapon->bulletsLeft != shownAmmo_) setNumber(AmmoTexting, shownAmmo_ = weapon->bulletsLeft);
+  weapon->damage = damageForLevel(level_, weapon->damage);
+}
+
+void GameController::timerStep() {
+  if (isFinishedLevel) return;
+  if (timer <= 0) {
+    startFailure();
+    return;
+  }
+  timer -= engine().time().deltaTime;
+  clock_text::show(timer, min, sec, minsString, secString, time.get());
+}
+
+// --- notices ---------------------------------------------------------------------------------
+
+void GameController::ShowEnemykillEffect() {
+  const int used = static_cast<int>(std::min<std::size_t>(Killeffects.size(), kUsedKillEffects));
+  if (used > 0) show(Killeffects[static_cast<std::size_t>(engine().random().range(0, used))], true);
+  invoke("HidekillEffects", kNoticeSeconds);
+}
+
+void GameController::HidekillEffects() {
+  for (const auto& e : Killeffects) show(e, false);
+}
+
+void GameController::Show500Coins() {
+  show(Coins500, true);
+  // Paid at the kill, so that leaving the mission within the notice's second loses nothing.
+  progress::creditCoins(engine().settings(), kKillCoins);
+  invoke("Hide500Coin", kNoticeSeconds);
+}
+
+void GameController::Hide500Coin() { show(Coins500, false); }
+
+void GameController::Changeweapon() {
+  if (PlayerWeapons* w = weapons()) w->Showrandomgun();
+}
+
+void GameController::ShowCompanionisdead() {
+  show(CompanionDeatheffect, true);
+  invoke("Hideeffect", kCompanionNoticeSeconds);
+}
+
+void GameController::Hideeffect() { show(CompanionDeatheffect, false); }
+
+void GameController::PlayheadShotSound() {
+  show(HeadshotImage, true);
+  invoke("headShotTextEnablefasle", kNoticeSeconds);
+}
+
+void GameController::headShotTextEnablefasle() { show(HeadshotImage, false); }
+
+void GameController::ShowLowAmmo() {
+  show(LowAmmo, true);
+  invoke("HideLowAmmo", kNoticeSeconds);
+}
+
+void GameController::HideLowAmmo() { show(LowAmmo, false); }
+
+void GameController::PlayWhatIsThat() {
+  eng::AudioSource* v = voice_ ? voice_.get() : getComponent<eng::AudioSource>();
+  if (v && WhatisThat && v->isActiveAndEnabled()) v->playOneShot(WhatisThat);
+}
+
+// --- weapons ---------------------------------------------------------------------------------
+
+void GameController::SelectDefaultWeapon() {
+  if (PlayerWeapons* w = weapons()) w->SelectDefaultGun();
+}
+
+void GameController::GivePistol() {
+  if (PlayerWeapons* w = weapons()) w->SelectPistol();
+}
+
+void GameController::GiveKnife() {
+  if (PlayerWeapons* w = weapons()) w->SelectKnife();
+}
+
+void GameController::ShowrandomWeapon() {
+  if (PlayerWeapons* w = weapons()) w->ShowRandomWeapon();
+}
+
+// --- outcomes --------------------------------------------------------------------------------
+
+void GameController::levelFail() { startFailure(); }
+
+void GameController::ShowDiffusedBomb() {
+  if (GameManager::Instance().BombDiffuseCount == 1) startSuccess();
+}
+
+// A finished mission ignores later outcomes: one result screen, one analytics event and one ad
+// request per mission.
+void GameController::startSuccess() {
+  if (isFinishedLevel || !gameObject().activeInHierarchy()) return;
+  startRoutine(successSequence());
+}
+
+void GameController::startFailure() {
+  if (isFinishedLevel || !gameObject().activeInHierarchy()) return;
+  startRoutine(failureSequence());
+}
+
+void GameController::finishPlay(const eng::ObjectRef& banner) {
+  isFinishedLevel = true;
+  if (eng::GameObject* lvl = currentLevel()) lvl->setActive(false);
+  show(CrosshairCanvs, false);
+  show(ControllerPanel, false);
+  show(fpsWeapon, false);
+  show(banner, true);
+  show(InstanceObjects, false);
+}
+
+eng::Routine GameController::successSequence() {
+  finishPlay(VictoryEffect);
+  co_await eng::wait(kBannerSeconds);
+  show(MiniMap, false);
+  show(VictoryEffect, false);
+  show(SuccessScreen, true);
+  LogLevelCompleteSuccessful();
+
+  eng::SettingsStore& store = engine().settings();
+  const int level = store.getInt(keys::Level, 0);
+  if (progress::isMissionIndex(level))
+    if (const char* key = progress::storyProgressKey(store)) {
+      progress::creditCoins(store, kMissionCoins);
+      progress::raiseProgress(store, key, level);
+    }
+
+  const GameManager& gm = GameManager::Instance();
+  setNumber(VictoryCoins, store.getInt(keys::GameCurrency, 0));
+  setNumber(Victrykills, gm.KilledEnemiesCount);
+  setNumber(VictoryHead, gm.HeadShotCount);
+  requestAd();
+  engine().setTimeScale(0);
+}
+
+eng::Routine GameController::failureSequence() {
+  finishPlay(DefeatEffect);
+  co_await eng::wait(kBannerSeconds);
+  show(MiniMap, false);
+  show(DefeatEffect, false);
+  show(LevelFail, true);
+  const GameManager& gm = GameManager::Instance();
+  setNumber(FailedCoins, engine().settings().getInt(keys::GameCurrency, 0));
+  setNumber(FailedKills, gm.KilledEnemiesCount);
+  setNumber(FailedHead, gm.HeadShotCount);
+  eng::log::info("Level Failed");
+  LogLevelCompleteFailed();
+  show(CrosshairCanvs, false);
+  requestAd();
+  engine().setTimeScale(0);
+}
+
+void GameController::LogLevelStart() {
+  engine().analytics().progression(eng::ProgressionStatus::Start, progressionName());
+}
+
+void GameController::LogLevelCompleteSuccessful() {
+  engine().analytics().progression(eng::ProgressionStatus::Complete, progressionName(), 0);
+}
+
+void GameController::LogLevelCompleteFailed() {
+  engine().analytics().progression(eng::ProgressionStatus::Fail, progressionName(), 0);
+}
+
+// --- buttons ---------------------------------------------------------------------------------
+
+void GameController::PauseGame() {
+  show(PauseScreen, true);
+  show(MiniMap, false);
+  show(CrosshairCanvs, false);
+  requestAd();
+  engine().setTimeScale(0);
+}
+
+void GameController::ResumeGame() {
+  engine().setTimeScale(1);
+  show(PauseScreen, false);
+  show(CrosshairCanvs, true);
+  show(MiniMap, true);
+}
+
+void GameController::replay() {
+  engine().setTimeScale(1);
+  requestAd();
+  engine().reloadScene();
+}
+
+void GameController::moveToNextLevel() {
+  engine().setTimeScale(1);
+  requestAd();
+  eng::SettingsStore& store = engine().settings();
+  const int next = store.getInt(keys::Level, 0) + 1;
+  // The family has no mission after its last one: back to the level list.
+  if (!progress::isMissionIndex(next)) {
+    engine().loadScene(kLevelListScene);
+    return;
+  }
+  store.setInt(keys::Level, next);
+  engine().reloadScene();
+}
+
+void GameController::moveToHome() {
+  if (SoundManager* sound = SoundManager::instance.get()) sound->PlayBackNextClick();
+  engine().loadScene(kMainMenuScene);
+}
+
+void GameController::ShowStore() {
+  if (SoundManager* sound = SoundManager::instance.get()) sound->PlayMainmenuClick();
+  engine().loadScene(kStoreScene);
+  engine().settings().setInt(keys::StoreType, 1);
+  requestAd();
+}
