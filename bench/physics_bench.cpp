@@ -15,28 +15,12 @@
 #include <new>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-// The counting allocator pairs malloc with free on purpose; GCC cannot see that through the
-// replaced global operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using bench::gAllocations;
 
 namespace {
 
