@@ -141,11 +141,20 @@ void Engine::unregisterComponent(Component& c) {
   if (it != inst.end()) inst.erase(it);
 }
 
+Engine::BufferLease::BufferLease(Engine& e) : engine_(e) {
+  if (e.bufferDepth_ == e.bufferPool_.size()) e.bufferPool_.push_back(std::make_unique<ActivationBuffers>());
+  buffers_ = e.bufferPool_[e.bufferDepth_++].get();
+  buffers_->on.clear();
+  buffers_->off.clear();
+  buffers_->refs.clear();
+}
+
 void Engine::onComponentAttached(Component& c) {
   registerComponent(c);
   if (!building_ && c.object_->activeInHierarchy_) {
-    std::vector<Component*> one{&c};
-    runActivation(one);
+    BufferLease lease(*this);
+    lease->on.push_back(&c);
+    runActivation(lease->on);
   }
 }
 
@@ -239,11 +248,16 @@ void Engine::collectActivation(GameObject& o, bool parentActive, std::vector<Com
 }
 
 void Engine::refreshActive(GameObject& o, bool parentActive) {
-  std::vector<Component*> on, off;
-  collectActivation(o, parentActive, on, off);
+  BufferLease lease(*this);
+  collectActivation(o, parentActive, lease->on, lease->off);
   if (building_) return;  // hooks run once the scene is complete
-  if (!off.empty()) runDeactivation(off);
-  if (!on.empty()) runActivation(on);
+  if (!lease->off.empty()) runDeactivation(lease->off);
+  if (!lease->on.empty()) runActivation(lease->on);
+}
+
+void Engine::fillRefs(std::vector<Ref<Component>>& refs, const std::vector<Component*>& comps) {
+  refs.clear();
+  for (Component* c : comps) refs.emplace_back(c);
 }
 
 // Class order first, then creation order: the order of every phase.
@@ -257,7 +271,9 @@ static void sortByOrder(std::vector<Component*>& comps) {
 void Engine::runActivation(std::vector<Component*>& comps) {
   sortByOrder(comps);
   // Handles, because a creation hook may destroy what comes later in the batch.
-  std::vector<Ref<Component>> refs(comps.begin(), comps.end());
+  BufferLease lease(*this);
+  std::vector<Ref<Component>>& refs = lease->refs;
+  fillRefs(refs, comps);
   for (auto& r : refs) {
     Component* c = r.get();
     if (!c || c->awoken_ || !c->object_->activeInHierarchy_) continue;
@@ -280,7 +296,9 @@ void Engine::runActivation(std::vector<Component*>& comps) {
 
 void Engine::runDeactivation(std::vector<Component*>& comps) {
   sortByOrder(comps);
-  std::vector<Ref<Component>> refs(comps.begin(), comps.end());
+  BufferLease lease(*this);
+  std::vector<Ref<Component>>& refs = lease->refs;
+  fillRefs(refs, comps);
   for (auto& r : refs) {
     Component* c = r.get();
     if (!c) continue;

@@ -221,6 +221,7 @@ class Engine {
                          std::vector<Component*>& becameInactive);
   void runActivation(std::vector<Component*>& comps);
   void runDeactivation(std::vector<Component*>& comps);
+  void fillRefs(std::vector<Ref<Component>>& refs, const std::vector<Component*>& comps);
   void enableComponent(Component& c);
   void disableComponent(Component& c);
   void queueStart(Component& c);
@@ -233,6 +234,28 @@ class Engine {
   void performSceneLoad();
   void buildScene(const std::string& name);
   void runModules(ModulePhase phase, float dt);
+
+  // Reusable buffers for activation batches; nested activations take the next level, so a
+  // buffer is never shared by two batches in flight and the steady state does not allocate.
+  struct ActivationBuffers {
+    std::vector<Component*> on, off;
+    std::vector<Ref<Component>> refs;
+  };
+  class BufferLease {
+   public:
+    explicit BufferLease(Engine& e);
+    ~BufferLease() { --engine_.bufferDepth_; }
+    BufferLease(const BufferLease&) = delete;
+    BufferLease& operator=(const BufferLease&) = delete;
+    ActivationBuffers& operator*() { return *buffers_; }
+    ActivationBuffers* operator->() { return buffers_; }
+
+   private:
+    Engine& engine_;
+    ActivationBuffers* buffers_;
+  };
+  std::vector<std::unique_ptr<ActivationBuffers>> bufferPool_;
+  std::size_t bufferDepth_ = 0;
 
   Options options_;
   Time time_;
