@@ -4,10 +4,7 @@
 // frame in the steady state.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/alloc_counter.h"
 #include "content/movement_test_level.h"
 #include "content/player_rig.h"
 #include "platform/engine.h"
@@ -15,25 +12,6 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "player/fps_rigid_body_walker.h"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-// The counting allocator pairs malloc with free on purpose; GCC cannot see that through the
-// replaced global operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -73,13 +51,13 @@ void BM_PlayerFrame(benchmark::State& state) {
 
   const auto* walker = player->getComponent<FPSRigidBodyWalker>();
   const eng::Vec3 start = player->transform().position();
-  const long long before = gAllocations.load();
+  const long long before = bench::allocations();
   long long frames = 0;
   for (auto _ : state) {
     oneFrame();
     ++frames;
   }
-  const long long allocations = gAllocations.load() - before;
+  const long long allocations = bench::allocations() - before;
   state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
   state.counters["grounded"] = walker && walker->grounded ? 1 : 0;
   state.counters["moved_m"] = eng::distance(start, player->transform().position());

@@ -55,7 +55,7 @@ class Footsteps : public eng::Behaviour<Footsteps> {
   float climbStride = 1.0f;
   float swimStride = 2.4f;
   float minStepSpeed = 0.5f;    // slower than this is standing still
-  float firstStepPhase = 0.5f;  // a walk from rest takes its first step after this part of a stride
+  float firstStepPhase = 0.5f;  // a walk from rest takes its first step after this fraction of a stride
   float stepPhase = 0.5f;       // progress through the current stride, 0..1
 
   static void describe(eng::ClassBuilder<Footsteps>& c) {

@@ -493,6 +493,12 @@ void FPSRigidBodyWalker::running(const InputControl& in, float t, float dt) {
     }
   } else if (!in.sprintHold) {
     sprintActive = false;
+    // A release while standing still still ends the press, so the next press counts.
+    if (!sprintEndState) {
+      sprintEnd = t;
+      sprintEndState = true;
+      sprintStartState = false;
+    }
   }
 
   const bool reloadAsked = reloadLatch_;

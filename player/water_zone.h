@@ -1,7 +1,7 @@
 #pragma once
 // A body of water: a trigger volume that sets the walker's water flags while the player's body
-// is inside (wading, swimming, eyes under the surface). Declared with the part the walker relies
-// on; the level-volume work adds the splashes, fog, light and sound under these names.
+// is inside (wading, swimming, eyes under the surface). Only what the walker relies on is here;
+// the level-volume work adds the splashes, fog, light and sound under these names.
 #include "platform/component.h"
 #include "platform/handle.h"
 

@@ -3,10 +3,8 @@
 // Scripted input drives it through the input kit.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "content/layers.h"
 #include "content/movement_test_level.h"
 #include "content/player_rig.h"
 #include "platform/animator.h"
@@ -15,7 +13,6 @@
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/physics.h"
-#include "platform/render.h"
 #include "player/camera_control.h"
 #include "player/footsteps.h"
 #include "player/fps_player.h"
@@ -26,7 +23,7 @@
 
 namespace movement_test {
 
-inline constexpr float kCapsuleRadius = 0.5f;
+inline constexpr float kCapsuleRadius = 0.5f;  // the rig's body
 
 struct Rig {
   eng::GameObject* player = nullptr;

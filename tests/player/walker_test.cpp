@@ -239,6 +239,23 @@ TEST_F(WalkerTest, SprintModes) {
   }
 }
 
+TEST_F(WalkerTest, ARunPressReleasedWhileStandingStillStillEnds) {
+  load(ml::kFlatStart);
+  w().forwardSprintOnly = false;  // releasing the stick stops the run
+  script.hold("Forward");
+  script.hold("Sprint");
+  seconds(0.5f);
+  ASSERT_TRUE(w().canRun);
+  script.release("Forward");  // stop, the run control still held
+  seconds(0.5f);
+  script.release("Sprint");
+  seconds(0.3f);
+  script.hold("Forward");
+  script.hold("Sprint");  // the next press runs at once
+  seconds(0.5f);
+  EXPECT_TRUE(w().canRun);
+}
+
 TEST_F(WalkerTest, RunningReachesSprintSpeed) {
   load(ml::kFlatStart);
   script.hold("Forward");
