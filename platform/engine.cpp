@@ -353,6 +353,22 @@ void Engine::runStarts() {
 // --- cloning -------------------------------------------------------------------------------
 
 GameObject* Engine::instantiate(const GameObject& source, Transform* parent) {
+  GameObject* root = copyTree(source, parent);
+  if (root) refreshActive(*root, parent ? parent->object_->activeInHierarchy_ : true);
+  return root;
+}
+
+GameObject* Engine::instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
+  GameObject* root = copyTree(source, parent);
+  if (!root) return nullptr;
+  // Placed before activation so creation hooks see the final pose.
+  root->transform_.setPosition(position);
+  root->transform_.setRotation(rotation);
+  refreshActive(*root, parent ? parent->object_->activeInHierarchy_ : true);
+  return root;
+}
+
+GameObject* Engine::copyTree(const GameObject& source, Transform* parent) {
   if (source.dead_) {
     log::warning("cannot copy a destroyed object");
     return nullptr;
@@ -419,25 +435,7 @@ GameObject* Engine::instantiate(const GameObject& source, Transform* parent) {
     root.transform_.parent_ = parent;
     parent->children_.push_back(&root.transform_);
   }
-  refreshActive(root, parent ? parent->object_->activeInHierarchy_ : true);
   return &root;
-}
-
-GameObject* Engine::instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
-  // Placed before activation so creation hooks see the final pose.
-  GameObject* root = nullptr;
-  {
-    const bool wasActive = source.activeSelf_;
-    const_cast<GameObject&>(source).activeSelf_ = false;
-    root = instantiate(source, parent);
-    const_cast<GameObject&>(source).activeSelf_ = wasActive;
-    if (!root) return nullptr;
-    root->activeSelf_ = wasActive;
-  }
-  root->transform_.setPosition(position);
-  root->transform_.setRotation(rotation);
-  refreshActive(*root, parent ? parent->object_->activeInHierarchy_ : true);
-  return root;
 }
 
 // --- destruction ---------------------------------------------------------------------------

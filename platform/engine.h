@@ -206,6 +206,8 @@ class Engine {
   };
 
   GameObject& newObject(std::string name, bool isTemplate);
+  // Copies a tree with every node still inactive in the hierarchy; the caller activates it.
+  GameObject* copyTree(const GameObject& source, Transform* parent);
   void registerComponent(Component& c);
   void unregisterComponent(Component& c);
   void onComponentAttached(Component& c);
