@@ -2,18 +2,35 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/console.h"
 #include "app/text.h"
 #include "platform/component.h"
+#include "platform/engine.h"
 #include "platform/game_object.h"
+#include "player/fps_player.h"
 
 namespace app {
+
+namespace {
+// The player the cheats act on: the first active object tagged "Player" that has the vitals.
+FPSPlayer* activePlayer(eng::Engine& e) {
+  std::vector<eng::GameObject*> tagged;
+  e.findAllWithTag("Player", tagged);
+  for (eng::GameObject* o : tagged)
+    if (FPSPlayer* p = o->getComponent<FPSPlayer>()) return p;
+  return nullptr;
+}
+}  // namespace
 
 void registerCheats(Console& console) {
   console.registerCommand("god", "", [](Console& c, Console::Args a) {
     if (!a.empty()) return c.usage("god");
-    return CommandResult::error("no player in this scene, nothing changed");
+    FPSPlayer* player = activePlayer(c.engine());
+    if (!player) return CommandResult::error("no player in this scene, nothing changed");
+    player->invulnerable = !player->invulnerable;
+    return CommandResult::ok(player->invulnerable ? "god: on" : "god: off");
   });
 
   // Goes through the object's own damage path, so that death plays out as in the game.

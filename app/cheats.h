@@ -1,7 +1,8 @@
 #pragma once
-// Cheats for testing: `god`, `kill OBJECT`, `give SLOT`. Each says plainly what it did. This
-// is the one place where game code makes them real, by registering its own handlers over the
-// ones here once the player, damage and weapons exist.
+// Cheats for testing: `god`, `kill OBJECT`, `give SLOT`. Each says plainly what it did. `god`
+// toggles the active player's invulnerability (the player is the object tagged "Player" with
+// the vitals); game code makes the others real by registering its own handlers over the ones
+// here once damage and weapons exist.
 namespace app {
 
 class Console;

@@ -1,31 +1,34 @@
 #include "content/building_v2.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "content/bootstrap.h"
+#include "content/layers.h"
+#include "content/player_rig.h"
 #include "core/pause_sound_on_off.h"
+#include "core/settings_keys.h"
 #include "missions/game_controller.h"
 #include "missions/objectives.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/log.h"
 #include "platform/physics_colliders.h"
 #include "platform/render.h"
+#include "platform/settings_store.h"
 #include "platform/ui.h"
-#include "player/fps_player.h"
-#include "weapons/player_weapons.h"
-#include "weapons/weapon_behavior.h"
 
 namespace {
 
 using eng::GameObject;
 
 constexpr int kMissions = 20;
-constexpr int kWeaponSlots = 25;  // empty hands, 1..14 fixed slots, 15..24 the store weapons
 constexpr int kKillEffects = 4;
 
-// Where the player starts each mission; the companion appears 3 m to the side.
+// The floor each mission starts on; the companion appears 3 m to the side.
 constexpr eng::Vec3 kSpawnpoints[kMissions] = {
     {0, 0, 0},      {12, 0, 4},    {24, 0, -6},  {36, 0, 2},    {-10, 0, 18},
     {4, 3.2f, 20},  {18, 3.2f, 26}, {30, 3.2f, 16}, {-20, 0, -12}, {-6, 0, -24},
@@ -34,6 +37,19 @@ constexpr eng::Vec3 kSpawnpoints[kMissions] = {
 };
 // The bomb of a bomb mission, relative to its spawn point.
 constexpr eng::Vec3 kBombOffset{8, 0, 12};
+
+// Spawn points mark where the player's body centre stands: the controller puts the rig's root
+// there, and a standing 2 m capsule has its centre 1 m above the floor.
+constexpr float kBodyCentreHeight = 1.0f;
+
+// The building: one ground floor inside four walls, and a storey slab under every raised spawn
+// point (and its bomb), wide enough to walk around on.
+constexpr eng::Vec3 kGroundCentre{0, -0.5f, 12.5f};
+constexpr eng::Vec3 kGroundSize{130, 1, 125};
+constexpr float kWallHeight = 4;
+constexpr float kWallThickness = 1;
+constexpr float kStoreyMargin = 15;
+constexpr float kStoreyThickness = 0.4f;
 
 enum class Kind { Group, Label, Picture, Button };
 
@@ -160,34 +176,92 @@ void buildHud(SceneMaker& m) {
   toggle.SoundOff = m.ref("SoundOff");
 }
 
-void buildPlayer(SceneMaker& m) {
-  GameObject& player = m.make("FpsPlyer");
-  player.setTag("Player");
-  player.addComponent<FPSPlayer>();
-  GameObject& cam = m.make("Main Camera", &player);
-  cam.setTag("MainCamera");
-  cam.transform().setLocalPosition({0, 1.6f, 0});
-  cam.addComponent<eng::Camera>();
+GameObject& slab(eng::Engine& e, GameObject& parent, const std::string& name, eng::Vec3 centre, eng::Vec3 size,
+                 const std::shared_ptr<eng::Material>& material) {
+  GameObject& o = e.createObject(name, &parent);
+  o.transform().setPosition(centre);
+  o.setLayer(layers::kGround);
+  o.addComponent<eng::BoxCollider>().size = size;
+  auto& r = o.addComponent<eng::Renderer>();
+  r.mesh = eng::MeshKind::Box;
+  r.size = size;
+  r.setSharedMaterial(material);
+  return o;
+}
 
-  GameObject& view = m.make("fpsWeapon", &cam);
-  GameObject& inventoryObj = m.make("FPS Weapons", &view);
-  auto& inventory = inventoryObj.addComponent<PlayerWeapons>();
-  inventory.playerObj = &player;
-  inventory.cameraObj = &cam;
-  GameObject& pivot = m.make("Weapon Pivot V Bob", &inventoryObj);
-  // Every slot is owned here; the store and the loadout decide which one is drawn.
-  for (int i = 0; i < kWeaponSlots; ++i) {
-    GameObject& slot = m.make("Slot " + std::to_string(i), &pivot, false);
-    auto& w = slot.addComponent<WeaponBehavior>();
-    w.haveWeapon = true;
-    w.unarmed = i == PlayerWeapons::kUnarmedSlot;
-    w.bulletsLeft = w.unarmed ? 0 : w.bulletsPerClip;
-    inventory.weaponOrder.push_back(&slot);
+bool isBombMission(int mission) {
+  for (int b : kBombMissions)
+    if (b == mission) return true;
+  return false;
+}
+
+// Active from the first frame: the player stands on it before the mission content switches on.
+void buildGeometry(SceneMaker& m) {
+  eng::Engine& e = m.engine();
+  GameObject& root = m.make("Level Geometry");
+  const auto concrete = eng::Material::create("Concrete", eng::Color(0.6f, 0.6f, 0.6f));
+  slab(e, root, "Ground", kGroundCentre, kGroundSize, concrete);
+
+  const eng::Vec3 half = kGroundSize * 0.5f;
+  const float wallY = kWallHeight / 2;
+  const float t = kWallThickness;
+  struct Wall {
+    const char* name;
+    eng::Vec3 centre;
+    eng::Vec3 size;
+  };
+  const Wall walls[] = {
+      {"Wall North", {kGroundCentre.x, wallY, kGroundCentre.z + half.z + t / 2}, {kGroundSize.x + 2 * t, kWallHeight, t}},
+      {"Wall South", {kGroundCentre.x, wallY, kGroundCentre.z - half.z - t / 2}, {kGroundSize.x + 2 * t, kWallHeight, t}},
+      {"Wall East", {kGroundCentre.x + half.x + t / 2, wallY, kGroundCentre.z}, {t, kWallHeight, kGroundSize.z}},
+      {"Wall West", {kGroundCentre.x - half.x - t / 2, wallY, kGroundCentre.z}, {t, kWallHeight, kGroundSize.z}},
+  };
+  for (const Wall& w : walls) slab(e, root, w.name, w.centre, w.size, concrete);
+
+  for (int i = 0; i < kMissions; ++i) {
+    const eng::Vec3 spawn = kSpawnpoints[i];
+    if (spawn.y <= 0) continue;
+    const eng::Vec3 margin(kStoreyMargin, 0, kStoreyMargin);
+    eng::Vec3 lo = spawn - margin, hi = spawn + margin;
+    if (isBombMission(i)) {
+      const eng::Vec3 bomb = spawn + kBombOffset;
+      lo = eng::Vec3(std::min(lo.x, bomb.x - kStoreyMargin), 0, std::min(lo.z, bomb.z - kStoreyMargin));
+      hi = eng::Vec3(std::max(hi.x, bomb.x + kStoreyMargin), 0, std::max(hi.z, bomb.z + kStoreyMargin));
+    }
+    const eng::Vec3 centre((lo.x + hi.x) / 2, spawn.y - kStoreyThickness / 2, (lo.z + hi.z) / 2);
+    slab(e, root, "Storey " + std::to_string(i), centre, {hi.x - lo.x, kStoreyThickness, hi.z - lo.z}, concrete);
   }
-  inventory.grenadeOrder.push_back(inventory.weaponOrder.back());
+}
+
+eng::Vec3 standingAt(int mission) { return kSpawnpoints[mission] + eng::Vec3(0, kBodyCentreHeight, 0); }
+
+// The parts of the player rig the controller is wired to.
+struct PlayerParts {
+  GameObject* root = nullptr;
+  GameObject* weapons = nullptr;
+  GameObject* firstSlot = nullptr;
+};
+
+// The rig stands where the controller will put it for the stored mission, so that the view
+// never swoops across the building at the start; a stored value the scene cannot use starts it
+// at the first spawn point (the controller then leaves for the level list).
+PlayerParts buildPlayer(SceneMaker& m) {
+  eng::Engine& e = m.engine();
+  int mission = e.settings().getInt(keys::Level, 0);
+  if (mission < 0 || mission >= kMissions) mission = 0;
+  PlayerParts parts;
+  parts.root = spawnPlayerRig(e, standingAt(mission), eng::Quat::identity());
+  if (!parts.root) {
+    eng::log::warning("Building_v2: the player rig could not be made; the mission runs without a player");
+  } else {
+    eng::Transform& t = parts.root->transform();
+    if (eng::Transform* w = t.find("FPS Weapons")) parts.weapons = &w->gameObject();
+    if (eng::Transform* s = t.find("FPS Weapons/Weapon Pivot/Weapon Pivot V Bob/Slot 0")) parts.firstSlot = &s->gameObject();
+  }
 
   GameObject& companion = m.make("CompanionAi", nullptr, false);
   companion.setTag("Player1");
+  return parts;
 }
 
 void buildBomb(SceneMaker& m, GameObject& level, int mission) {
@@ -227,14 +301,14 @@ void buildMissions(SceneMaker& m, GameController& gc) {
     const std::string n = std::to_string(i);
     GameObject& level = m.make("Levels " + n, &missions, false);
     GameObject& spawn = m.make("Spawnpoints " + n, &spawns);
-    spawn.transform().setPosition(kSpawnpoints[i]);
+    spawn.transform().setPosition(standingAt(i));
     gc.Levels.push_back(&level);
     gc.Spawnpoints.push_back(&spawn);
   }
   for (int mission : kBombMissions) buildBomb(m, m.at("Levels " + std::to_string(mission)), mission);
 }
 
-void buildController(SceneMaker& m) {
+void buildController(SceneMaker& m, const PlayerParts& player) {
   GameObject& obj = m.at(kController);
   auto& voice = obj.addComponent<eng::AudioSource>();
   voice.clip = eng::AudioClip::make("GoodLuck", 2.1f);
@@ -256,18 +330,18 @@ void buildController(SceneMaker& m) {
   gc.CompanionDeatheffect = m.ref("CompanionDeatheffect");
   gc.DefeatEffect = m.ref("DefeatEffect");
   gc.ControllerPanel = m.ref("ControllerPanel");
-  gc.fpsWeapon = m.ref("fpsWeapon");
+  gc.fpsWeapon = player.weapons;
   gc.VictoryEffect = m.ref("VictoryEffect");
   gc.CompanionAi = m.ref("CompanionAi");
   gc.HeadshotImage = m.ref("HeadshotImage");
   gc.CrosshairCanvs = m.ref("CrosshairCanvs");
-  gc.FpsPlyer = m.ref("FpsPlyer");
+  gc.FpsPlyer = player.root;
   gc.time = m.text("time");
   gc.SuccessScreen = m.ref("SuccessScreen");
   gc.LevelFail = m.ref("LevelFail");
   gc.PauseScreen = m.ref("PauseScreen");
   gc.MiniMap = m.ref("MiniMap");
-  gc.CurrentWeapon = m.ref("Slot 0");
+  gc.CurrentWeapon = player.firstSlot;
   gc.AmmoTexting = m.text("AmmoTexting");
   gc.Coins = m.text("Coins");
   gc.Currentmission = m.text("Currentmission");
@@ -289,8 +363,9 @@ void buildScene(eng::Engine& engine) {
   // The controller's targets first, so that the buttons can be bound to it.
   m.make(kController);
   buildHud(m);
-  buildPlayer(m);
-  buildController(m);
+  buildGeometry(m);
+  const PlayerParts player = buildPlayer(m);
+  buildController(m, player);
 }
 
 }  // namespace

@@ -29,9 +29,23 @@ void HoldObjective::setSound(bool on) {
   if (eng::AudioSource* s = sound_.get()) s->setEnabled(on);
 }
 
-void HoldObjective::onTriggerStay(eng::Collider& other) { triggerStay(other.gameObject()); }
+void HoldObjective::onTriggerEnter(eng::Collider& other) {
+  if (other.gameObject().compareTag(kPlayerTag)) ++playerCollidersInside_;
+}
 
-void HoldObjective::onTriggerExit(eng::Collider& other) { triggerExit(other.gameObject()); }
+void HoldObjective::onTriggerStay(eng::Collider& other) {
+  if (!other.gameObject().compareTag(kPlayerTag)) return;
+  const double step = engine().time().fixedTime;
+  if (step == lastStayStep_) return;
+  lastStayStep_ = step;
+  triggerStay(other.gameObject());
+}
+
+void HoldObjective::onTriggerExit(eng::Collider& other) {
+  if (!other.gameObject().compareTag(kPlayerTag)) return;
+  if (playerCollidersInside_ > 0) --playerCollidersInside_;
+  if (playerCollidersInside_ == 0) triggerExit(other.gameObject());
+}
 
 void HoldObjective::triggerStay(eng::GameObject& other) {
   if (!other.compareTag(kPlayerTag)) return;

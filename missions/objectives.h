@@ -32,6 +32,9 @@ class HoldObjective : public eng::Behaviour<HoldObjective> {
 
   void awake() override;
 
+  // The player's body may meet the volume with several colliders: the hold counts one step per
+  // physics step, and only the last of them leaving ends it.
+  void onTriggerEnter(eng::Collider& other) override;
   void onTriggerStay(eng::Collider& other) override;
   void onTriggerExit(eng::Collider& other) override;
 
@@ -51,6 +54,8 @@ class HoldObjective : public eng::Behaviour<HoldObjective> {
   void setSound(bool on);
   eng::Ref<eng::AudioSource> sound_;  // the defuse or capture sound on this object
   eng::Ref<eng::Image> fill_;
+  int playerCollidersInside_ = 0;
+  double lastStayStep_ = -1;  // physics time of the last counted stay
 };
 
 class BombDisposeScript : public eng::Behaviour<BombDisposeScript, HoldObjective> {

@@ -9,6 +9,7 @@
 #include "platform/settings_store.h"
 
 void PlayerWeapons::describe(eng::ClassBuilder<PlayerWeapons>& c) {
+  c.order(kExecutionOrder);
   c.op("SelectDefaultGun", &PlayerWeapons::SelectDefaultGun);
   c.op("SelectPistol", &PlayerWeapons::SelectPistol);
   c.op("SelectKnife", &PlayerWeapons::SelectKnife);

@@ -12,6 +12,9 @@
 
 class PlayerWeapons : public eng::Behaviour<PlayerWeapons> {
  public:
+  // With the weapons, after the player and its view.
+  static constexpr int kExecutionOrder = WeaponBehavior::kExecutionOrder;
+
   // The game's fixed slots.
   static constexpr int kUnarmedSlot = 0;
   static constexpr int kPistolSlot = 12;

@@ -9,6 +9,9 @@
 
 class WeaponBehavior : public eng::Behaviour<WeaponBehavior> {
  public:
+  // After the player, its walker, look and camera: a shot reads this frame's view and stance.
+  static constexpr int kExecutionOrder = -100;
+
   // Inventory and kind.
   bool haveWeapon = false;
   bool cycleSelect = true;
@@ -88,6 +91,7 @@ class WeaponBehavior : public eng::Behaviour<WeaponBehavior> {
   bool canJumpZoom = false;  // may jump while aimed
 
   static void describe(eng::ClassBuilder<WeaponBehavior>& c) {
+    c.order(kExecutionOrder);
     c.op("InitializeWeapon", &WeaponBehavior::InitializeWeapon);
     c.op("Reload", &WeaponBehavior::Reload);
   }

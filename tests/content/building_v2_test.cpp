@@ -86,9 +86,12 @@ TEST_F(BuildingV2, HoldsTwentyInactiveMissionsWithBombsInTheBriefingsBombMission
   EXPECT_EQ(engine.find("GameController"), &c.gameObject());
 }
 
+// The mission's own buttons; the player rig's auto-fire controls keep the names the player
+// knows them by and call their operation on the player.
 TEST_F(BuildingV2, EveryButtonIsNamedAfterTheOperationItCalls) {
   engine.settings().setInt(keys::Level, 0);
   engine.loadSceneNow(kBuildingV2Scene);
+  const GameObject& rig = *gc().FpsPlyer;
   std::vector<GameObject*> all;
   engine.allObjects(all);
   std::set<std::string> names;
@@ -98,15 +101,20 @@ TEST_F(BuildingV2, EveryButtonIsNamedAfterTheOperationItCalls) {
     names.insert(o->name());
     ASSERT_EQ(b->onClick.size(), 1u) << o->name();
     const eng::UiBinding& bind = b->onClick[0];
-    const std::string bare = o->name().substr(0, o->name().find(' '));
-    EXPECT_EQ(bind.op, bare) << o->name();
+    if (o->transform().isChildOf(rig.transform())) {
+      EXPECT_EQ(bind.target.get(), &rig) << o->name();
+    } else {
+      const std::string bare = o->name().substr(0, o->name().find(' '));
+      EXPECT_EQ(bind.op, bare) << o->name();
+    }
     ASSERT_TRUE(bind.target) << o->name();
     bool handled = false;
     for (const auto& comp : bind.target->components()) handled |= comp->hasOp(bind.op);
     EXPECT_TRUE(handled) << o->name() << " -> " << bind.target->name() << "." << bind.op;
   }
   for (const char* n : {"PauseGame", "ResumeGame", "replay", "replay (pause)", "replay (fail)", "moveToNextLevel",
-                        "ShowStore", "ShowStore (pause)", "moveToHome", "moveToHome (fail)", "SoundOnn", "SoundOFFF"})
+                        "ShowStore", "ShowStore (pause)", "moveToHome", "moveToHome (fail)", "SoundOnn", "SoundOFFF",
+                        "Autofiretrue", "Autofirefalse"})
     EXPECT_EQ(names.count(n), 1u) << n;
 }
 
@@ -244,14 +252,16 @@ TEST_F(BuildingV2, StandingAtTheBombDefusesItThroughItsTriggerVolume) {
   seconds(2.1);
   GameController& c = gc();
   GameObject& player = *c.FpsPlyer;
-  player.addComponent<eng::CapsuleCollider>();
-  player.addComponent<eng::Rigidbody>().isKinematic = true;
   auto* bomb = c.Levels[13]->getComponentInChildren<BombDisposeScript>();
   ASSERT_NE(bomb, nullptr);
   const eng::Vec3 away = player.transform().position();
+  // The bomb lies on the floor; the rig's body stands with its centre 1 m above it.
+  const eng::Vec3 atBomb = bomb->transform().position() + eng::Vec3(0, 1, 0);
+  // The body meets the volume with its capsule and its sphere; the hold still counts real time.
+  ASSERT_NE(player.getComponent<eng::SphereCollider>(), nullptr);
 
   // In for three seconds, out, and back in: the hold starts again from zero.
-  player.transform().setPosition(bomb->transform().position());
+  player.transform().setPosition(atBomb);
   seconds(3);
   EXPECT_GT(bomb->elapsed, 2.8f);
   EXPECT_TRUE(bomb->UiImage->activeSelf());
@@ -260,7 +270,7 @@ TEST_F(BuildingV2, StandingAtTheBombDefusesItThroughItsTriggerVolume) {
   EXPECT_EQ(bomb->elapsed, 0.0f);
   EXPECT_FALSE(bomb->UiImage->activeSelf());
 
-  player.transform().setPosition(bomb->transform().position());
+  player.transform().setPosition(atBomb);
   seconds(4.8);
   EXPECT_FALSE(c.isFinishedLevel);
   seconds(0.4);

@@ -1,0 +1,70 @@
+// The cheats acting on the game's own player rig.
+#include "app/cheats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/console.h"
+#include "content/layers.h"
+#include "content/player_rig.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/physics.h"
+#include "player/fps_player.h"
+#include "tests/support/fixture.h"
+
+namespace app {
+namespace {
+
+class GodCheat : public eng::testing::EngineTest {
+ protected:
+  GodCheat() {
+    engine.registerScene("Rig", [this](eng::Engine& e) {
+      eng::GameObject& floor = e.createObject("Floor");
+      floor.transform().setPosition({0, -0.5f, 0});
+      floor.setLayer(layers::kGround);
+      floor.addComponent<eng::BoxCollider>().size = {40, 1, 40};
+      // Tagged like the player but without vitals: the cheat passes it by.
+      e.createObject("Decoy").setTag("Player");
+      root = spawnPlayerRig(e, {0, 1, 0}, eng::Quat::identity());
+    });
+    engine.loadSceneNow("Rig");
+    seconds(0.3);
+  }
+  std::string result(std::string_view line) {
+    const std::string out = console.execute(line);
+    const auto arrow = out.find(" -> ");
+    return arrow == std::string::npos ? out : out.substr(arrow + 4);
+  }
+  FPSPlayer& player() { return *root->getComponent<FPSPlayer>(); }
+
+  Console console{engine};
+  eng::GameObject* root = nullptr;
+};
+
+TEST_F(GodCheat, TogglesThePlayersInvulnerabilityAndSaysWhichWay) {
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(result("god"), "god: on");
+  EXPECT_TRUE(player().invulnerable);
+  player().ApplyDamage(60, nullptr, false);
+  EXPECT_EQ(player().hitPoints, 100.0f);
+
+  EXPECT_EQ(result("god"), "god: off");
+  EXPECT_FALSE(player().invulnerable);
+  player().ApplyDamage(60, nullptr, false);
+  EXPECT_EQ(player().hitPoints, 40.0f);
+
+  EXPECT_EQ(result("god now"), "error: usage: god");
+  EXPECT_FALSE(player().invulnerable);
+}
+
+TEST_F(GodCheat, AnInactivePlayerIsNoPlayer) {
+  ASSERT_NE(root, nullptr);
+  root->setActive(false);
+  EXPECT_EQ(result("god"), "error: no player in this scene, nothing changed");
+  EXPECT_FALSE(player().invulnerable);
+}
+
+}  // namespace
+}  // namespace app
