@@ -242,16 +242,14 @@ TEST_F(TimingTest, RoutinesAreRefusedOnInactiveObjectsAndWithBadNamesOrArguments
 TEST_F(TimingTest, RoutineStartedOnAnotherComponentBelongsToIt) {
   auto& caller = make("caller");
   auto& owner = make("owner");
-  caller.call("Ping");  // not an operation of this class: ignored
+  EXPECT_FALSE(caller.call("Ping")) << "not an operation of this class";
   owner.startRoutine("Counter");
-  engine.destroy(&caller);
+  engine.destroy(&caller);  // the caller going away does not end the owner's routine
   seconds(0.25);
   EXPECT_GE(owner.ticks, 3);
   engine.destroy(&owner.gameObject());
-  const int ticks = owner.ticks;
   frames(1);
-  EXPECT_EQ(engine.scheduler().runningRoutineCount(), 0u);
-  (void)ticks;
+  EXPECT_EQ(engine.scheduler().runningRoutineCount(), 0u) << "the owner going away does";
 }
 
 TEST_F(TimingTest, RoutinesDueTogetherResumeInStartOrder) {
