@@ -158,50 +158,48 @@ void Engine::onComponentAttached(Component& c) {
   }
 }
 
+namespace {
+using ObjectIndex = std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>>;
+
+// Each index entry stays in creation order, so finds return the first-created match.
+void insertByCreation(ObjectIndex& index, const std::string& key, GameObject& o) {
+  auto& v = index[key];
+  v.insert(std::upper_bound(v.begin(), v.end(), &o,
+                            [](const GameObject* a, const GameObject* b) {
+                              return a->creationIndex() < b->creationIndex();
+                            }),
+           &o);
+}
+
+void eraseFromIndex(ObjectIndex& index, const std::string& key, GameObject& o) {
+  auto it = index.find(key);
+  if (it == index.end()) return;
+  std::erase(it->second, &o);
+  if (it->second.empty()) index.erase(it);
+}
+}  // namespace
+
 void Engine::indexObject(GameObject& o) {
-  auto insert = [&o](std::vector<GameObject*>& v) {
-    auto it = std::upper_bound(v.begin(), v.end(), &o,
-                               [](const GameObject* a, const GameObject* b) { return a->seq_ < b->seq_; });
-    v.insert(it, &o);
-  };
-  insert(byName_[o.name_]);
-  insert(byTag_[o.tag_]);
+  insertByCreation(byName_, o.name_, o);
+  insertByCreation(byTag_, o.tag_, o);
   o.indexed_ = true;
 }
 
 void Engine::unindexObject(GameObject& o) {
   if (!o.indexed_) return;
-  auto drop = [&o](auto& index, const std::string& key) {
-    auto it = index.find(key);
-    if (it == index.end()) return;
-    std::erase(it->second, &o);
-    if (it->second.empty()) index.erase(it);
-  };
-  drop(byName_, o.name_);
-  drop(byTag_, o.tag_);
+  eraseFromIndex(byName_, o.name_, o);
+  eraseFromIndex(byTag_, o.tag_, o);
   o.indexed_ = false;
 }
 
 void Engine::reindexName(GameObject& o, const std::string& oldName) {
-  if (auto it = byName_.find(oldName); it != byName_.end()) {
-    std::erase(it->second, &o);
-    if (it->second.empty()) byName_.erase(it);
-  }
-  auto& v = byName_[o.name_];
-  v.insert(std::upper_bound(v.begin(), v.end(), &o,
-                            [](const GameObject* a, const GameObject* b) { return a->seq_ < b->seq_; }),
-           &o);
+  eraseFromIndex(byName_, oldName, o);
+  insertByCreation(byName_, o.name_, o);
 }
 
 void Engine::reindexTag(GameObject& o, const std::string& oldTag) {
-  if (auto it = byTag_.find(oldTag); it != byTag_.end()) {
-    std::erase(it->second, &o);
-    if (it->second.empty()) byTag_.erase(it);
-  }
-  auto& v = byTag_[o.tag_];
-  v.insert(std::upper_bound(v.begin(), v.end(), &o,
-                            [](const GameObject* a, const GameObject* b) { return a->seq_ < b->seq_; }),
-           &o);
+  eraseFromIndex(byTag_, oldTag, o);
+  insertByCreation(byTag_, o.tag_, o);
 }
 
 GameObject* Engine::find(std::string_view name) const {

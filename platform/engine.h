@@ -122,17 +122,13 @@ class Engine {
   template <class T>
   T* findComponent(bool includeInactive = false) const {
     for (Component* c : TypeInfo::of<T>().instances)
-      if (!c->destroyed() && c->gameObject().engine_ == this && !c->gameObject().isTemplate() &&
-          (includeInactive || c->gameObject().activeInHierarchy()))
-        return static_cast<T*>(c);
+      if (findable(*c, includeInactive)) return static_cast<T*>(c);
     return nullptr;
   }
   template <class T>
   void findComponents(std::vector<T*>& out, bool includeInactive = false) const {
     for (Component* c : TypeInfo::of<T>().instances)
-      if (!c->destroyed() && c->gameObject().engine_ == this && !c->gameObject().isTemplate() &&
-          (includeInactive || c->gameObject().activeInHierarchy()))
-        out.push_back(static_cast<T*>(c));
+      if (findable(*c, includeInactive)) out.push_back(static_cast<T*>(c));
   }
   // Every live scene object (not templates), in creation order.
   void allObjects(std::vector<GameObject*>& out) const;
@@ -206,6 +202,11 @@ class Engine {
   };
 
   GameObject& newObject(std::string name, bool isTemplate);
+  // A live scene component of this engine, on an active object unless includeInactive.
+  bool findable(const Component& c, bool includeInactive) const {
+    const GameObject& o = c.gameObject();
+    return !c.destroyed() && o.engine_ == this && !o.isTemplate() && (includeInactive || o.activeInHierarchy());
+  }
   // Copies a tree with every node still inactive in the hierarchy; the caller activates it.
   GameObject* copyTree(const GameObject& source, Transform* parent);
   void registerComponent(Component& c);
