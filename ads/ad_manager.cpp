@@ -4,8 +4,8 @@
 
 #include "ad_config.h"
 #include "core/settings_keys.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "platform/base/log.h"
+#include "platform/store/settings_store.h"
 
 using eng::ads::ShowResult;
 

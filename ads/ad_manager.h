@@ -9,8 +9,8 @@
 
 #include "ads/ad_types.h"
 #include "ads/kestro.h"
-#include "platform/ad_sdk.h"
-#include "platform/engine.h"
+#include "platform/ad_sdk/ad_sdk.h"
+#include "platform/core/engine.h"
 
 namespace eng {
 class SettingsStore;

@@ -2,7 +2,7 @@
 // The ad networks a sequence can name, the banner sizes, and the sequence itself.
 #include <vector>
 
-#include "platform/ad_sdk.h"
+#include "platform/ad_sdk/ad_sdk.h"
 
 enum class AdNetwork : int {
   EMPTY = -1,  // no network; the default fail-over (none)

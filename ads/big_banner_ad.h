@@ -1,6 +1,6 @@
 #pragma once
 // Shows the configurable banner while its object is active.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class BigBannerAd : public eng::Behaviour<BigBannerAd> {
  public:

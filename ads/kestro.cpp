@@ -1,6 +1,6 @@
 #include "ads/kestro.h"
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 using eng::log::info;
 

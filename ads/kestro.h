@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ad_sdk.h"
+#include "platform/ad_sdk/ad_sdk.h"
 
 // An SDK ad that belongs to one owner. A copied owner (a copied component) starts without one:
 // the ad's handlers are bound to the original.

@@ -6,9 +6,9 @@
 
 #include "app/console.h"
 #include "app/text.h"
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "player/fps_player.h"
 
 namespace app {

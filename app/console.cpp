@@ -6,13 +6,13 @@
 
 #include "app/cheats.h"
 #include "app/text.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/input/input.h"
+#include "platform/base/log.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui.h"
 
 namespace app {
 

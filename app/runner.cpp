@@ -14,9 +14,9 @@
 
 #include "app/console.h"
 #include "content/scenes.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/store/settings_store.h"
 
 namespace app {
 

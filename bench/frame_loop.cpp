@@ -8,8 +8,8 @@
 #include <new>
 
 #include "bench/alloc_counter.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
 
 using bench::gAllocations;
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/navigation.h"
-#include "platform/random.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/navigation/navigation.h"
+#include "platform/base/random.h"
 
 using bench::gAllocations;
 

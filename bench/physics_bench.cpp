@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/physics/physics.h"
 
 using bench::gAllocations;
 

@@ -7,10 +7,10 @@
 #include "bench/alloc_counter.h"
 #include "content/movement_test_level.h"
 #include "content/player_rig.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/input/input.h"
+#include "platform/base/log.h"
 #include "player/fps_rigid_body_walker.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // A simple NPC's agent. Declared with what the player's use ray reads and calls; the simple
 // NPC work fills it in under these names.
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 class AI : public eng::Behaviour<AI> {
  public:

@@ -1,8 +1,8 @@
 #pragma once
 // A simple NPC's hit points. Declared with what the player's use ray reads; the simple NPC
 // work fills it in under these names.
-#include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
 
 class AI;
 

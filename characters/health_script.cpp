@@ -5,19 +5,12 @@
 
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
-#include "missions/game_controller.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/settings_store.h"
+#include "core/scene_controller.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/store/settings_store.h"
 
 namespace Brisvane {
-
-namespace {
-GameController* missionController(eng::Engine& engine) {
-  eng::GameObject* o = engine.find("GameController");
-  return o ? o->getComponent<GameController>() : nullptr;
-}
-}  // namespace
 
 void HealthScript::awake() {
   maxShields = shields;
@@ -60,7 +53,7 @@ void HealthScript::DeathCheck() {
     const bool match = store.getInt(keys::TDM, 0) == 1;
     GameManager& gm = GameManager::Instance();
     if (!isCompanion && !match) {
-      GameController* gc = missionController(engine());
+      SceneController* gc = sceneController(engine());
       if (gc) {
         gc->ShowEnemykillEffect();
         gc->Show500Coins();
@@ -70,7 +63,7 @@ void HealthScript::DeathCheck() {
     } else if (!isCompanion) {
       ++gm.PlayerKillCount;
     } else if (!match) {
-      if (GameController* gc = missionController(engine())) gc->ShowCompanionisdead();
+      if (SceneController* gc = sceneController(engine())) gc->ShowCompanionisdead();
     } else {
       ++gm.EnemyKillCount;
     }

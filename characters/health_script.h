@@ -2,8 +2,8 @@
 // A squad agent's health and its death accounting. Only the kill counting and the mission
 // controller's notices are in place; awareness, dodging, staggering, voices, wave respawns and
 // the agent shutdown are filled in by the squad-AI work under these names.
-#include "platform/component.h"
-#include "platform/routine.h"
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
 
 namespace Brisvane {
 

@@ -3,9 +3,9 @@
 // calls; the simple NPC work fills it in under these names.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/base/math.h"
 
 class AI;
 

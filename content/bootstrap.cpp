@@ -2,9 +2,9 @@
 
 #include "ads/ad_manager.h"
 #include "core/sound_manager.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "core/settings_keys.h"
 #include "missions/game_controller.h"
 #include "missions/objectives.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/physics_colliders.h"
-#include "platform/render.h"
-#include "platform/settings_store.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/physics/colliders.h"
+#include "platform/render/render.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

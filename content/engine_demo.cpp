@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/routine.h"
-#include "platform/settings_store.h"
-#include "platform/tween.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/core/routine.h"
+#include "platform/store/settings_store.h"
+#include "platform/tween/tween.h"
 
 namespace engine_demo {
 

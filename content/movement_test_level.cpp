@@ -6,10 +6,10 @@
 
 #include "content/layers.h"
 #include "content/player_rig.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "player/water_zone.h"
 
 namespace {

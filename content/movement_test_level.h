@@ -3,7 +3,7 @@
 // one feature (flat run ending at a wall, ramps below and above the slope limit, steps below and
 // above the step height, low ceilings, ledges to drop from, a pool, tagged floor tiles).
 // Standing positions are where the body's centre rests (1 m above the floor), facing +z.
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace eng {
 class Engine;

@@ -8,7 +8,7 @@
 //
 // When the player starts, the look object and the weapon object leave the body and become
 // scene roots: they follow it on their own.
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace eng {
 class Engine;

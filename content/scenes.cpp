@@ -3,7 +3,7 @@
 #include "content/building_v2.h"
 #include "content/engine_demo.h"
 #include "content/movement_test_level.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 void registerAllScenes(eng::Engine& engine) {
   registerEngineDemo(engine);

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/math.h"
-#include "platform/ui.h"
+#include "platform/base/math.h"
+#include "platform/ui/ui.h"
 
 namespace clock_text {
 

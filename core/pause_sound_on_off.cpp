@@ -1,9 +1,9 @@
 #include "core/pause_sound_on_off.h"
 
 #include "core/game_manager.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 
 void PauseSoundOnOff::awake() { showFaces(GameManager::Instance().IsSoundPlaying); }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The sound on/off toggle of the pause screens: two faces, the global listener volume and
 // GameManager's sound flag.
-#include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
 
 class PauseSoundOnOff : public eng::Behaviour<PauseSoundOnOff> {
  public:

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "platform/base/log.h"
+#include "platform/store/settings_store.h"
 
 namespace keys {
 

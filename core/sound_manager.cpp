@@ -1,7 +1,7 @@
 #include "core/sound_manager.h"
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 
 eng::Ref<SoundManager> SoundManager::instance;
 

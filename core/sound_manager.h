@@ -2,9 +2,9 @@
 // The interface sounds of every screen and the background music's mute switch. One per process:
 // created with the first scene that carries it and kept across scene loads; a later copy removes
 // itself at once.
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
 
 class SoundManager : public eng::Behaviour<SoundManager> {
  public:

@@ -1,9 +1,10 @@
 #pragma once
 // The team-deathmatch match controller on "GameController" in the arena. Declared with what the
 // player's damage handling calls; the match work fills in the rest under these names.
-#include "platform/component.h"
+#include "core/scene_controller.h"
+#include "platform/core/component.h"
 
-class TDM_Controller : public eng::Behaviour<TDM_Controller> {
+class TDM_Controller : public eng::Behaviour<TDM_Controller>, public SceneController {
  public:
   bool dontDamage = false;  // from a player death until the protection window ends
 
@@ -13,5 +14,5 @@ class TDM_Controller : public eng::Behaviour<TDM_Controller> {
 
   // A player death: the enemy team scores and the player is protected. The kill camera and the
   // return to a spawn point are the match work's.
-  void respawnPlayer();
+  void respawnPlayer() override;
 };

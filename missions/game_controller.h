@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "core/scene_controller.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class PlayerWeapons;
 class WeaponBehavior;
 class FPSPlayer;
 
-class GameController : public eng::Behaviour<GameController> {
+class GameController : public eng::Behaviour<GameController>, public SceneController {
  public:
   // Seconds on the mission clock at start (33 : 20).
   static constexpr float kMissionSeconds = 2000.0f;
@@ -76,21 +77,21 @@ class GameController : public eng::Behaviour<GameController> {
   void update() override;
 
   // Notices reported by other parts.
-  void ShowEnemykillEffect();
+  void ShowEnemykillEffect() override;
   void HidekillEffects();
-  void Show500Coins();
+  void Show500Coins() override;
   void Hide500Coin();
-  void Changeweapon();
-  void ShowCompanionisdead();
+  void Changeweapon() override;
+  void ShowCompanionisdead() override;
   void Hideeffect();
   void PlayheadShotSound();
   void headShotTextEnablefasle();
-  void ShowLowAmmo();
+  void ShowLowAmmo() override;
   void HideLowAmmo();
-  void PlayWhatIsThat();
+  void PlayWhatIsThat() override;
 
   // Outcomes.
-  void levelFail();
+  void levelFail() override;
   void ShowDiffusedBomb();
 
   // Weapons.

@@ -3,9 +3,9 @@
 #include "core/clock_text.h"
 #include "core/game_manager.h"
 #include "missions/game_controller.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/physics_colliders.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/colliders.h"
 
 namespace {
 constexpr const char* kPlayerTag = "Player";

@@ -4,10 +4,10 @@
 // mission when it runs out.
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/ui/ui.h"
 
 namespace eng {
 class GameObject;

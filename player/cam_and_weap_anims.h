@@ -1,7 +1,7 @@
 #pragma once
 // Animated bob values on the look object, written only by animation data.
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/base/math.h"
 
 class CamAndWeapAnims : public eng::Behaviour<CamAndWeapAnims> {
  public:

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/physics_world.h"
+#include "platform/animation/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/world.h"
 #include "player/cam_and_weap_anims.h"
 #include "player/fps_player.h"
 #include "player/fps_rigid_body_walker.h"

@@ -2,10 +2,10 @@
 // On the main camera: follows a smoothed copy of the body with the walker's lean and posture
 // height, adds the camera bob and roll, runs the optional third-person view (orbit, zoom,
 // line-of-sight pull-in) and drives the weapon's landing dip.
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/physics_types.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/base/math.h"
+#include "platform/physics/types.h"
 
 namespace eng {
 class Animator;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/math.h"
-#include "platform/physics_rigidbody.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/math.h"
+#include "platform/physics/rigidbody.h"
 #include "player/fps_player.h"
 #include "player/fps_rigid_body_walker.h"
 #include "player/input_control.h"

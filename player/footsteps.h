@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
 
 class FPSRigidBodyWalker;
 class FPSPlayer;

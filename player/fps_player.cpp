@@ -8,17 +8,16 @@
 #include "characters/location_damage.h"
 #include "characters/npc_registry.h"
 #include "core/settings_keys.h"
-#include "deathmatch/tdm_controller.h"
-#include "missions/game_controller.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/particles.h"
-#include "platform/physics_colliders.h"
-#include "platform/physics_world.h"
-#include "platform/render.h"
-#include "platform/settings_store.h"
-#include "platform/ui.h"
+#include "core/scene_controller.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/render/particles.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/world.h"
+#include "platform/render/render.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui.h"
 #include "player/camera_control.h"
 #include "player/fps_rigid_body_walker.h"
 #include "player/hud_text.h"
@@ -50,7 +49,6 @@ constexpr float kHitMarkerSeconds = 0.3f;
 constexpr float kMoveOrderReach = 500;
 constexpr float kCrosshairRayLength = 100;
 
-const char* const kGameController = "GameController";
 
 // The agent a hit object belongs to: its own, or the one its body part points at.
 AI* agentOf(eng::GameObject& o) {
@@ -315,8 +313,7 @@ void FPSPlayer::outcome() {
   if (engine().settings().getInt(keys::TDM, 0) == 1) {
     if (hitPoints < kMatchDownHitPoints && !respawnAsked_) {
       respawnAsked_ = true;
-      if (eng::GameObject* gc = engine().find(kGameController))
-        if (TDM_Controller* match = gc->getComponent<TDM_Controller>()) match->respawnPlayer();
+      if (SceneController* match = sceneController(engine())) match->respawnPlayer();
     }
     return;
   }
@@ -340,8 +337,7 @@ void FPSPlayer::Die() {
     walker->inputX = walker->inputY = 0;
     walker->cancelSprint = true;
   }
-  if (eng::GameObject* gc = engine().find(kGameController))
-    if (GameController* mission = gc->getComponent<GameController>()) mission->levelFail();
+  if (SceneController* mission = sceneController(engine())) mission->levelFail();
 }
 
 void FPSPlayer::HealPlayer(float healAmt, bool isHungryThirsty) {
@@ -749,8 +745,7 @@ void FPSPlayer::useRayStep(float now, WeaponBehavior* w) {
       const bool hitBox = obj.compareTag("HitBox");
       if (AutoFire && hitBox && in) in->fireHold = true;
       if (obj.compareTag("Metal") && !IsUsedOnce) {
-        if (eng::GameObject* gc = engine().find(kGameController))
-          if (GameController* mission = gc->getComponent<GameController>()) mission->PlayWhatIsThat();
+        if (SceneController* mission = sceneController(engine())) mission->PlayWhatIsThat();
         invoke("FalseTheMineBool", kMineHintSeconds);
         IsUsedOnce = true;
       }

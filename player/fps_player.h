@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/physics_types.h"
-#include "platform/routine.h"
-#include "platform/value.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/base/math.h"
+#include "platform/physics/types.h"
+#include "platform/core/routine.h"
+#include "platform/core/value.h"
 
 namespace eng {
 class Transform;

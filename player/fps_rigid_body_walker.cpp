@@ -3,13 +3,13 @@
 #include <cmath>
 #include <string>
 
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/animation/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "player/camera_control.h"
 #include "player/footsteps.h"
 #include "player/fps_player.h"

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/physics_types.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/base/math.h"
+#include "platform/physics/types.h"
 
 namespace eng {
 class Animator;

@@ -1,7 +1,7 @@
 #pragma once
 // Weapon sway on "FPS Weapons". Declared with what the camera writes; the weapon-view
 // behaviour fills it in under these names.
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 class GunSway : public eng::Behaviour<GunSway> {
  public:

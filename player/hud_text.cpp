@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 
 namespace hud_text {
 std::string format(float value) {

@@ -3,10 +3,10 @@
 // label rewrites its text only when that value changed.
 #include <string>
 
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/base/math.h"
+#include "platform/ui/ui.h"
 
 namespace hud_text {
 // The label text for a value: the whole number, with non-finite values shown as 0.

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "player/fps_player.h"
 #include "player/smooth_delta_time.h"
 

@@ -2,10 +2,10 @@
 // The player's controls as plain fields: read from the touch-input kit once per frame, before
 // anything else on the player runs, so every reader sees the same snapshot. Auto fire may set
 // `fireHold` later in the frame.
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/input.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/input/input.h"
+#include "platform/base/math.h"
 
 class FPSPlayer;
 

@@ -2,10 +2,10 @@
 // The aiming view on the player's root object: where the held weapon sits, the field of view,
 // the bob amounts and the roll settings the camera uses. Declared here with what the vitals,
 // look and camera read and write; the weapon-view behaviour fills it in under these names.
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/base/math.h"
 
 class WeaponPivot;
 class WeaponBehavior;

@@ -1,11 +1,11 @@
 #pragma once
 // A full-screen fade: in from a colour when a level starts, or out to a colour before the
 // current scene reloads.
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/base/math.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class LevelLoadFade : public eng::Behaviour<LevelLoadFade> {
  public:

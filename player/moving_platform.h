@@ -2,8 +2,8 @@
 // A platform sliding back and forth in a level; the player rides it (the walker parents the
 // body to it on a contact from above). Declared with what the walker uses; the level-volume work
 // fills in its motion under these names.
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/base/math.h"
 
 class MovingPlatform : public eng::Behaviour<MovingPlatform> {
  public:

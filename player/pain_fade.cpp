@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 void PainFade::awake() {
   if (!painImage) painImage = getComponent<eng::Image>();

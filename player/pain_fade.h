@@ -1,10 +1,10 @@
 #pragma once
 // The full-screen pain overlay: a flash in the hit colour that fades out.
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/base/math.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 class PainFade : public eng::Behaviour<PainFade> {
  public:

@@ -1,8 +1,8 @@
 #pragma once
 // The player's visible body model. Declared with what the camera and the walker use; the
 // character-model work fills it in under these names.
-#include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
 
 class PlayerCharacter : public eng::Behaviour<PlayerCharacter> {
  public:

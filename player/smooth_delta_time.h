@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class SmoothDeltaTime : public eng::EngineModule {
  public:

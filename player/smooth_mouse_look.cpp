@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/input.h"
-#include "platform/physics_rigidbody.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/input/input.h"
+#include "platform/physics/rigidbody.h"
 #include "player/camera_control.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"

@@ -1,9 +1,9 @@
 #pragma once
 // On the look object (the main camera's parent): turns the look axes into yaw and pitch, folds
 // in weapon recoil, clamps the pitch and smooths the view's rotation.
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/base/math.h"
 
 class InputControl;
 class FPSPlayer;

@@ -1,8 +1,8 @@
 #include "player/water_zone.h"
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/physics.h"
 #include "player/fps_rigid_body_walker.h"
 
 void WaterZone::start() {

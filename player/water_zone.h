@@ -2,8 +2,8 @@
 // A body of water: a trigger volume that sets the walker's water flags while the player's body
 // is inside (wading, swimming, eyes under the surface). Only what the walker relies on is here;
 // the level-volume work adds the splashes, fog, light and sound under these names.
-#include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
 
 namespace eng {
 class Collider;

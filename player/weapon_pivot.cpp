@@ -1,6 +1,6 @@
 #include "player/weapon_pivot.h"
 
-#include "platform/animator.h"
+#include "platform/animation/animator.h"
 
 namespace {
 constexpr int kWeaponJump = eng::Animator::stringToHash("WeaponJump");

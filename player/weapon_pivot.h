@@ -2,9 +2,9 @@
 // The weapon pivot under "FPS Weapons": returns the weapon to the centre of the view and runs
 // deadzone aiming. Declared with what the vitals and movement use; the weapon-view behaviour
 // fills it in under these names.
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/base/math.h"
 
 namespace eng {
 class Animator;

@@ -1,7 +1,7 @@
 #pragma once
 // Floating-origin re-centring on the player. Declared with what the camera reads; the
 // level-volume work fills it in under these names.
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 class WorldRecenter : public eng::Behaviour<WorldRecenter> {
  public:

@@ -3,8 +3,8 @@
 // what the player's reticle choice reads; the inventory work fills it in under these names.
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
 
 class AmmoPickup : public eng::Behaviour<AmmoPickup> {
  public:

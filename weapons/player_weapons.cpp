@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/settings_keys.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/store/settings_store.h"
 
 void PlayerWeapons::describe(eng::ClassBuilder<PlayerWeapons>& c) {
   c.order(kExecutionOrder);

@@ -5,9 +5,9 @@
 // work under these names.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/routine.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/routine.h"
 #include "weapons/weapon_behavior.h"
 
 class PlayerWeapons : public eng::Behaviour<PlayerWeapons> {

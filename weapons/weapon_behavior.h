@@ -1,11 +1,11 @@
 #pragma once
 // One slot of the player's arsenal: ownership, ammunition and damage. The firing, reload and
 // hit processing are filled in by the weapons work; the names and defaults here are final.
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/routine.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/base/math.h"
+#include "platform/core/routine.h"
 
 class WeaponBehavior : public eng::Behaviour<WeaponBehavior> {
  public:

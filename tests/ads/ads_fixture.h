@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ads/ad_manager.h"
-#include "platform/ad_sdk.h"
-#include "platform/settings_store.h"
+#include "platform/ad_sdk/ad_sdk.h"
+#include "platform/store/settings_store.h"
 #include "tests/support/fixture.h"
 
 namespace ads_testing {

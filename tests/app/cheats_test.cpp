@@ -8,9 +8,9 @@
 #include "app/console.h"
 #include "content/layers.h"
 #include "content/player_rig.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/physics.h"
 #include "player/fps_player.h"
 #include "tests/support/fixture.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/base/log.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui.h"
 #include "tests/support/fixture.h"
 
 namespace app {

@@ -16,10 +16,10 @@
 #include "app/options.h"
 #include "content/engine_demo.h"
 #include "content/scenes.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/clock_text.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "tests/support/fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "core/settings_keys.h"
-#include "platform/settings_store.h"
+#include "platform/store/settings_store.h"
 #include "tests/support/fixture.h"
 
 namespace {

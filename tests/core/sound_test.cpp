@@ -5,9 +5,9 @@
 #include "core/game_manager.h"
 #include "core/pause_sound_on_off.h"
 #include "core/sound_manager.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "tests/support/fixture.h"
 
 namespace {

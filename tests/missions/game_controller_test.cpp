@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/analytics.h"
+#include "platform/services/analytics.h"
 #include "tests/missions/mission_rig.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "missions/objectives.h"
-#include "platform/analytics.h"
+#include "platform/services/analytics.h"
 #include "tests/missions/mission_rig.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The simulated ad SDKs: when answers arrive, what they say, and what a destroyed ad hears.
-#include "platform/ad_sdk.h"
+#include "platform/ad_sdk/ad_sdk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/analytics.h"
+#include "platform/services/analytics.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace eng {
 namespace {

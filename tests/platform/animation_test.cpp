@@ -1,6 +1,6 @@
 // Animators (parameters, state machine, events, layers, bones), legacy clip players and
 // keyframed curves.
-#include "platform/animation.h"
+#include "platform/animation/animation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "tests/support/fixture.h"
 
 namespace eng::testing {

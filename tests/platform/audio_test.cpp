@@ -1,5 +1,5 @@
 // Audio sources, the listener, the play record and the pooled positional one-shot player.
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/device.h"
+#include "platform/services/device.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "build_config.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace eng {
 namespace {

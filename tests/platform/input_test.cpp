@@ -1,4 +1,4 @@
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/math.h"
+#include "platform/base/log.h"
+#include "platform/base/math.h"
 
 namespace eng {
 namespace {

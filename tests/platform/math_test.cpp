@@ -1,5 +1,5 @@
 // The math kit: Euler order and axis directions, rotations, smoothing and scalar helpers.
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 #include <gtest/gtest.h>
 

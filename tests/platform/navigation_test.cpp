@@ -1,6 +1,6 @@
 // Navigation: mesh building, queries, agents walking paths, off-mesh links, off-mesh and
 // disabled agents.
-#include "platform/navigation.h"
+#include "platform/navigation/navigation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/physics.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/physics.h"
 #include "tests/support/fixture.h"
 
 namespace eng::testing {

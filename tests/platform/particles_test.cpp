@@ -1,6 +1,6 @@
 // Particle systems: emission, lifetime, the read/write buffer, caps, stopping, world shifts and
 // determinism.
-#include "platform/particles.h"
+#include "platform/render/particles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "tests/support/fixture.h"
 
 namespace eng::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "tests/support/fixture.h"
 
 namespace eng::testing {

@@ -1,5 +1,5 @@
 // Rendering state: material sharing, camera lookup and projection, lights, scene settings.
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 #include <gtest/gtest.h>
 

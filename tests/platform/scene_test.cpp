@@ -1,7 +1,7 @@
 // Scene registry and loading.
 #include <gtest/gtest.h>
 
-#include "platform/settings_store.h"
+#include "platform/store/settings_store.h"
 #include "tests/support/fixture.h"
 
 namespace eng::testing {

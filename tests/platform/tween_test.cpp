@@ -1,5 +1,5 @@
 // Tweens: easing curves, spaces, axis masks, Euler turns, completion calls, stopping, time.
-#include "platform/tween.h"
+#include "platform/tween/tween.h"
 
 #include <gtest/gtest.h>
 

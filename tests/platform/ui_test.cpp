@@ -1,5 +1,5 @@
 // UI widgets: buttons and their bindings, value widgets, drag events and text lookups.
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 

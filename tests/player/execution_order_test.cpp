@@ -2,7 +2,7 @@
 // the look, the camera, then the weapons, which read the view and stance of this frame.
 #include <gtest/gtest.h>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 #include "player/camera_control.h"
 #include "player/fps_player.h"
 #include "player/fps_rigid_body_walker.h"

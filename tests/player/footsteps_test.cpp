@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "player/footsteps.h"
 #include "tests/player/movement_rig.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "deathmatch/tdm_controller.h"
-#include "platform/audio.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/ui.h"
 #include "player/hud_text.h"
 #include "tests/player/vitals_rig.h"
 

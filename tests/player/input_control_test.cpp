@@ -3,9 +3,9 @@
 #include <ostream>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/input.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/input/input.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
 #include "tests/support/fixture.h"

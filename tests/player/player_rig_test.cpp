@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "player/hud_text.h"
 #include "player/level_load_fade.h"
 #include "player/pain_fade.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/animator.h"
-#include "platform/audio.h"
+#include "platform/animation/animator.h"
+#include "platform/audio/audio.h"
 #include "player/moving_platform.h"
 #include "tests/player/movement_rig.h"
 #include "weapons/weapon_behavior.h"

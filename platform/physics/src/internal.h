@@ -1,0 +1,310 @@
+#pragma once
+// The physics world's own bookkeeping on top of Bullet. Only the physics sources include this.
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/physics.h"
+
+namespace eng::physics_detail {
+
+inline btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 vec(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline Quat quat(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
+inline btTransform pose(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
+
+// Whether something moves, and how: decides which pairs are worth testing.
+enum class Kind : uint8_t { Static, Kinematic, Dynamic };
+
+// The common head of everything Bullet objects and shapes point back at.
+struct Info {
+  WorldImpl* world = nullptr;
+  const void* bodyId = nullptr;  // the rigid body it moves with; a body's parts never meet
+  uint64_t order = 0;            // the component's creation order: stable tie-breaks
+  int layer = 0;
+  Kind kind = Kind::Static;
+  bool isBody = false;
+  bool trigger = false;
+  bool empty = false;            // a body without colliders
+};
+
+// The sizes a shape was built from (after scaling), to rebuild only on real changes.
+struct ShapeDims {
+  ColliderShape shape = ColliderShape::None;
+  Vec3 halfExtents;
+  float radius = 0, halfHeight = 0;
+  int axis = 1;
+  Vec3 scale;
+  uint32_t meshVersion = 0;
+  bool convex = false;
+  bool operator==(const ShapeDims&) const = default;
+};
+
+struct MeshData {
+  std::vector<btVector3> vertices;
+  std::vector<int> indices;
+  std::unique_ptr<btTriangleIndexVertexArray> array;
+};
+
+struct ColliderState : Info {
+  Collider* collider = nullptr;
+  Rigidbody* attached = nullptr;  // the rigid body it moves with (compound part or follower)
+  BodyState* body = nullptr;      // set when it is a part of that body's compound shape
+  int childIndex = -1;
+  std::size_t slot = 0;           // in WorldImpl::colliders_
+  std::unique_ptr<btCollisionShape> shape;  // null when there is nothing to collide with
+  std::unique_ptr<MeshData> mesh;
+  std::unique_ptr<btCollisionObject> object;  // its own Bullet object when not a compound part
+  bool objectInWorld = false;
+  ColliderGeometry localKey;      // the collider's fields the shape was built from
+  ShapeDims dims;
+  uint64_t version = ~uint64_t(0);  // transform version the pose was taken at
+  const Transform* parent = nullptr;
+  btTransform local = btTransform::getIdentity();  // compound part: centre frame in the body frame
+  std::vector<ColliderState*> ignored;  // pair-wise ignores
+  bool everBuilt = false;
+  bool pending = true;  // enabled, to be placed in Bullet at the next query or step
+  uint32_t movedStep = 0;  // the step a static collider was last moved by hand
+};
+
+struct BodyState : Info {
+  Rigidbody* rb = nullptr;
+  std::size_t slot = 0;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderState*> parts;      // compound children, in compound order
+  std::vector<ColliderState*> followers;  // triggers and meshes riding along as own objects
+  bool inWorld = false;
+  bool partsDirty = true;  // rebuild the compound and the mass properties
+  bool massDirty = true;
+  // What the Bullet body was last set up with.
+  float mass = -1, drag = -1, angularDrag = -1, dampingDt = -1;
+  bool kinematic = false, useGravity = false, freezeRotation = false;
+  RigidbodyConstraints constraints = RigidbodyConstraints::None;
+  Vec3 centerOfMass, scale, gravity;
+  Vec3 comOffset;  // centre of mass in the body's frame, scaled
+  uint64_t version = ~uint64_t(0);
+  Vec3 preStepVelocity;
+  uint32_t layerGroup = 0, layerMask = 0;
+};
+
+struct JointState {
+  SpringJoint* joint = nullptr;
+  std::size_t slot = 0;
+};
+
+// The collider's shape placed by a transform.
+ColliderGeometry toWorld(const ColliderGeometry& local, const Transform& t);
+
+inline Info* infoOf(const btCollisionObject* o) { return o ? static_cast<Info*>(o->getUserPointer()) : nullptr; }
+inline Info* infoOf(const btCollisionShape* s) { return s ? static_cast<Info*>(s->getUserPointer()) : nullptr; }
+
+class Dispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+class PairFilter : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+enum class EventType : uint8_t { None, Enter, Stay, Exit };
+
+struct RawContact {
+  ColliderState* a;
+  ColliderState* b;
+  uint32_t seq;
+  btVector3 onA, onB, normalOnB;  // normalOnB points from b towards a
+  float distance;
+};
+
+struct RawHit {
+  const ColliderState* s;
+  btScalar fraction;
+  btVector3 point, normal;
+  int triangle;
+};
+
+struct PairEntry {
+  ColliderState* a = nullptr;  // a->info.order < b->info.order
+  ColliderState* b = nullptr;
+  Collider* ca = nullptr;
+  Collider* cb = nullptr;
+  Rigidbody* ra = nullptr;
+  Rigidbody* rb = nullptr;
+  bool trigger = false;
+  uint32_t begin = 0, count = 0;  // contacts in raw_
+  Vec3 velA, velB;
+};
+
+struct Event {
+  EventType type;
+  PairEntry pair;
+};
+
+class WorldImpl {
+ public:
+  WorldImpl(PhysicsWorld& owner, Engine& engine);
+  ~WorldImpl();
+
+  // --- membership
+  void addCollider(Collider& c);
+  void removeCollider(Collider& c, bool events = true);
+  void addBody(Rigidbody& rb);
+  void removeBody(Rigidbody& rb);
+  void addJoint(SpringJoint& j);
+  void removeJoint(SpringJoint& j);
+
+  // --- rules
+  void ignoreLayerCollision(int a, int b, bool ignore);
+  bool getIgnoreLayerCollision(int a, int b) const;
+  void ignoreCollision(Collider& a, Collider& b, bool ignore);
+  bool getIgnoreCollision(const Collider& a, const Collider& b) const;
+  bool layersMeet(int a, int b) const { return (layerMasks_[a & 31] >> (b & 31)) & 1u; }
+  static bool ignoredPair(const ColliderState* a, const ColliderState* b);
+  static bool pairAllowed(const Info& a, const Info& b);
+
+  // --- phases
+  void simulate(float dt);
+  void dispatchContacts();
+  void syncAll();
+  void syncScene(float dt);
+  // Colliders enabled since the last query or step get their Bullet objects now, from the
+  // fields they have by then (fields are usually set right after adding the component).
+  void flushPending() {
+    if (!pendingAttach_.empty()) placePending();
+  }
+  void setTearingDown(bool t) { tearingDown_ = t; }
+
+  // --- rigid body services
+  void teleport(Rigidbody& rb);
+  btTransform bodyFrameFromTransform(const BodyState& b) const;
+
+  // --- queries
+  struct QueryFilter {
+    uint32_t mask;
+    bool triggers;
+  };
+  QueryFilter filterFor(uint32_t mask, QueryTriggers q) const {
+    return {mask, q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && owner_.queriesHitTriggers)};
+  }
+  bool acceptsObject(const btCollisionObject* o, const QueryFilter& f) const;
+  static bool acceptsCollider(const ColliderState* s, const QueryFilter& f);
+  ColliderState* resolve(const btCollisionObject* o, int part) const;
+  static bool pointInside(const ColliderState* s, const btVector3& p);
+  static btTransform worldFrame(const ColliderState* s);
+  float rayLengthLimit(Vec3 origin, float maxDistance) const;
+  bool ray(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter& f, RaycastHit* hit,
+           std::vector<RaycastHit>* all);
+  bool sweep(const btConvexShape& shape, const btTransform& start, Vec3 dir, float maxDistance,
+             const QueryFilter& f, RaycastHit* hit, std::vector<RaycastHit>* all);
+  int overlap(btCollisionShape& shape, const btTransform& at, const QueryFilter& f, std::vector<Collider*>* out,
+              bool firstOnly);
+  void fillHit(RaycastHit& h, const ColliderState* s, const btVector3& point, const btVector3& normal,
+               float distance, int triangle) const;
+
+  btDiscreteDynamicsWorld& bullet() { return *world_; }
+  int colliderCount() const { return int(colliders_.size()); }
+  void collectColliders(std::vector<Collider*>& out) const;
+  int bodyCount() const { return int(bodies_.size()); }
+  PhysicsWorld& owner() { return owner_; }
+
+ private:
+  // membership helpers
+  Rigidbody* ownerBodyOf(const Collider& c) const;
+  void attach(ColliderState& s);       // places the collider by its owner: compound part or own object
+  void detach(ColliderState& s);       // takes it out of Bullet (keeps the pairs)
+  void buildShape(ColliderState& s, const ColliderGeometry& g);
+  void placeObject(ColliderState& s, const ColliderGeometry& g);
+  void setObjectFilter(ColliderState& s);
+  void addObject(ColliderState& s);
+  void removeObject(ColliderState& s);
+  void rebuildParts(BodyState& b);
+  void updateMass(BodyState& b);
+  void setBodyFilter(BodyState& b);
+  void claimColliders(BodyState& b);
+  void releaseColliders(BodyState& b);
+  void placePending();
+
+  // per-step sync
+  void syncCollider(ColliderState& s);
+  void syncBody(BodyState& b, float dt);
+  // The body's frame from its transform, worked out only when something needs it.
+  struct LazyFrame {
+    LazyFrame(const WorldImpl& w, const BodyState& b) : world(w), body(b) {}
+    const WorldImpl& world;
+    const BodyState& body;
+    bool ready = false;
+    btTransform frame, inverse;
+    const btTransform& get() {
+      if (!ready) {
+        frame = world.bodyFrameFromTransform(body);
+        inverse = frame.inverse();
+        ready = true;
+      }
+      return frame;
+    }
+    const btTransform& inv() {
+      get();
+      return inverse;
+    }
+  };
+  // Flags: the part moved within the body, its layer changed.
+  int syncPart(BodyState& b, ColliderState& s, LazyFrame& frame, bool force);
+  void applyPushes(BodyState& b, float dt);
+  void applyJoint(SpringJoint& j, float dt);
+  void writeBack();
+  void wakeTouching();
+
+  // contacts
+  void gatherContacts();
+  void dropPairsOf(ColliderState* s, bool sendExits);
+  void deliver(const Event& e);
+  void deliverExitNow(const PairEntry& p);
+  Vec3 velocityOf(const ColliderState* s) const;
+
+  PhysicsWorld& owner_;
+  Engine& engine_;
+  PairFilter filter_;
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+  std::vector<ColliderState*> colliders_;
+  std::vector<BodyState*> bodies_;
+  std::vector<JointState*> joints_;
+  uint32_t layerMasks_[32];
+  bool filtersDirty_ = false;
+  bool aabbsStale_ = false;
+  std::vector<ColliderState*> pendingReattach_;
+  std::vector<ColliderState*> pendingAttach_;
+  bool staticMoved_ = false;
+  bool tearingDown_ = false;
+  Vec3 appliedGravity_;
+
+  // contacts, kept between steps so that steady steps do not allocate
+  std::vector<RawContact> raw_;
+  std::vector<PairEntry> current_, table_;
+  std::vector<Event> events_;
+  std::size_t cursor_ = 0;
+  bool dispatching_ = false;
+  uint32_t stepIndex_ = 0;
+  Collision hitA_, hitB_;
+
+  // query scratch
+  std::vector<RawHit> scratchRaw_;
+  std::vector<const ColliderState*> scratchFound_;
+};
+
+}  // namespace eng::physics_detail

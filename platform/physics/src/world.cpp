@@ -1,0 +1,1264 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/physics/src/internal.h"
+
+namespace eng {
+
+namespace physics_detail {
+
+namespace {
+
+// What syncPart found.
+constexpr int kPartMoved = 1, kPartLayer = 2;
+
+// Points closer than this count as touching for collisions (Bullet keeps contact points a
+// little before the shapes meet); triggers need a real overlap.
+constexpr float kTouchDistance = 0.01f;
+// Below this sliding speed (m/s) a contact uses the static friction coefficients.
+constexpr float kStickSpeed = 0.05f;
+
+const PhysicMaterial kDefaultMaterial{};
+
+const ColliderState* stateOfWrapper(const btCollisionObjectWrapper* w) {
+  if (const Info* i = infoOf(w->getCollisionShape()); i && !i->isBody) return static_cast<const ColliderState*>(i);
+  if (const Info* o = infoOf(w->getCollisionObject()); o && !o->isBody) return static_cast<const ColliderState*>(o);
+  return nullptr;
+}
+
+btVector3 pointVelocity(const btCollisionObject* o, const btVector3& p) {
+  const btRigidBody* b = btRigidBody::upcast(o);
+  if (!b) return btVector3(0, 0, 0);
+  return b->getVelocityInLocalPoint(p - b->getCenterOfMassPosition());
+}
+
+// Friction and bounce of every new contact point, from the two colliders' materials.
+bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                    const btCollisionObjectWrapper* w1, int, int) {
+  const ColliderState* s0 = stateOfWrapper(w0);
+  const ColliderState* s1 = stateOfWrapper(w1);
+  if (!s0 && !s1) return false;
+  const PhysicMaterial& m0 = s0 && s0->collider->material ? *s0->collider->material : kDefaultMaterial;
+  const PhysicMaterial& m1 = s1 && s1->collider->material ? *s1->collider->material : kDefaultMaterial;
+  const btVector3 p = cp.getPositionWorldOnB();
+  btVector3 rel = pointVelocity(w0->getCollisionObject(), p) - pointVelocity(w1->getCollisionObject(), p);
+  rel -= cp.m_normalWorldOnB * rel.dot(cp.m_normalWorldOnB);
+  const bool sticking = rel.length2() < kStickSpeed * kStickSpeed;
+  const float f0 = sticking ? m0.staticFriction : m0.dynamicFriction;
+  const float f1 = sticking ? m1.staticFriction : m1.dynamicFriction;
+  cp.m_combinedFriction = std::max(0.0f, PhysicMaterial::combine(f0, m0.frictionCombine, f1, m1.frictionCombine));
+  cp.m_combinedRestitution =
+      clamp01(PhysicMaterial::combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine));
+  return true;
+}
+
+// Parts of compound shapes (and what they meet) follow the layer matrix and pair-wise ignores
+// one by one.
+bool partsMayMeet(const btCollisionShape* a, const btCollisionShape* b) {
+  const Info* ia = infoOf(a);
+  const Info* ib = infoOf(b);
+  if (!ia || !ib || ia->isBody || ib->isBody) return true;
+  if (!ia->world->layersMeet(ia->layer, ib->layer)) return false;
+  if (ia->trigger || ib->trigger) return true;
+  return !WorldImpl::ignoredPair(static_cast<const ColliderState*>(ia), static_cast<const ColliderState*>(ib));
+}
+
+void installCallbacks() {
+  gContactAddedCallback = &onContactAdded;
+  gCompoundChildShapePairCallback = &partsMayMeet;
+  gCompoundCompoundChildShapePairCallback = &partsMayMeet;
+}
+
+uint32_t layerBit(int layer) { return 1u << (layer & 31); }
+
+template <class T>
+void swapRemove(std::vector<T*>& v, T* item) {
+  const std::size_t i = item->slot;
+  if (i >= v.size() || v[i] != item) return;
+  v[i] = v.back();
+  v[i]->slot = i;
+  v.pop_back();
+}
+
+bool nearlySame(const btTransform& a, const btTransform& b) {
+  constexpr float kEps = 1e-5f;
+  if ((a.getOrigin() - b.getOrigin()).length2() > kEps * kEps) return false;
+  const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+  return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) < kEps;
+}
+
+// Bullet keeps its damping as a fraction lost per second; ours is drag per step.
+float dampingFor(float drag, float dt) {
+  if (!(drag > 0) || !(dt > 0)) return 0;
+  const double keep = 1.0 / (1.0 + double(drag) * dt);
+  return float(std::clamp(1.0 - std::pow(keep, 1.0 / dt), 0.0, 1.0));
+}
+
+template <class Fn>
+void sendToObject(GameObject& o, Fn&& fn) {
+  if (o.destroyed()) return;
+  const auto& comps = o.components();
+  const std::size_t n = comps.size();
+  for (std::size_t i = 0; i < n && i < comps.size(); ++i) {
+    Component* c = comps[i].get();
+    if (!c->destroyed()) fn(*c);
+  }
+}
+
+// To the collider's object and, when it is another one, its rigid body's object.
+template <class Fn>
+void sendToSide(Collider& c, Rigidbody* rb, Fn&& fn) {
+  GameObject& o = c.gameObject();
+  sendToObject(o, fn);
+  if (rb && &rb->gameObject() != &o) sendToObject(rb->gameObject(), fn);
+}
+
+}  // namespace
+
+// --- Bullet hooks --------------------------------------------------------------------------
+
+bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+  if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+  const Info* ia = infoOf(a);
+  const Info* ib = infoOf(b);
+  if (ia && ib && !ia->isBody && !ib->isBody && !ia->trigger && !ib->trigger &&
+      WorldImpl::ignoredPair(static_cast<const ColliderState*>(ia), static_cast<const ColliderState*>(ib)))
+    return false;
+  return true;
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    return false;
+  const Info* a = infoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+  const Info* b = infoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+  if (!a || !b) return true;
+  return WorldImpl::pairAllowed(*a, *b);
+}
+
+bool WorldImpl::pairAllowed(const Info& a, const Info& b) {
+  if (a.empty || b.empty) return false;
+  if (a.trigger && b.trigger) return false;
+  if (a.bodyId && a.bodyId == b.bodyId) return false;
+  if (a.trigger || b.trigger) return a.kind != Kind::Static || b.kind != Kind::Static;
+  return a.kind == Kind::Dynamic || b.kind == Kind::Dynamic;
+}
+
+bool WorldImpl::ignoredPair(const ColliderState* a, const ColliderState* b) {
+  if (a->ignored.empty() || b->ignored.empty()) return false;
+  const auto& shorter = a->ignored.size() <= b->ignored.size() ? a->ignored : b->ignored;
+  const ColliderState* other = &shorter == &a->ignored ? b : a;
+  return std::find(shorter.begin(), shorter.end(), other) != shorter.end();
+}
+
+// --- the world -----------------------------------------------------------------------------
+
+WorldImpl::WorldImpl(PhysicsWorld& owner, Engine& engine) : owner_(owner), engine_(engine) {
+  installCallbacks();
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
+  dispatcher_ = std::make_unique<Dispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_->getPairCache()->setOverlapFilterCallback(&filter_);
+  world_->setForceUpdateAllAabbs(false);
+  appliedGravity_ = owner_.gravity;
+  world_->setGravity(bt(appliedGravity_));
+  world_->getSolverInfo().m_restitutionVelocityThreshold = 0.5f;
+  std::fill(std::begin(layerMasks_), std::end(layerMasks_), 0xFFFFFFFFu);
+}
+
+WorldImpl::~WorldImpl() {
+  // The engine drops modules before objects: unlink every component that still points here.
+  for (JointState* j : joints_) {
+    j->joint->state_.p = nullptr;
+    j->joint->world_.p = nullptr;
+    delete j;
+  }
+  for (ColliderState* s : colliders_) {
+    if (s->objectInWorld) world_->removeCollisionObject(s->object.get());
+    s->object.reset();
+    s->collider->state_.p = nullptr;
+    s->collider->world_.p = nullptr;
+  }
+  for (BodyState* b : bodies_) {
+    if (b->inWorld) world_->removeRigidBody(b->body.get());
+    b->rb->state_.p = nullptr;
+    b->rb->world_.p = nullptr;
+  }
+  for (BodyState* b : bodies_) delete b;
+  for (ColliderState* s : colliders_) delete s;
+  world_.reset();
+  solver_.reset();
+  broadphase_.reset();
+  dispatcher_.reset();
+  config_.reset();
+}
+
+void WorldImpl::ignoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    log::warning("ignoreLayerCollision: layers must be 0..31 (got " + std::to_string(a) + ", " + std::to_string(b) + ")");
+    return;
+  }
+  if (ignore) {
+    layerMasks_[a] &= ~layerBit(b);
+    layerMasks_[b] &= ~layerBit(a);
+  } else {
+    layerMasks_[a] |= layerBit(b);
+    layerMasks_[b] |= layerBit(a);
+  }
+  filtersDirty_ = true;
+}
+
+bool WorldImpl::getIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return !layersMeet(a, b);
+}
+
+void WorldImpl::ignoreCollision(Collider& a, Collider& b, bool ignore) {
+  ColliderState* sa = a.state_.p;
+  ColliderState* sb = b.state_.p;
+  if (!sa || !sb) {
+    log::warning("ignoreCollision: both colliders must be enabled on active objects");
+    return;
+  }
+  if (sa == sb) return;
+  const bool was = ignoredPair(sa, sb);
+  if (was == ignore) return;
+  if (ignore) {
+    sa->ignored.push_back(sb);
+    sb->ignored.push_back(sa);
+  } else {
+    std::erase(sa->ignored, sb);
+    std::erase(sb->ignored, sa);
+  }
+  // Forget what Bullet already knows about the pair so the change shows at the next step.
+  btCollisionObject* oa = sa->body ? sa->body->body.get() : sa->object.get();
+  btCollisionObject* ob = sb->body ? sb->body->body.get() : sb->object.get();
+  if (oa && ob && oa->getBroadphaseHandle() && ob->getBroadphaseHandle())
+    if (btBroadphasePair* pair = world_->getPairCache()->findPair(oa->getBroadphaseHandle(), ob->getBroadphaseHandle()))
+      world_->getPairCache()->cleanOverlappingPair(*pair, dispatcher_.get());
+}
+
+bool WorldImpl::getIgnoreCollision(const Collider& a, const Collider& b) const {
+  return a.state_.p && b.state_.p && ignoredPair(a.state_.p, b.state_.p);
+}
+
+// --- membership ----------------------------------------------------------------------------
+
+Rigidbody* WorldImpl::ownerBodyOf(const Collider& c) const {
+  for (const Transform* t = &c.transform(); t; t = t->parent())
+    if (Rigidbody* rb = t->gameObject().getComponent<Rigidbody>(); rb && rb->state_.p) return rb;
+  return nullptr;
+}
+
+void WorldImpl::addCollider(Collider& c) {
+  if (c.state_.p) return;
+  auto* s = new ColliderState;
+  s->world = this;
+  s->order = c.creationIndex();
+  s->collider = &c;
+  s->slot = colliders_.size();
+  colliders_.push_back(s);
+  c.state_.p = s;
+  pendingAttach_.push_back(s);
+}
+
+void WorldImpl::collectColliders(std::vector<Collider*>& out) const {
+  for (const ColliderState* s : colliders_) out.push_back(s->collider);
+}
+
+void WorldImpl::placePending() {
+  // Attaching may look for owners among other pending colliders' objects: take the list first.
+  std::vector<ColliderState*> batch;
+  batch.swap(pendingAttach_);
+  for (ColliderState* s : batch) {
+    s->pending = false;
+    attach(*s);
+  }
+}
+
+void WorldImpl::removeCollider(Collider& c, bool events) {
+  ColliderState* s = c.state_.p;
+  if (!s) return;
+  dropPairsOf(s, events && !tearingDown_);
+  for (ColliderState* o : s->ignored) std::erase(o->ignored, s);
+  s->ignored.clear();
+  std::erase(pendingReattach_, s);
+  if (s->pending) std::erase(pendingAttach_, s);
+  else detach(*s);
+  c.state_.p = nullptr;
+  swapRemove(colliders_, s);
+  delete s;
+}
+
+void WorldImpl::attach(ColliderState& s) {
+  Collider& c = *s.collider;
+  const Transform& t = c.transform();
+  Rigidbody* rb = ownerBodyOf(c);
+  BodyState* b = rb ? rb->state_.p : nullptr;
+  s.parent = t.parent();
+  s.attached = rb;
+  s.bodyId = rb;
+  s.trigger = c.isTrigger;
+  s.layer = c.gameObject().layer();
+  ColliderGeometry local;
+  local.shape = c.shapeType();
+  c.localGeometry(local);
+  const ColliderGeometry g = toWorld(local, t);
+  s.localKey = local;
+  s.version = t.worldVersion();
+  buildShape(s, g);
+  const bool concave = g.shape == ColliderShape::Mesh && !g.convex;
+  if (b && !s.trigger && !concave && s.shape) {
+    s.body = b;
+    s.kind = b->kinematic ? Kind::Kinematic : Kind::Dynamic;
+    b->parts.push_back(&s);
+    rebuildParts(*b);
+    return;
+  }
+  s.body = nullptr;
+  if (b) {
+    b->followers.push_back(&s);
+    s.kind = b->kinematic || concave ? Kind::Kinematic : Kind::Dynamic;
+    if (concave && !b->kinematic)
+      log::warning("mesh collider on " + c.gameObject().name() +
+                   " is not convex: it moves with its rigid body but does not push it");
+  } else {
+    s.kind = Kind::Static;
+  }
+  placeObject(s, g);
+  addObject(s);
+}
+
+void WorldImpl::detach(ColliderState& s) {
+  if (BodyState* b = s.body) {
+    std::erase(b->parts, &s);
+    s.body = nullptr;
+    s.childIndex = -1;
+    rebuildParts(*b);
+  } else {
+    removeObject(s);
+    if (s.attached && s.attached->state_.p) std::erase(s.attached->state_.p->followers, &s);
+  }
+  s.attached = nullptr;
+  s.bodyId = nullptr;
+}
+
+void WorldImpl::buildShape(ColliderState& s, const ColliderGeometry& g) {
+  const ShapeDims d{g.shape, g.halfExtents, g.radius, g.halfHeight, g.axis, g.scale, g.meshVersion, g.convex};
+  if (s.everBuilt && d == s.dims) return;
+  s.everBuilt = true;
+  s.dims = d;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<MeshData> mesh;
+  constexpr float kMin = 1e-4f;
+  switch (g.shape) {
+    case ColliderShape::Box:
+      shape = std::make_unique<btBoxShape>(bt(maxV(g.halfExtents, Vec3(kMin, kMin, kMin))));
+      break;
+    case ColliderShape::Sphere:
+      shape = std::make_unique<btSphereShape>(std::max(g.radius, kMin));
+      break;
+    case ColliderShape::Capsule: {
+      const float r = std::max(g.radius, kMin), h = 2 * g.halfHeight;
+      if (g.axis == 0) shape = std::make_unique<btCapsuleShapeX>(r, h);
+      else if (g.axis == 2) shape = std::make_unique<btCapsuleShapeZ>(r, h);
+      else shape = std::make_unique<btCapsuleShape>(r, h);
+      break;
+    }
+    case ColliderShape::Mesh: {
+      const auto& m = static_cast<const MeshCollider&>(*s.collider);
+      const int n = int(m.vertices.size());
+      if (g.convex) {
+        if (n >= 1) {
+          auto hull = std::make_unique<btConvexHullShape>();
+          for (const Vec3& v : m.vertices) hull->addPoint(bt(scale(v, g.scale)), false);
+          hull->setMargin(0.01f);  // Bullet rounds hulls outwards by the margin: keep it small
+          hull->recalcLocalAabb();
+          hull->initializePolyhedralFeatures();
+          shape = std::move(hull);
+        }
+        break;
+      }
+      mesh = std::make_unique<MeshData>();
+      bool bad = m.triangles.size() % 3 != 0;
+      for (std::size_t i = 0; i + 2 < m.triangles.size(); i += 3) {
+        const int a = m.triangles[i], b = m.triangles[i + 1], c = m.triangles[i + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
+          bad = true;
+          continue;
+        }
+        mesh->indices.insert(mesh->indices.end(), {a, b, c});
+      }
+      if (bad) log::warning("mesh collider on " + s.collider->gameObject().name() + ": triangles out of range were left out");
+      if (mesh->indices.empty()) {
+        mesh.reset();
+        break;
+      }
+      mesh->vertices.reserve(m.vertices.size());
+      for (const Vec3& v : m.vertices) mesh->vertices.push_back(bt(scale(v, g.scale)));
+      mesh->array = std::make_unique<btTriangleIndexVertexArray>(
+          int(mesh->indices.size() / 3), mesh->indices.data(), int(3 * sizeof(int)), n,
+          reinterpret_cast<btScalar*>(mesh->vertices.data()), int(sizeof(btVector3)));
+      shape = std::make_unique<btBvhTriangleMeshShape>(mesh->array.get(), true);
+      break;
+    }
+    case ColliderShape::None:
+      break;
+  }
+  if (shape) shape->setUserPointer(static_cast<Info*>(&s));
+  // Swap in the new shape before the old one goes, so Bullet never sees a dangling one.
+  std::unique_ptr<btCollisionShape> oldShape = std::move(s.shape);
+  std::unique_ptr<MeshData> oldMesh = std::move(s.mesh);
+  s.shape = std::move(shape);
+  s.mesh = std::move(mesh);
+  if (s.object) {
+    if (s.objectInWorld) {
+      if (s.shape) {
+        s.object->setCollisionShape(s.shape.get());
+        world_->getPairCache()->cleanProxyFromPairs(s.object->getBroadphaseHandle(), dispatcher_.get());
+        world_->updateSingleAabb(s.object.get());
+      } else {
+        removeObject(s);
+      }
+    } else if (s.shape) {
+      s.object->setCollisionShape(s.shape.get());
+    }
+  }
+  if (s.body) rebuildParts(*s.body);
+}
+
+void WorldImpl::placeObject(ColliderState& s, const ColliderGeometry& g) {
+  if (!s.object) {
+    s.object = std::make_unique<btCollisionObject>();
+    s.object->setUserPointer(static_cast<Info*>(&s));
+  }
+  if (s.shape) s.object->setCollisionShape(s.shape.get());
+  const btTransform tr = pose(g.position, g.rotation);
+  s.object->setWorldTransform(tr);
+  s.object->setInterpolationWorldTransform(tr);
+  int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  flags |= s.kind == Kind::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+  s.object->setCollisionFlags(flags);
+  // Static objects sleep so that Bullet never refreshes their boxes on its own; we do when
+  // they move. Followers move every step.
+  s.object->forceActivationState(s.kind == Kind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+}
+
+void WorldImpl::addObject(ColliderState& s) {
+  if (s.objectInWorld || !s.object || !s.shape) return;
+  const int layer = s.layer;
+  world_->addCollisionObject(s.object.get(), int(layerBit(layer)), int(layerMasks_[layer & 31]));
+  s.objectInWorld = true;
+  aabbsStale_ = true;
+}
+
+void WorldImpl::removeObject(ColliderState& s) {
+  if (!s.objectInWorld) return;
+  world_->removeCollisionObject(s.object.get());
+  s.objectInWorld = false;
+}
+
+void WorldImpl::setObjectFilter(ColliderState& s) {
+  if (!s.objectInWorld) return;
+  btBroadphaseProxy* h = s.object->getBroadphaseHandle();
+  h->m_collisionFilterGroup = int(layerBit(s.layer));
+  h->m_collisionFilterMask = int(layerMasks_[s.layer & 31]);
+  world_->refreshBroadphaseProxy(s.object.get());
+}
+
+void WorldImpl::setBodyFilter(BodyState& b) {
+  uint32_t group = 0, mask = 0;
+  for (const ColliderState* s : b.parts) {
+    group |= layerBit(s->layer);
+    mask |= layerMasks_[s->layer & 31];
+  }
+  if (b.parts.empty()) group = mask = 0;
+  b.layerGroup = group;
+  b.layerMask = mask;
+  if (!b.inWorld) return;
+  btBroadphaseProxy* h = b.body->getBroadphaseHandle();
+  h->m_collisionFilterGroup = int(group);
+  h->m_collisionFilterMask = int(mask);
+  world_->refreshBroadphaseProxy(b.body.get());
+}
+
+btTransform WorldImpl::bodyFrameFromTransform(const BodyState& b) const {
+  const Transform& t = b.rb->transform();
+  return pose(t.position(), t.rotation()) * btTransform(btQuaternion::getIdentity(), bt(b.comOffset));
+}
+
+void WorldImpl::rebuildParts(BodyState& b) {
+  btCompoundShape& cs = *b.compound;
+  while (cs.getNumChildShapes() > 0) cs.removeChildShapeByIndex(cs.getNumChildShapes() - 1);
+  const btTransform frame = bodyFrameFromTransform(b);
+  const btTransform inv = frame.inverse();
+  int i = 0;
+  for (ColliderState* s : b.parts) {
+    s->childIndex = i++;
+    const ColliderGeometry g = toWorld(s->localKey, s->collider->transform());
+    s->local = inv * pose(g.position, g.rotation);
+    cs.addChildShape(s->local, s->shape.get());
+  }
+  cs.recalculateLocalAabb();
+  b.empty = b.parts.empty();
+  b.massDirty = true;
+  updateMass(b);
+  setBodyFilter(b);  // also makes Bullet look at the body's pairs afresh
+  aabbsStale_ = true;
+}
+
+void WorldImpl::updateMass(BodyState& b) {
+  btRigidBody& body = *b.body;
+  if (b.kinematic) {
+    body.setMassProps(0, btVector3(0, 0, 0));
+    body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                           btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.forceActivationState(DISABLE_DEACTIVATION);
+    body.setGravity(btVector3(0, 0, 0));
+  } else {
+    const float m = std::max(b.mass, 1e-7f);
+    btVector3 inertia(m / 6, m / 6, m / 6);  // a unit cube, for a body without colliders
+    if (b.parts.size() == 1) {
+      const ColliderState& s = *b.parts[0];
+      s.shape->calculateLocalInertia(m, inertia);
+      const btVector3 d = s.local.getOrigin();  // parallel axes, for a part off the centre of mass
+      inertia += m * btVector3(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(), d.x() * d.x() + d.y() * d.y());
+    } else if (!b.parts.empty()) {
+      b.compound->calculateLocalInertia(m, inertia);
+    }
+    body.setMassProps(m, inertia);
+    body.setCollisionFlags(body.getCollisionFlags() &
+                           ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
+    if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+    const RigidbodyConstraints c = b.constraints;
+    using RC = RigidbodyConstraints;
+    body.setLinearFactor(btVector3(hasConstraint(c, RC::FreezePositionX) ? 0 : 1, hasConstraint(c, RC::FreezePositionY) ? 0 : 1,
+                                   hasConstraint(c, RC::FreezePositionZ) ? 0 : 1));
+    if (b.freezeRotation) body.setAngularFactor(0);
+    else
+      body.setAngularFactor(btVector3(hasConstraint(c, RC::FreezeRotationX) ? 0 : 1, hasConstraint(c, RC::FreezeRotationY) ? 0 : 1,
+                                      hasConstraint(c, RC::FreezeRotationZ) ? 0 : 1));
+    body.updateInertiaTensor();
+    body.setGravity(b.useGravity ? bt(appliedGravity_) : btVector3(0, 0, 0));
+  }
+  b.massDirty = false;
+}
+
+void WorldImpl::addBody(Rigidbody& rb) {
+  if (rb.state_.p) return;
+  auto* b = new BodyState;
+  b->rb = &rb;
+  b->world = this;
+  b->bodyId = &rb;
+  b->order = rb.creationIndex();
+  b->layer = rb.gameObject().layer();
+  b->isBody = true;
+  b->empty = true;
+  b->slot = bodies_.size();
+  bodies_.push_back(b);
+  rb.state_.p = b;
+
+  b->kinematic = rb.isKinematic;
+  b->kind = b->kinematic ? Kind::Kinematic : Kind::Dynamic;
+  b->mass = rb.mass;
+  b->useGravity = rb.useGravity;
+  b->freezeRotation = rb.freezeRotation;
+  b->constraints = rb.constraints;
+  b->centerOfMass = rb.centerOfMass;
+  b->scale = rb.transform().lossyScale();
+  b->comOffset = scale(b->scale, b->centerOfMass);
+  b->gravity = appliedGravity_;
+
+  b->compound = std::make_unique<btCompoundShape>(true, 2);
+  b->compound->setUserPointer(static_cast<Info*>(b));
+  btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, b->compound.get(), btVector3(1, 1, 1));
+  b->body = std::make_unique<btRigidBody>(ci);
+  btRigidBody& body = *b->body;
+  body.setUserPointer(static_cast<Info*>(b));
+  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  body.setSleepingThresholds(0.1f, 0.1f);
+  const btTransform frame = bodyFrameFromTransform(*b);
+  body.setWorldTransform(frame);
+  body.setInterpolationWorldTransform(frame);
+  b->version = rb.transform().worldVersion();
+
+  claimColliders(*b);
+  if (b->parts.empty()) updateMass(*b);
+  const float dt = engine_.time().fixedDeltaTime;
+  b->drag = rb.drag;
+  b->angularDrag = rb.angularDrag;
+  b->dampingDt = dt;
+  body.setDamping(dampingFor(b->drag, dt), dampingFor(b->angularDrag, dt));
+  setBodyFilter(*b);
+  world_->addRigidBody(&body, int(b->layerGroup), int(b->layerMask));
+  b->inWorld = true;
+  if (!b->kinematic) {
+    body.setLinearVelocity(bt(rb.velocity_));
+    body.setAngularVelocity(bt(rb.angularVelocity_));
+  }
+  // Followers placed before the body existed in the world keep their filters right.
+  for (ColliderState* f : b->followers) setObjectFilter(*f);
+  aabbsStale_ = true;
+}
+
+void WorldImpl::claimColliders(BodyState& b) {
+  std::vector<Collider*> found;
+  b.rb->gameObject().getComponentsInChildren(found);
+  for (Collider* c : found) {
+    ColliderState* s = c->state_.p;
+    if (!s || s->pending || s->attached == b.rb || ownerBodyOf(*c) != b.rb) continue;
+    detach(*s);
+    attach(*s);
+  }
+}
+
+void WorldImpl::releaseColliders(BodyState& b) {
+  std::vector<ColliderState*> moving;
+  moving.insert(moving.end(), b.parts.begin(), b.parts.end());
+  moving.insert(moving.end(), b.followers.begin(), b.followers.end());
+  btCompoundShape& cs = *b.compound;
+  while (cs.getNumChildShapes() > 0) cs.removeChildShapeByIndex(cs.getNumChildShapes() - 1);
+  b.parts.clear();
+  b.followers.clear();
+  for (ColliderState* s : moving) {
+    if (s->body) {
+      s->body = nullptr;
+      s->childIndex = -1;
+    } else {
+      removeObject(*s);
+    }
+    s->attached = nullptr;
+    s->bodyId = nullptr;
+  }
+  for (ColliderState* s : moving) attach(*s);
+}
+
+void WorldImpl::removeBody(Rigidbody& rb) {
+  BodyState* b = rb.state_.p;
+  if (!b) return;
+  rb.velocity_ = vec(b->body->getLinearVelocity());
+  rb.angularVelocity_ = vec(b->body->getAngularVelocity());
+  if (b->inWorld) world_->removeRigidBody(b->body.get());
+  b->inWorld = false;
+  rb.state_.p = nullptr;  // so that its colliders look further up for an owner
+  releaseColliders(*b);
+  swapRemove(bodies_, b);
+  delete b;
+}
+
+void WorldImpl::addJoint(SpringJoint& j) {
+  if (j.state_.p) return;
+  auto* s = new JointState{&j, joints_.size()};
+  joints_.push_back(s);
+  j.state_.p = s;
+}
+
+void WorldImpl::removeJoint(SpringJoint& j) {
+  JointState* s = j.state_.p;
+  if (!s) return;
+  swapRemove(joints_, s);
+  j.state_.p = nullptr;
+  delete s;
+}
+
+// --- per-step sync -------------------------------------------------------------------------
+
+void WorldImpl::syncCollider(ColliderState& s) {
+  Collider& c = *s.collider;
+  const Transform& t = c.transform();
+  if (t.parent() != s.parent || c.isTrigger != s.trigger) {
+    pendingReattach_.push_back(&s);
+    return;
+  }
+  const int layer = c.gameObject().layer();
+  if (layer != s.layer) {
+    s.layer = layer;
+    setObjectFilter(s);
+  }
+  ColliderGeometry local;
+  local.shape = c.shapeType();
+  c.localGeometry(local);
+  const uint64_t v = t.worldVersion();
+  if (v == s.version && local == s.localKey) return;
+  const ColliderGeometry g = toWorld(local, t);
+  s.localKey = local;
+  s.version = v;
+  const bool hadShape = s.shape != nullptr;
+  buildShape(s, g);
+  if (!hadShape && s.shape && s.attached) {  // a follower that now has something to collide with
+    pendingReattach_.push_back(&s);
+    return;
+  }
+  if (!s.object) return;
+  const btTransform tr = pose(g.position, g.rotation);
+  s.object->setWorldTransform(tr);
+  if (s.kind == Kind::Static) {
+    s.object->setInterpolationWorldTransform(tr);
+    if (s.objectInWorld) world_->updateSingleAabb(s.object.get());
+    s.movedStep = stepIndex_;
+    staticMoved_ = true;
+  } else {
+    aabbsStale_ = true;
+  }
+  if (!s.objectInWorld && s.shape) addObject(s);
+}
+
+int WorldImpl::syncPart(BodyState& b, ColliderState& s, LazyFrame& frame, bool force) {
+  Collider& c = *s.collider;
+  const Transform& t = c.transform();
+  if (t.parent() != s.parent || c.isTrigger != s.trigger) {
+    pendingReattach_.push_back(&s);
+    return 0;
+  }
+  int change = 0;
+  const int layer = c.gameObject().layer();
+  if (layer != s.layer) {
+    s.layer = layer;
+    change |= kPartLayer;
+  }
+  ColliderGeometry local;
+  local.shape = c.shapeType();
+  c.localGeometry(local);
+  const bool sameObject = &t == &b.rb->transform();
+  const uint64_t v = t.worldVersion();
+  if (!force && local == s.localKey && (sameObject || v == s.version)) return change;
+  const ColliderGeometry g = toWorld(local, t);
+  s.localKey = local;
+  s.version = v;
+  buildShape(s, g);  // rebuilds the parts itself when the sizes changed
+  if (!s.shape) {
+    pendingReattach_.push_back(&s);
+    return change;
+  }
+  const btTransform rel = frame.inv() * pose(g.position, g.rotation);
+  if (!nearlySame(rel, s.local)) {
+    s.local = rel;
+    b.compound->updateChildTransform(s.childIndex, rel, false);
+    change |= kPartMoved;
+  }
+  return change;
+}
+
+void WorldImpl::syncBody(BodyState& b, float dt) {
+  Rigidbody& rb = *b.rb;
+  Transform& t = rb.transform();
+  btRigidBody& body = *b.body;
+
+  const bool kinematic = rb.isKinematic;
+  const bool kindChanged = kinematic != b.kinematic;
+  const Vec3 scaleNow = t.lossyScale();
+  const bool frameChanged = rb.centerOfMass != b.centerOfMass || scaleNow != b.scale;
+  bool massChanged = kindChanged || frameChanged || b.massDirty || rb.mass != b.mass ||
+                     rb.freezeRotation != b.freezeRotation || rb.constraints != b.constraints ||
+                     rb.useGravity != b.useGravity || b.gravity != appliedGravity_;
+  if (kindChanged && b.inWorld) {
+    world_->removeRigidBody(&body);
+    b.inWorld = false;
+  }
+  b.kinematic = kinematic;
+  b.kind = kinematic ? Kind::Kinematic : Kind::Dynamic;
+  b.mass = rb.mass;
+  b.freezeRotation = rb.freezeRotation;
+  b.constraints = rb.constraints;
+  b.useGravity = rb.useGravity;
+  b.gravity = appliedGravity_;
+  b.centerOfMass = rb.centerOfMass;
+  b.scale = scaleNow;
+  b.comOffset = scale(scaleNow, rb.centerOfMass);
+
+  const uint64_t v = t.worldVersion();
+  const bool moved = v != b.version || frameChanged;
+  LazyFrame frame(*this, b);
+  if (!b.parts.empty()) {
+    int change = 0;
+    const std::size_t n = b.parts.size();
+    for (std::size_t i = 0; i < n && i < b.parts.size(); ++i) change |= syncPart(b, *b.parts[i], frame, frameChanged);
+    if (change & kPartMoved) {
+      b.compound->recalculateLocalAabb();
+      massChanged = true;
+      aabbsStale_ = true;
+    }
+    if (change & kPartLayer) setBodyFilter(b);
+  }
+  if (massChanged) updateMass(b);
+  if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || dt != b.dampingDt) {
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.dampingDt = dt;
+    body.setDamping(dampingFor(b.drag, dt), dampingFor(b.angularDrag, dt));
+  }
+  if (kindChanged) {
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setWorldTransform(frame.get());
+    body.setInterpolationWorldTransform(frame.get());
+    world_->addRigidBody(&body, int(b.layerGroup), int(b.layerMask));
+    b.inWorld = true;
+    for (ColliderState* f : b.followers) {
+      const bool concave = f->dims.shape == ColliderShape::Mesh && !f->dims.convex;
+      f->kind = kinematic || concave ? Kind::Kinematic : Kind::Dynamic;
+      setObjectFilter(*f);
+    }
+    for (ColliderState* p : b.parts) p->kind = b.kind;
+  } else if (moved) {
+    body.setWorldTransform(frame.get());
+    if (!kinematic) {
+      body.setInterpolationWorldTransform(frame.get());
+      body.activate(true);
+    }
+    aabbsStale_ = true;
+  }
+  b.version = v;
+
+  if (rb.hasMovePosition_ || rb.hasMoveRotation_) {
+    const Vec3 p = rb.hasMovePosition_ ? rb.movePosition_ : t.position();
+    const Quat q = rb.hasMoveRotation_ ? rb.moveRotation_ : t.rotation();
+    const btTransform target = pose(p, q) * btTransform(btQuaternion::getIdentity(), bt(b.comOffset));
+    body.setWorldTransform(target);
+    if (!kinematic) {
+      body.setInterpolationWorldTransform(target);
+      body.activate(true);
+    }
+    aabbsStale_ = true;
+  }
+}
+
+void WorldImpl::applyPushes(BodyState& b, float dt) {
+  Rigidbody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  if (!b.kinematic) b.preStepVelocity = vec(body.getLinearVelocity());
+  if (!rb.hasPush_) return;
+  if (!b.kinematic) {
+    const btVector3 lf = body.getLinearFactor(), af = body.getAngularFactor();
+    const btVector3 dv = (bt(rb.impulse_) * body.getInvMass() + bt(rb.velocityChange_) + bt(rb.acceleration_) * dt) * lf;
+    body.setLinearVelocity(body.getLinearVelocity() + dv);
+    body.applyCentralForce(bt(rb.force_));
+    const btVector3 dw = (body.getInvInertiaTensorWorld() * bt(rb.angularImpulse_) + bt(rb.angularVelocityChange_) +
+                          bt(rb.angularAcceleration_) * dt) * af;
+    body.setAngularVelocity(body.getAngularVelocity() + dw);
+    body.applyTorque(bt(rb.torque_));
+    body.activate(true);
+    b.preStepVelocity = vec(body.getLinearVelocity());
+  }
+  rb.force_ = rb.acceleration_ = rb.impulse_ = rb.velocityChange_ = Vec3();
+  rb.torque_ = rb.angularAcceleration_ = rb.angularImpulse_ = rb.angularVelocityChange_ = Vec3();
+  rb.hasPush_ = false;
+}
+
+void WorldImpl::applyJoint(SpringJoint& j, float) {
+  Rigidbody* own = j.getComponent<Rigidbody>();
+  Rigidbody* other = j.connectedBody.get();
+  if (other == own) other = nullptr;
+  const Vec3 a = j.transform().transformPoint(j.anchor);
+  if (j.autoConfigureConnectedAnchor && (!j.configured_ || j.configuredFor_.get() != other)) {
+    j.connectedAnchor = other ? other->transform().inverseTransformPoint(a) : a;
+    j.configuredFor_ = Ref<Rigidbody>(other);
+    j.configured_ = true;
+  }
+  const Vec3 b = other ? other->transform().transformPoint(j.connectedAnchor) : j.connectedAnchor;
+  const Vec3 d = b - a;
+  const float dist = d.magnitude();
+  float stretch = 0;
+  if (dist > j.maxDistance) stretch = dist - j.maxDistance;
+  else if (dist < j.minDistance) stretch = dist - j.minDistance;
+  if (stretch == 0) return;
+  const Vec3 dir = dist > 1e-6f ? d / dist : Vec3::up();
+  const Vec3 va = own && own->inWorld() ? own->pointVelocity(a) : Vec3();
+  const Vec3 vb = other && other->inWorld() ? other->pointVelocity(b) : Vec3();
+  const float rate = dot(vb - va, dir);
+  const Vec3 f = dir * (j.spring * stretch + j.damper * rate);
+  if (own && own->inWorld()) own->addForceAtPosition(f, a, ForceMode::Force);
+  if (other && other->inWorld()) other->addForceAtPosition(-f, b, ForceMode::Force);
+}
+
+void WorldImpl::wakeTouching() {
+  const int n = dispatcher_->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const Info* i0 = infoOf(m->getBody0());
+    const Info* i1 = infoOf(m->getBody1());
+    auto movedNow = [this](const Info* info) {
+      return info && !info->isBody && static_cast<const ColliderState*>(info)->movedStep == stepIndex_;
+    };
+    if (movedNow(i0)) const_cast<btCollisionObject*>(m->getBody1())->activate();
+    if (movedNow(i1)) const_cast<btCollisionObject*>(m->getBody0())->activate();
+  }
+}
+
+void WorldImpl::syncScene(float dt) {
+  flushPending();
+  if (owner_.gravity != appliedGravity_) {
+    appliedGravity_ = owner_.gravity;
+    world_->setGravity(bt(appliedGravity_));
+  }
+  if (filtersDirty_) {
+    filtersDirty_ = false;
+    for (ColliderState* s : colliders_)
+      if (!s->body) setObjectFilter(*s);
+    for (BodyState* b : bodies_) setBodyFilter(*b);
+  }
+  staticMoved_ = false;
+  const std::size_t nc = colliders_.size();
+  for (std::size_t i = 0; i < nc && i < colliders_.size(); ++i)
+    if (!colliders_[i]->body) syncCollider(*colliders_[i]);
+  const std::size_t nb = bodies_.size();
+  for (std::size_t i = 0; i < nb && i < bodies_.size(); ++i) syncBody(*bodies_[i], dt);
+  while (!pendingReattach_.empty()) {
+    ColliderState* s = pendingReattach_.back();
+    pendingReattach_.pop_back();
+    if (std::find(pendingReattach_.begin(), pendingReattach_.end(), s) != pendingReattach_.end()) continue;
+    // A collider that turns into (or out of) a trigger starts its contacts afresh.
+    if (s->collider->isTrigger != s->trigger) dropPairsOf(s, false);
+    detach(*s);
+    attach(*s);
+  }
+  if (staticMoved_) wakeTouching();
+}
+
+void WorldImpl::syncAll() {
+  syncScene(engine_.time().fixedDeltaTime);
+  if (aabbsStale_) {
+    world_->updateAabbs();
+    aabbsStale_ = false;
+  }
+}
+
+void WorldImpl::simulate(float dt) {
+  if (!(dt > 0)) return;
+  ++stepIndex_;
+  syncScene(dt);
+  if (bodies_.empty()) return;  // nothing moves: contacts between static things do not exist
+  for (JointState* j : joints_) applyJoint(*j->joint, dt);
+  for (BodyState* b : bodies_) applyPushes(*b, dt);
+  world_->stepSimulation(dt, 0, dt);
+  writeBack();
+  aabbsStale_ = true;
+}
+
+void WorldImpl::writeBack() {
+  for (BodyState* b : bodies_) {
+    Rigidbody& rb = *b->rb;
+    Transform& t = rb.transform();
+    btRigidBody& body = *b->body;
+    if (b->kinematic) {
+      if (rb.hasMovePosition_ || rb.hasMoveRotation_) {
+        if (rb.hasMovePosition_) t.setPosition(rb.movePosition_);
+        if (rb.hasMoveRotation_) t.setRotation(rb.moveRotation_);
+        rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
+        b->version = t.worldVersion();
+      }
+      continue;
+    }
+    rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
+    if (!body.isActive()) continue;
+    const btVector3 w = body.getAngularVelocity();
+    const float maxW = std::max(0.0f, rb.maxAngularVelocity);
+    if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));
+    const btTransform& frame = body.getWorldTransform();
+    const btVector3 origin = b->comOffset == Vec3() ? frame.getOrigin() : frame * -bt(b->comOffset);
+    t.setPositionAndRotation(vec(origin), quat(frame.getRotation()));
+    b->version = t.worldVersion();
+  }
+  // A body below another dynamic body moved again when its parent was written: write it again.
+  for (int pass = 0; pass < 8; ++pass) {
+    bool again = false;
+    for (BodyState* b : bodies_) {
+      if (b->kinematic || !b->body->isActive()) continue;
+      Transform& t = b->rb->transform();
+      if (t.worldVersion() == b->version) continue;
+      const btTransform tr = b->body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -bt(b->comOffset));
+      t.setPositionAndRotation(vec(tr.getOrigin()), quat(tr.getRotation()));
+      b->version = t.worldVersion();
+      again = true;
+    }
+    if (!again) break;
+  }
+  // Triggers and meshes riding on bodies follow them now, so that queries see them there.
+  for (BodyState* b : bodies_)
+    if (!b->kinematic && b->body->isActive())
+      for (ColliderState* f : b->followers) syncCollider(*f);
+  while (!pendingReattach_.empty()) {
+    ColliderState* s = pendingReattach_.back();
+    pendingReattach_.pop_back();
+    if (s->collider->isTrigger != s->trigger) dropPairsOf(s, false);
+    detach(*s);
+    attach(*s);
+  }
+}
+
+// --- contacts ------------------------------------------------------------------------------
+
+ColliderState* WorldImpl::resolve(const btCollisionObject* o, int part) const {
+  Info* i = infoOf(o);
+  if (!i) return nullptr;
+  if (!i->isBody) return static_cast<ColliderState*>(i);
+  auto* b = static_cast<BodyState*>(i);
+  if (part < 0 || std::size_t(part) >= b->parts.size()) return b->parts.size() == 1 ? b->parts[0] : nullptr;
+  return b->parts[std::size_t(part)];
+}
+
+Vec3 WorldImpl::velocityOf(const ColliderState* s) const {
+  const Rigidbody* rb = s->attached;
+  if (!rb || !rb->state_.p) return {};
+  const BodyState& b = *rb->state_.p;
+  return b.kinematic ? vec(b.body->getLinearVelocity()) : b.preStepVelocity;
+}
+
+void WorldImpl::gatherContacts() {
+  raw_.clear();
+  current_.clear();
+  uint32_t seq = 0;
+  const int n = dispatcher_->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const int np = m->getNumContacts();
+    if (np == 0) continue;
+    const Info* i0 = infoOf(m->getBody0());
+    const Info* i1 = infoOf(m->getBody1());
+    if (!i0 || !i1) continue;
+    const bool trigger = i0->trigger || i1->trigger;
+    for (int k = 0; k < np; ++k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      const float dist = p.getDistance();
+      if (trigger ? dist > 0 : dist > kTouchDistance) continue;
+      ColliderState* a = resolve(m->getBody0(), p.m_index0);
+      ColliderState* b = resolve(m->getBody1(), p.m_index1);
+      if (!a || !b || a == b) continue;
+      if (!trigger && ignoredPair(a, b)) continue;
+      RawContact rc{a, b, seq++, p.getPositionWorldOnA(), p.getPositionWorldOnB(), p.m_normalWorldOnB, dist};
+      if (a->order > b->order) {
+        std::swap(rc.a, rc.b);
+        std::swap(rc.onA, rc.onB);
+        rc.normalOnB = -rc.normalOnB;
+      }
+      raw_.push_back(rc);
+    }
+  }
+  std::sort(raw_.begin(), raw_.end(), [](const RawContact& x, const RawContact& y) {
+    if (x.a->order != y.a->order) return x.a->order < y.a->order;
+    if (x.b->order != y.b->order) return x.b->order < y.b->order;
+    return x.seq < y.seq;
+  });
+  for (std::size_t i = 0; i < raw_.size();) {
+    std::size_t j = i + 1;
+    while (j < raw_.size() && raw_[j].a == raw_[i].a && raw_[j].b == raw_[i].b) ++j;
+    PairEntry e;
+    e.a = raw_[i].a;
+    e.b = raw_[i].b;
+    e.ca = e.a->collider;
+    e.cb = e.b->collider;
+    e.ra = e.a->attached;
+    e.rb = e.b->attached;
+    e.trigger = e.a->trigger || e.b->trigger;
+    e.begin = uint32_t(i);
+    e.count = uint32_t(j - i);
+    e.velA = velocityOf(e.a);
+    e.velB = velocityOf(e.b);
+    current_.push_back(e);
+    i = j;
+  }
+}
+
+namespace {
+bool keyLess(const PairEntry& x, const PairEntry& y) {
+  if (x.a->order != y.a->order) return x.a->order < y.a->order;
+  return x.b->order < y.b->order;
+}
+bool sameKey(const PairEntry& x, const PairEntry& y) { return x.a == y.a && x.b == y.b; }
+}  // namespace
+
+void WorldImpl::dispatchContacts() {
+  if (colliders_.empty() && table_.empty()) return;
+  gatherContacts();
+  events_.clear();
+  // Exits first, then enters, then stays; each in pair order.
+  for (EventType wanted : {EventType::Exit, EventType::Enter, EventType::Stay}) {
+    std::size_t i = 0, j = 0;
+    while (i < table_.size() || j < current_.size()) {
+      if (j >= current_.size() || (i < table_.size() && keyLess(table_[i], current_[j]))) {
+        if (wanted == EventType::Exit) {
+          PairEntry e = table_[i];
+          e.count = 0;
+          events_.push_back({EventType::Exit, e});
+        }
+        ++i;
+      } else if (i >= table_.size() || keyLess(current_[j], table_[i])) {
+        if (wanted == EventType::Enter) events_.push_back({EventType::Enter, current_[j]});
+        ++j;
+      } else {
+        if (wanted == EventType::Stay && sameKey(table_[i], current_[j])) events_.push_back({EventType::Stay, current_[j]});
+        ++i;
+        ++j;
+      }
+    }
+  }
+  table_.swap(current_);
+  dispatching_ = true;
+  for (cursor_ = 0; cursor_ < events_.size(); ++cursor_) {
+    const Event e = events_[cursor_];
+    if (e.type != EventType::None) deliver(e);
+  }
+  dispatching_ = false;
+  events_.clear();
+  cursor_ = 0;
+}
+
+void WorldImpl::deliver(const Event& e) {
+  const PairEntry& p = e.pair;
+  Collider& ca = *p.ca;
+  Collider& cb = *p.cb;
+  if (p.trigger) {
+    switch (e.type) {
+      case EventType::Enter:
+        sendToSide(ca, p.ra, [&](Component& c) { c.onTriggerEnter(cb); });
+        sendToSide(cb, p.rb, [&](Component& c) { c.onTriggerEnter(ca); });
+        break;
+      case EventType::Stay:
+        sendToSide(ca, p.ra, [&](Component& c) { c.onTriggerStay(cb); });
+        sendToSide(cb, p.rb, [&](Component& c) { c.onTriggerStay(ca); });
+        break;
+      case EventType::Exit:
+        sendToSide(ca, p.ra, [&](Component& c) { c.onTriggerExit(cb); });
+        sendToSide(cb, p.rb, [&](Component& c) { c.onTriggerExit(ca); });
+        break;
+      case EventType::None: break;
+    }
+    return;
+  }
+  // What each side hears about the other.
+  Collision& toA = hitA_;
+  Collision& toB = hitB_;
+  toA.collider = &cb;
+  toA.object = &cb.gameObject();
+  toA.rigidbody = p.rb;
+  toA.relativeVelocity = p.velB - p.velA;
+  toB.collider = &ca;
+  toB.object = &ca.gameObject();
+  toB.rigidbody = p.ra;
+  toB.relativeVelocity = p.velA - p.velB;
+  toA.contacts.clear();
+  toB.contacts.clear();
+  for (uint32_t k = 0; k < p.count; ++k) {
+    const RawContact& rc = raw_[p.begin + k];
+    toA.contacts.push_back({vec(rc.onB), vec(rc.normalOnB), rc.distance, &ca, &cb});
+    toB.contacts.push_back({vec(rc.onA), -vec(rc.normalOnB), rc.distance, &cb, &ca});
+  }
+  switch (e.type) {
+    case EventType::Enter:
+      sendToSide(ca, p.ra, [&](Component& c) { c.onCollisionEnter(toA); });
+      sendToSide(cb, p.rb, [&](Component& c) { c.onCollisionEnter(toB); });
+      break;
+    case EventType::Stay:
+      sendToSide(ca, p.ra, [&](Component& c) { c.onCollisionStay(toA); });
+      sendToSide(cb, p.rb, [&](Component& c) { c.onCollisionStay(toB); });
+      break;
+    case EventType::Exit:
+      sendToSide(ca, p.ra, [&](Component& c) { c.onCollisionExit(toA); });
+      sendToSide(cb, p.rb, [&](Component& c) { c.onCollisionExit(toB); });
+      break;
+    case EventType::None: break;
+  }
+}
+
+void WorldImpl::deliverExitNow(const PairEntry& p) {
+  Collider& ca = *p.ca;
+  Collider& cb = *p.cb;
+  if (p.trigger) {
+    sendToSide(ca, p.ra, [&](Component& c) { c.onTriggerExit(cb); });
+    sendToSide(cb, p.rb, [&](Component& c) { c.onTriggerExit(ca); });
+    return;
+  }
+  // Locals: an exit hook may disable another collider and land here again.
+  Collision toA, toB;
+  toA.collider = &cb;
+  toA.object = &cb.gameObject();
+  toA.rigidbody = p.rb;
+  toB.collider = &ca;
+  toB.object = &ca.gameObject();
+  toB.rigidbody = p.ra;
+  sendToSide(ca, p.ra, [&](Component& c) { c.onCollisionExit(toA); });
+  sendToSide(cb, p.rb, [&](Component& c) { c.onCollisionExit(toB); });
+}
+
+void WorldImpl::dropPairsOf(ColliderState* s, bool sendExits) {
+  std::vector<PairEntry> gone;
+  for (std::size_t i = 0; i < table_.size();) {
+    if (table_[i].a == s || table_[i].b == s) {
+      gone.push_back(table_[i]);
+      table_.erase(table_.begin() + std::ptrdiff_t(i));
+    } else {
+      ++i;
+    }
+  }
+  for (PairEntry& p : gone) {
+    bool enterPending = false;
+    if (dispatching_)
+      for (std::size_t k = cursor_ + 1; k < events_.size(); ++k) {
+        Event& e = events_[k];
+        if (e.pair.a != p.a || e.pair.b != p.b) continue;
+        if (e.type == EventType::Enter) enterPending = true;
+        if (e.type == EventType::Enter || e.type == EventType::Stay) e.type = EventType::None;
+      }
+    if (!sendExits || enterPending) continue;
+    p.count = 0;
+    p.velA = p.velB = Vec3();
+    if (dispatching_) events_.push_back({EventType::Exit, p});
+    else deliverExitNow(p);
+  }
+}
+
+}  // namespace physics_detail
+
+// --- the module ------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<physics_detail::WorldImpl>(*this, engine)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::runPhase(ModulePhase phase, float dt) {
+  if (phase == ModulePhase::PhysicsSimulate) impl_->simulate(dt);
+  else if (phase == ModulePhase::PhysicsContacts) impl_->dispatchContacts();
+}
+
+void PhysicsWorld::sceneUnloading() { impl_->setTearingDown(true); }
+void PhysicsWorld::sceneLoaded() { impl_->setTearingDown(false); }
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) { impl_->ignoreLayerCollision(a, b, ignore); }
+bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const { return impl_->getIgnoreLayerCollision(a, b); }
+void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) { impl_->ignoreCollision(a, b, ignore); }
+bool PhysicsWorld::getIgnoreCollision(const Collider& a, const Collider& b) const {
+  return impl_->getIgnoreCollision(a, b);
+}
+void PhysicsWorld::syncTransforms() { impl_->syncAll(); }
+
+void PhysicsWorld::colliders(std::vector<Collider*>& out) {
+  out.clear();
+  impl_->flushPending();
+  impl_->collectColliders(out);
+  std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->creationIndex() < b->creationIndex(); });
+}
+
+void PhysicsWorld::appendStaticTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) {
+  std::vector<Collider*> all;
+  colliders(all);
+  for (Collider* c : all) {
+    if (c->isTrigger) continue;
+    if (const Rigidbody* rb = c->attachedRigidbody(); rb && !rb->isKinematic) continue;
+    c->appendWorldTriangles(vertices, indices);
+  }
+}
+int PhysicsWorld::colliderCount() const { return impl_->colliderCount(); }
+int PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
+btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return impl_->bullet(); }
+
+}  // namespace eng

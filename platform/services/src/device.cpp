@@ -1,0 +1,124 @@
+#include "platform/services/device.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "build_config.h"
+#include "platform/base/log.h"
+
+extern char** environ;
+
+namespace eng {
+namespace {
+constexpr std::size_t kLoggedUrlLength = 200;
+
+bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// A refused link goes into the log; keep it to one harmless line.
+std::string printable(std::string_view url) {
+  std::string out;
+  for (char c : url.substr(0, kLoggedUrlLength)) {
+    const auto b = static_cast<unsigned char>(c);
+    out += b < 0x20 || b == 0x7f ? '?' : c;
+  }
+  if (url.size() > kLoggedUrlLength) out += "...";
+  return out;
+}
+}  // namespace
+
+bool Device::isOpenableUrl(std::string_view url) {
+  for (char c : url) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b == 0x7f) return false;  // controls and spaces
+  }
+  const std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !isAsciiAlpha(url[0])) return false;
+  const std::string_view scheme = url.substr(0, colon);
+  for (char c : scheme)
+    if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
+  const std::string_view rest = url.substr(colon + 1);
+  if (equalsIgnoringCase(scheme, "http") || equalsIgnoringCase(scheme, "https"))
+    return rest.size() > 2 && rest.substr(0, 2) == "//" && rest[2] != '/' && rest[2] != '?' && rest[2] != '#';
+  if (equalsIgnoringCase(scheme, "mailto")) return !rest.empty();
+  return false;
+}
+
+bool Device::openUrl(std::string_view url) {
+  if (!isOpenableUrl(url)) {
+    log::warning("device: refused to open \"" + printable(url) + "\" (only http, https and mailto links)");
+    return false;
+  }
+  std::string link(url);
+  if (launcher_ && !launcher_(link)) {
+    log::warning("device: could not open " + link);
+    return false;
+  }
+  openedUrls_.push_back(std::move(link));
+  return true;
+}
+
+bool Device::launchWithXdgOpen(const std::string& url) {
+  if (!isOpenableUrl(url)) {
+    log::warning("device: refused to open \"" + printable(url) + "\"");
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  // The browser must not read the game's terminal.
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::string program = "xdg-open";
+  std::string argument = url;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    log::warning("device: could not start xdg-open: " + std::string(std::strerror(rc)));
+    return false;
+  }
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+const char* Device::applicationId() { return build::kApplicationId; }
+const char* Device::productName() { return build::kProductName; }
+const char* Device::version() { return build::kVersion; }
+
+std::string Device::escapeUrl(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (isAsciiAlpha(c) || isAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == '*') {
+      out += c;
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0f];
+    }
+  }
+  return out;
+}
+
+}  // namespace eng
