@@ -8,6 +8,7 @@
 #include "content/bootstrap.h"
 #include "content/layers.h"
 #include "content/player_rig.h"
+#include "content/weapon_templates.h"
 #include "core/pause_sound_on_off.h"
 #include "core/settings_keys.h"
 #include "missions/game_controller.h"
@@ -306,6 +307,8 @@ void buildMissions(SceneMaker& m, GameController& gc) {
     gc.Spawnpoints.push_back(&spawn);
   }
   for (int mission : kBombMissions) buildBomb(m, m.at("Levels " + std::to_string(mission)), mission);
+  for (int i = 0; i < kMissions; ++i)
+    weapon_content::placeMissionProps(m.engine(), m.at("Levels " + std::to_string(i)), standingAt(i), i);
 }
 
 void buildController(SceneMaker& m, const PlayerParts& player) {
@@ -365,6 +368,7 @@ void buildScene(eng::Engine& engine) {
   buildHud(m);
   buildGeometry(m);
   const PlayerParts player = buildPlayer(m);
+  weapon_content::buildWeaponWorld(engine, player.weapons);
   buildController(m, player);
 }
 

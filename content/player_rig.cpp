@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/layers.h"
+#include "content/weapon_templates.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -22,9 +23,11 @@
 #include "player/ironsights.h"
 #include "player/level_load_fade.h"
 #include "player/pain_fade.h"
+#include "player/player_weapon_carrier.h"
 #include "player/smooth_mouse_look.h"
 #include "player/weapon_pivot.h"
 #include "player/world_recenter.h"
+#include "weapons/ammo_text.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_behavior.h"
 #include "weapons/weapon_effects.h"
@@ -39,15 +42,25 @@ constexpr float kCapsuleHeight = 2;
 constexpr eng::Vec3 kEyeOffset{0, 0.9f, 0};
 const eng::Color kPainColor{0.8f, 0, 0, 0.5f};
 
+// The camera's moves (jump, landing, and its share of the weapon moves): a short state per
+// trigger, back to idle.
 std::shared_ptr<const eng::AnimatorController> cameraAnimations() {
-  static const auto controller = eng::AnimatorControllerBuilder("Player Camera")
-                                     .trigger("CamJump")
-                                     .trigger("CamLand")
-                                     .trigger("CamSwitch")
-                                     .trigger("CamIdle")
-                                     .state("Idle", 1)
-                                     .loop()
-                                     .build();
+  static const auto controller = [] {
+    eng::AnimatorControllerBuilder b("Player Camera");
+    const char* const moves[] = {"CamJump", "CamLand", "CamSwitch", "CamReloadPistol", "CamReloadAK47",
+                                 "CamReloadMP5", "CamReloadSingle", "CamMeleeSwingLeft", "CamMeleeSwingRight",
+                                 "CamPull", "CamRelease"};
+    for (const char* m : moves) b.trigger(m);
+    b.trigger("CamIdle");
+    b.state("Idle", 1).loop();
+    for (const char* m : moves) b.state(m, 0.4f);
+    for (const char* m : moves) {
+      b.fromAnyState(m).onTrigger(m).canTransitionToSelf();
+      b.transition(m, "Idle").exitTime(1);
+    }
+    b.fromAnyState("Idle").onTrigger("CamIdle");
+    return b.build();
+  }();
   return controller;
 }
 
@@ -167,17 +180,7 @@ void buildWeapons(eng::Engine& e, GameObject& player, GameObject& cameraObj, Gam
   pivot.pivot = &turnPoint;
 
   GameObject& bob = e.createObject("Weapon Pivot V Bob", &pivotObj);
-  // Every slot is owned here; the store and the loadout decide which one is drawn.
-  for (int i = 0; i < player_rig::kWeaponSlots; ++i) {
-    GameObject& slot = e.createObject("Slot " + std::to_string(i), &bob);
-    slot.setActive(false);
-    auto& w = slot.addComponent<WeaponBehavior>();
-    w.haveWeapon = true;
-    w.unarmed = i == PlayerWeapons::kUnarmedSlot;
-    w.bulletsLeft = w.unarmed ? 0 : w.bulletsPerClip;
-    inventory.weaponOrder.push_back(&slot);
-  }
-  inventory.grenadeOrder.push_back(inventory.weaponOrder.back());
+  weapon_content::buildWeaponSlots(e, bob, inventory);
 }
 
 void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
@@ -205,6 +208,10 @@ void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
   ammoShadow.color = eng::Color(0, 0, 0, 0.6f);
   vitals.ammoUiObj = &ammo.gameObject();
   vitals.ammoUiObjShadow = &ammoShadow.gameObject();
+  ammo.gameObject().addComponent<AmmoText>().guiTextComponent = &ammo;
+  auto& ammoShadowText = ammoShadow.gameObject().addComponent<AmmoText>();
+  ammoShadowText.guiTextComponent = &ammoShadow;
+  ammoShadowText.textColor = ammoShadow.color;
 
   // The meters start hidden; the player shows the ones switched on.
   eng::Text& hunger = label(e, canvas, "hungerUiObj", {0.08f, 0.16f}, false);
@@ -337,6 +344,7 @@ GameObject& createPlayerRig(eng::Engine& e) {
   auto& walker = player.addComponent<FPSRigidBodyWalker>();
   auto& aim = player.addComponent<Ironsights>();
   player.addComponent<WorldRecenter>();
+  player.addComponent<PlayerWeaponCarrier>();
   setClips(vitals);
   vitals.rayMask = layers::kPlayerClipMask;
   walker.clipMask = layers::kPlayerClipMask;

@@ -19,6 +19,7 @@ class SceneController {
   virtual void Changeweapon() {}         // ... and, in the assault family, a random weapon
   virtual void ShowCompanionisdead() {}  // the companion died
   virtual void PlayWhatIsThat() {}       // the player looks at an unknown soldier
+  virtual void PlayheadShotSound() {}    // a head hit on a soldier: the head-shot notice
   virtual void levelFail() {}            // the player died
 
   // Team deathmatch.

@@ -84,7 +84,7 @@ class GameController : public eng::Behaviour<GameController>, public SceneContro
   void Changeweapon() override;
   void ShowCompanionisdead() override;
   void Hideeffect();
-  void PlayheadShotSound();
+  void PlayheadShotSound() override;
   void headShotTextEnablefasle();
   void ShowLowAmmo() override;
   void HideLowAmmo();

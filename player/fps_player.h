@@ -14,6 +14,7 @@
 #include "platform/physics/types.h"
 #include "platform/core/routine.h"
 #include "platform/core/value.h"
+#include "weapons/damage_receivers.h"
 
 namespace eng {
 class Transform;
@@ -42,7 +43,7 @@ class HealthText;
 class HungerText;
 class ThirstText;
 
-class FPSPlayer : public eng::Behaviour<FPSPlayer> {
+class FPSPlayer : public eng::Behaviour<FPSPlayer>, public PlayerDamageReceiver {
  public:
   // After the input, before the walker and the weapons.
   static constexpr int kExecutionOrder = -200;
@@ -245,7 +246,7 @@ class FPSPlayer : public eng::Behaviour<FPSPlayer> {
   void onDestroy() override;
 
   // Every damage source calls this; `attacker` may be null.
-  void ApplyDamage(float damage, eng::Transform* attacker, bool isMeleeAttack);
+  void ApplyDamage(float damage, eng::Transform* attacker, bool isMeleeAttack) override;
   // [0] damage (number), [1] attacker (object or none), [2] melee (bool); anything else is
   // refused with a warning.
   void ApplyDamageEmerald(const std::vector<eng::Value>& DamageArray);

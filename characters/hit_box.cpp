@@ -1,0 +1,57 @@
+#include "characters/hit_box.h"
+
+#include <cmath>
+
+#include "characters/health_script.h"
+#include "core/game_manager.h"
+#include "core/scene_controller.h"
+#include "core/settings_keys.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/store/settings_store.h"
+
+namespace Brisvane {
+
+void HitBox::describe(eng::ClassBuilder<HitBox>& c) {
+  c.op("Damage", &HitBox::Damage);
+  c.op("ApplyDamage", &HitBox::ApplyDamage);
+  c.op("SingleHitBoxDamage", &HitBox::SingleHitBoxDamage);
+  c.op("StoreDamageTakenRecently", &HitBox::StoreDamageTakenRecently);
+}
+
+void HitBox::awake() {
+  if (!myRigidBody) myRigidBody = getComponent<eng::Rigidbody>();
+}
+
+void HitBox::Damage(float damage) {
+  HealthScript* health = myScript.get();
+  if (!health || !std::isfinite(damage)) return;
+  if (damageMultiplyer >= kHeadMultiplier) {
+    if (engine().settings().getInt(keys::TDM, 0) == 0)
+      if (SceneController* gc = sceneController(engine())) gc->PlayheadShotSound();
+    ++GameManager::Instance().HeadShotCount;
+  }
+  const float dd = damageMultiplyer * damage;
+  if (gameObject().activeInHierarchy()) startRoutine("StoreDamageTakenRecently", dd);
+  health->Damage(dd);
+}
+
+void HitBox::SingleHitBoxDamage(float damage) {
+  HealthScript* health = myScript.get();
+  if (!health || !std::isfinite(damage)) return;
+  // The agent's once-per-frame routine runs on this part; a part that cannot run it passes the
+  // damage straight on.
+  if (canDoSingleHealthBoxDamage && gameObject().activeInHierarchy())
+    startRoutine(health->SingleHitBoxDamage(damage));
+  else
+    health->Damage(damage);
+}
+
+eng::Routine HitBox::StoreDamageTakenRecently(float damage) {
+  damageTakenThisFrame += damage;
+  co_await eng::nextFrame();
+  damageTakenThisFrame -= damage;
+}
+
+}  // namespace Brisvane

@@ -1,0 +1,18 @@
+#include "weapons/grenade_object.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "weapons/explosive_object.h"
+
+void GrenadeObject::onEnable() {
+  if (!ExplosiveObjectComponent) ExplosiveObjectComponent = getComponent<ExplosiveObject>();
+  startTime = static_cast<float>(engine().time().time);
+  // A copy taken from the pool while it was still going off starts over as a live grenade.
+  if (ExplosiveObject* e = ExplosiveObjectComponent.get(); e && e->detonated) e->ResetExplosiveObject();
+}
+
+void GrenadeObject::update() {
+  ExplosiveObject* e = ExplosiveObjectComponent.get();
+  if (!e || e->detonated) return;
+  if (static_cast<float>(engine().time().time) > startTime + fuseTimeAmt) e->ApplyDamage(e->hitPoints + 1);
+}
