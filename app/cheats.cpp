@@ -1,15 +1,20 @@
 #include "app/cheats.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/console.h"
 #include "app/text.h"
+#include "content/weapon_catalogue.h"
+#include "core/scene_names.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "player/fps_player.h"
+#include "weapons/player_weapons.h"
+#include "weapons/weapon_behavior.h"
 
 namespace app {
 
@@ -21,6 +26,52 @@ FPSPlayer* activePlayer(eng::Engine& e) {
   for (eng::GameObject* o : tagged)
     if (FPSPlayer* p = o->getComponent<FPSPlayer>()) return p;
   return nullptr;
+}
+// The player's inventory: on "FPS Weapons", else the first one in the scene.
+PlayerWeapons* inventory(eng::Engine& e) {
+  if (eng::GameObject* o = e.find(names::FPSWeapons))
+    if (PlayerWeapons* w = o->getComponent<PlayerWeapons>()) return w;
+  return e.findComponent<PlayerWeapons>();
+}
+
+std::string weaponName(int slot) {
+  const weapon_catalogue::WeaponSpec* spec = weapon_catalogue::find(slot);
+  return spec ? spec->name : "Slot " + std::to_string(slot);
+}
+
+std::string describeWeapon(const PlayerWeapons& inv, int slot) {
+  std::string out = weaponName(slot) + " (slot " + std::to_string(slot) + ")";
+  const WeaponBehavior* w = inv.weaponAt(slot);
+  if (!w || w->unarmed) return out;
+  if (w->doReload && !w->isMelee()) return out + ": " + std::to_string(w->bulletsLeft) + " / " + std::to_string(w->ammo);
+  return out + ": " + std::to_string(w->ammo);
+}
+
+CommandResult give(PlayerWeapons& inv, const std::string& what) {
+  if (what == "all") {
+    inv.GiveAllWeaponsAndAmmo();
+    return CommandResult::ok("gave every weapon with full ammunition (" + std::to_string(inv.totalWeapons) +
+                             " counted weapons)");
+  }
+  if (what == "ammo") {
+    int refilled = 0;
+    for (int i = 0; i < inv.slotCount(); ++i)
+      if (WeaponBehavior* w = inv.weaponAt(i); w && w->haveWeapon && !w->unarmed && w->maxAmmo > 0) {
+        w->ammo = w->maxAmmo;
+        ++refilled;
+      }
+    return CommandResult::ok("filled the reserve of " + std::to_string(refilled) + " weapons");
+  }
+  const std::optional<double> slot = parseNumber(what);
+  if (!slot || *slot != static_cast<int>(*slot)) return CommandResult::error("usage: give SLOT | all | ammo");
+  const int n = static_cast<int>(*slot);
+  WeaponBehavior* w = inv.weaponAt(n);
+  if (!w) return CommandResult::error("no weapon in slot " + what + ", nothing given");
+  w->haveWeapon = true;
+  if (w->ammo < w->maxAmmo) w->ammo = w->maxAmmo;
+  inv.UpdateTotalWeapons();
+  inv.select(n);
+  return CommandResult::ok("gave " + weaponName(n) + " (slot " + std::to_string(n) + ") and drew it");
 }
 }  // namespace
 
@@ -48,9 +99,20 @@ void registerCheats(Console& console) {
                              (n == 1 ? " receiver" : " receivers"));
   });
 
-  console.registerCommand("give", "SLOT", [](Console& c, Console::Args a) {
+  // Makes weapons real: one slot (owned, reserve full, drawn), every weapon, or ammunition.
+  console.registerCommand("give", "SLOT | all | ammo", [](Console& c, Console::Args a) {
     if (a.size() != 1) return c.usage("give");
-    return CommandResult::error("no weapons in this build, nothing given");
+    PlayerWeapons* inv = inventory(c.engine());
+    if (!inv) return CommandResult::error("no weapons in this scene, nothing given");
+    return give(*inv, a[0]);
+  });
+
+  // The weapon in hand and its magazine and reserve.
+  console.registerCommand("weapon", "", [](Console& c, Console::Args a) {
+    if (!a.empty()) return c.usage("weapon");
+    PlayerWeapons* inv = inventory(c.engine());
+    if (!inv) return CommandResult::error("no weapons in this scene");
+    return CommandResult::ok(describeWeapon(*inv, inv->currentWeapon) + (inv->switching ? ", switching" : ""));
   });
 }
 

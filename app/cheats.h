@@ -1,8 +1,8 @@
 #pragma once
-// Cheats for testing: `god`, `kill OBJECT`, `give SLOT`. Each says plainly what it did. `god`
-// toggles the active player's invulnerability (the player is the object tagged "Player" with
-// the vitals); game code makes the others real by registering its own handlers over the ones
-// here once damage and weapons exist.
+// Cheats for testing: `god`, `kill OBJECT`, `give SLOT | all | ammo`, and `weapon`. Each says
+// plainly what it did. `god` toggles the active player's invulnerability (the player is the
+// object tagged "Player" with the vitals); `give` and `weapon` act on the inventory on
+// "FPS Weapons".
 namespace app {
 
 class Console;

@@ -367,6 +367,7 @@ void buildScene(eng::Engine& engine) {
   m.make(kController);
   buildHud(m);
   buildGeometry(m);
+  weapon_content::tagSurfaces(m.at("Level Geometry"), "Stone");
   const PlayerParts player = buildPlayer(m);
   weapon_content::buildWeaponWorld(engine, player.weapons);
   buildController(m, player);

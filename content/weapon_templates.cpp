@@ -611,6 +611,13 @@ GameObject& makeWeaponPickup(eng::Engine& e, int slot, Vec3 base, GameObject* pa
   return p;
 }
 
+void tagSurfaces(GameObject& root, const char* tag) {
+  std::vector<eng::Collider*> cols;
+  root.getComponentsInChildren(cols, true);
+  for (eng::Collider* c : cols)
+    if (c->gameObject().compareTag(surface_tags::Untagged)) c->gameObject().setTag(tag);
+}
+
 void placeMissionProps(eng::Engine& e, GameObject& level, Vec3 spawn, int mission) {
   // The spawn point is where the body's centre stands; props stand on its floor.
   const Vec3 floor = spawn - Vec3(0, 1, 0);

@@ -3,6 +3,8 @@
 // templates), the object pool with its marks, shells, arrows and grenades, the impact effects and
 // sounds of the player's WeaponEffects, and the level props weapons act on (barrels, mines,
 // breakable crates and glass, hanging fruit, target dummies).
+#include <cstdint>
+
 #include "platform/base/math.h"
 
 namespace eng {
@@ -39,6 +41,10 @@ eng::GameObject& makeHangingFruit(eng::Engine& engine, eng::Vec3 at, eng::GameOb
 eng::GameObject& makeTargetDummy(eng::Engine& engine, eng::Vec3 base, eng::GameObject* parent = nullptr);
 // A weapon lying on the floor for the player to pick up.
 eng::GameObject& makeWeaponPickup(eng::Engine& engine, int slot, eng::Vec3 base, eng::GameObject* parent = nullptr);
+
+// Gives every collider under `root` (the level's floors and walls) the surface tag that picks
+// impacts, sounds and marks; objects already tagged keep theirs.
+void tagSurfaces(eng::GameObject& root, const char* tag);
 
 // A mission's props around its spawn point (where the body's centre stands, facing +z).
 void placeMissionProps(eng::Engine& engine, eng::GameObject& level, eng::Vec3 spawn, int mission);

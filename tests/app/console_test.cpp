@@ -352,7 +352,8 @@ TEST_F(ConsoleTest, CheatsSayWhatTheyDid) {
   EXPECT_EQ(result("kill Mover"), "error: Mover is inactive");
   EXPECT_FLOAT_EQ(probe.damageTaken, 100000.0f);
   EXPECT_EQ(result("god"), "error: no player in this scene, nothing changed");
-  EXPECT_EQ(result("give 2"), "error: no weapons in this build, nothing given");
+  EXPECT_EQ(result("give 2"), "error: no weapons in this scene, nothing given");
+  EXPECT_EQ(result("weapon"), "error: no weapons in this scene");
 }
 
 TEST_F(ConsoleTest, GameCodeReplacesACommand) {
