@@ -495,10 +495,12 @@ void PlayerWeapons::update() {
   respawnStep(s);
   viewToggleStep();
   if (grenadeThrownState) {
+    // The throw is over before the return starts, or the return would be refused as a throw
+    // still in progress.
     grenadeThrownState = false;
-    select(prevWepToGrenIndex, false, true);
     pullGrenadeState = false;
     offhandThrowActive = false;
+    select(prevWepToGrenIndex, false, true);
   }
   if (carrier && controlsAllowed(s, in, t)) {
     grenadeControls(in, s, t);

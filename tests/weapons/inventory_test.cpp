@@ -1,0 +1,352 @@
+// The arsenal: the game's grants, the player's switching controls and their search, dropping,
+// pick-ups, grenades, and the loadout a mission or match starts with.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <set>
+#include <string>
+
+#include "tests/weapons/weapons_rig.h"
+#include "weapons/ammo_pickup.h"
+#include "weapons/weapon_pickup.h"
+
+namespace {
+
+using eng::Vec3;
+using weapons_test::WeaponsTest;
+namespace wc = weapon_catalogue;
+
+// Owns exactly the listed slots.
+void own(PlayerWeapons& inv, std::initializer_list<int> slots) {
+  for (int i = 0; i < inv.slotCount(); ++i) inv.weaponAt(i)->haveWeapon = false;
+  for (int s : slots) inv.weaponAt(s)->haveWeapon = true;
+  inv.UpdateTotalWeapons();
+}
+
+struct SearchCase {
+  const char* name;
+  std::initializer_list<int> owned;
+  int current;
+  bool dropWeapon;
+  int next, previous;  // -1: no candidate
+};
+
+class Search : public WeaponsTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(Search, NextAndPreviousLookOnceRoundTheSlots) {
+  const SearchCase& c = GetParam();
+  load();
+  PlayerWeapons& w = inv();
+  own(w, c.owned);
+  w.currentWeapon = c.current;
+  w.dropWeapon = c.dropWeapon;
+  EXPECT_EQ(w.nextWeaponSlot(), c.next);
+  EXPECT_EQ(w.previousWeaponSlot(), c.previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Search,
+    ::testing::Values(SearchCase{"HandsAndBackupGoToTheBackup", {0, 1}, 0, false, 1, 1},
+                      SearchCase{"OnlyTheDrawnWeaponHasNoCandidate", {1}, 1, false, -1, -1},
+                      SearchCase{"NothingOwnedHasNoCandidate", {}, 0, false, -1, -1},
+                      SearchCase{"UpAndDown", {1, 12, 18}, 12, false, 18, 1},
+                      SearchCase{"NextWrapsToTheBottom", {1, 12, 18}, 18, false, 1, 12},
+                      SearchCase{"PreviousWrapsToTheTop", {1, 12, 18}, 1, false, 12, 18},
+                      SearchCase{"AfterADropTheBackupIsNotNext", {1, 12}, 12, true, -1, 1},
+                      SearchCase{"TheLastSlotIsReachedGoingUp", {5, 24}, 5, false, 24, 24}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WeaponsTest, ANotCycledSlotIsSkippedAndRefused) {
+  load();
+  own(inv(), {1, 12, 18});
+  slot(18).cycleSelect = false;
+  inv().currentWeapon = 12;
+  EXPECT_EQ(inv().nextWeaponSlot(), 1);
+  // A grant of it is refused too.
+  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  inv().SelectDefaultGun();
+  seconds(0.3);
+  EXPECT_NE(inv().currentWeapon, 18);
+}
+
+// --- the game's grants ---------------------------------------------------------------------------
+
+TEST_F(WeaponsTest, TheMissionStartsWithTheStoredLoadoutAndFirstWeaponFollowsTheHand) {
+  engine.settings().setInt(keys::SelectedGunIndex, wc::kFirstRunSlot);
+  load();
+  EXPECT_EQ(inv().currentWeapon, 0);  // empty hands at start
+  EXPECT_EQ(inv().firstWeapon, 0);
+  inv().SelectDefaultGun();
+  seconds(0.25);
+  EXPECT_EQ(inv().currentWeapon, wc::kFirstRunSlot);
+  EXPECT_EQ(drawn().weaponNumber, wc::kFirstRunSlot);
+  EXPECT_EQ(player().WeaponBehaviorComponent.get(), &slot(wc::kFirstRunSlot));
+  EXPECT_TRUE(slot(wc::kFirstRunSlot).gameObject().activeSelf());
+  EXPECT_FALSE(slot(0).gameObject().activeSelf());
+  EXPECT_FALSE(slot(0).haveWeapon);  // empty hands leave the cycle once a weapon is drawn
+
+  // The player's own switch moves firstWeapon too, so the HUD follows the weapon in hand.
+  seconds(1);
+  script.press("Select Previous Weapon");
+  seconds(0.35);
+  EXPECT_EQ(inv().currentWeapon, 17);
+  EXPECT_EQ(inv().firstWeapon, 17);
+}
+
+TEST_F(WeaponsTest, AnUnownedOrOutOfRangeLoadoutLeavesTheHandsEmpty) {
+  for (int stored : {3, 999, -7}) {
+    engine.settings().setInt(keys::SelectedGunIndex, stored);
+    load();
+    // The stored value is clamped into the list; an unowned slot is refused.
+    EXPECT_GE(inv().firstWeapon, 0) << stored;
+    EXPECT_LT(inv().firstWeapon, inv().slotCount()) << stored;
+    inv().SelectDefaultGun();
+    seconds(0.3);
+    if (stored == 3) {
+      EXPECT_EQ(inv().currentWeapon, 0);
+      EXPECT_EQ(inv().firstWeapon, 0);  // a refused grant puts firstWeapon back on the hand
+    } else {
+      EXPECT_EQ(inv().currentWeapon, stored < 0 ? 0 : wc::kSlots - 1) << stored;
+    }
+  }
+}
+
+TEST_F(WeaponsTest, GrantsDrawTheirFixedSlots) {
+  load();
+  struct Grant {
+    void (PlayerWeapons::*op)();
+    int slot;
+  };
+  const Grant grants[] = {{&PlayerWeapons::SelectPistol, 12},
+                          {&PlayerWeapons::SelectKnife, 13},
+                          {static_cast<void (PlayerWeapons::*)()>(&PlayerWeapons::SelectWeapon), 19}};
+  for (const Grant& g : grants) {
+    (inv().*g.op)();
+    seconds(0.25);
+    EXPECT_EQ(inv().currentWeapon, g.slot);
+    EXPECT_EQ(inv().firstWeapon, g.slot);
+  }
+  inv().ShowunArmed();
+  seconds(0.25);
+  EXPECT_EQ(inv().currentWeapon, 0);
+  std::set<int> randomGuns, randomWeapons;
+  for (int i = 0; i < 200; ++i) {
+    inv().Showrandomgun();
+    randomGuns.insert(inv().firstWeapon);
+    inv().ShowRandomWeapon();
+    randomWeapons.insert(inv().firstWeapon);
+    seconds(0.22);
+  }
+  EXPECT_EQ(*randomGuns.begin(), 12);
+  EXPECT_EQ(*randomGuns.rbegin(), 21);
+  EXPECT_EQ(*randomWeapons.begin(), 17);
+  EXPECT_EQ(*randomWeapons.rbegin(), 22);
+}
+
+TEST_F(WeaponsTest, SwitchControlsWaitForTheSwitchToEnd) {
+  load();
+  draw(12);
+  seconds(1);
+  script.press("Select Next Weapon");
+  seconds(0.1);
+  script.press("Select Next Weapon");  // within 0.87 s of the switch: ignored
+  seconds(0.4);
+  EXPECT_EQ(inv().currentWeapon, 13);
+  seconds(0.6);
+  script.press("Select Next Weapon");
+  seconds(0.3);
+  EXPECT_EQ(inv().currentWeapon, 14);
+  // Number controls draw their slot; the holster control empty hands.
+  seconds(1);
+  script.press("Select Weapon 1");
+  seconds(0.3);
+  EXPECT_EQ(inv().currentWeapon, 1);
+  seconds(1);
+  script.press("Holster Weapon");
+  seconds(0.3);
+  EXPECT_EQ(inv().currentWeapon, 0);
+}
+
+// --- dropping ------------------------------------------------------------------------------------
+
+struct DropCase {
+  const char* name;
+  float hitPoints;
+  int expected;
+};
+
+class LastDrop : public WeaponsTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(LastDrop, TheLastCountedWeaponLeavesTheBackupOrEmptyHands) {
+  load();
+  own(inv(), {1, 18});
+  draw(18);
+  player().hitPoints = GetParam().hitPoints;
+  const std::size_t before = engine.objectCount();
+  inv().DropWeapon(18);
+  seconds(0.3);
+  EXPECT_FALSE(slot(18).haveWeapon);
+  EXPECT_EQ(inv().currentWeapon, GetParam().expected);
+  EXPECT_GT(engine.objectCount(), before);  // the pick-up lies in the world
+  eng::GameObject* pickup = engine.find("Pickup Falcon AR");
+  ASSERT_NE(pickup, nullptr);
+  EXPECT_EQ(pickup->getComponent<WeaponPickup>()->weaponNumber, 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LastDrop,
+                         ::testing::Values(DropCase{"FullHealthDrawsTheBackup", 100, 1},
+                                           DropCase{"OneHitPointDrawsEmptyHands", 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WeaponsTest, TheDropControlLetsTheNextWeaponTakeOver) {
+  load();
+  own(inv(), {1, 12, 18});
+  draw(18);
+  seconds(1);
+  script.press("Drop Weapon");
+  seconds(0.4);
+  EXPECT_FALSE(slot(18).haveWeapon);
+  EXPECT_EQ(inv().currentWeapon, 12);  // the next weapon, wrapping, and never the backup
+  // The backup is never dropped by the control.
+  own(inv(), {1});
+  draw(1);
+  seconds(1);
+  script.press("Drop Weapon");
+  seconds(0.4);
+  EXPECT_TRUE(slot(1).haveWeapon);
+}
+
+TEST_F(WeaponsTest, AMatchRespawnGivesTheLoadoutBack) {
+  engine.settings().setInt(keys::TDM, 1);
+  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  load();
+  inv().SelectDefaultGun();
+  seconds(1.2);
+  ASSERT_EQ(inv().currentWeapon, 18);
+  // A lethal hit: the death drop takes the weapon and leaves empty hands.
+  player().hitPoints = 0;
+  seconds(0.4);
+  EXPECT_TRUE(inv().deadDropped);
+  EXPECT_EQ(inv().currentWeapon, 0);
+  // The respawn brings the player back; the match draws the loadout again.
+  player().hitPoints = 100;
+  inv().SelectDefaultGun();
+  seconds(0.3);
+  EXPECT_EQ(inv().currentWeapon, 18);
+  EXPECT_TRUE(slot(18).haveWeapon);
+  EXPECT_FALSE(inv().deadDropped);
+}
+
+TEST_F(WeaponsTest, ADeathInAMissionDropsTheWeaponForGood) {
+  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  load();
+  inv().SelectDefaultGun();
+  seconds(1.2);
+  player().hitPoints = 0;
+  seconds(0.4);
+  EXPECT_TRUE(inv().deadDropped);
+  EXPECT_FALSE(slot(18).haveWeapon);
+  EXPECT_EQ(inv().currentWeapon, 0);
+}
+
+// --- pick-ups ------------------------------------------------------------------------------------
+
+TEST_F(WeaponsTest, APickUpGivesALackingWeaponOrAMagazine) {
+  load([](eng::Engine& e) {
+    weapon_content::makeWeaponPickup(e, 5, {0, 0, 3});
+    weapon_content::makeWeaponPickup(e, 18, {2, 0, 3});
+  });
+  eng::GameObject* rifle = engine.find("AR-7 Rifle");
+  ASSERT_NE(rifle, nullptr);
+  rifle->sendMessage("PickUpItem", eng::Value(root));
+  seconds(0.3);
+  EXPECT_TRUE(slot(5).haveWeapon);
+  EXPECT_EQ(inv().currentWeapon, 5);
+  EXPECT_EQ(engine.find("AR-7 Rifle"), nullptr);  // taken
+
+  // A weapon the player has gives one magazine, up to the cap.
+  WeaponBehavior& falcon = slot(18);
+  falcon.ammo = falcon.maxAmmo - 10;
+  engine.find("Falcon AR")->sendMessage("PickUpItem", eng::Value(root));
+  EXPECT_EQ(falcon.ammo, falcon.maxAmmo);
+}
+
+TEST_F(WeaponsTest, AFullInventoryWithNothingDroppableStillTakesThePickUp) {
+  load([](eng::Engine& e) { weapon_content::makeWeaponPickup(e, 5, {0, 0, 3}); });
+  own(inv(), {1, 13});
+  draw(13);  // the knife: not droppable
+  for (int i = 0; i < inv().slotCount(); ++i) slot(i).droppable = false;
+  inv().maxWeapons = inv().totalWeapons;  // "full"
+  engine.find("AR-7 Rifle")->sendMessage("PickUpItem", eng::Value(root));
+  seconds(0.3);
+  EXPECT_TRUE(slot(5).haveWeapon);
+  EXPECT_TRUE(slot(13).haveWeapon);  // nothing to make room with: nothing lost
+  EXPECT_EQ(inv().currentWeapon, 5);
+}
+
+TEST_F(WeaponsTest, AmmunitionTopsUpToTheCapAndAThrownWeaponComesWithIt) {
+  load();
+  eng::GameObject& box = engine.createObject("Grenades");
+  auto& pick = box.addComponent<AmmoPickup>();
+  pick.weaponNumber = wc::kFragGrenadeSlot;
+  pick.ammoToAdd = 5;
+  WeaponBehavior& frag = slot(wc::kFragGrenadeSlot);
+  frag.haveWeapon = false;
+  frag.ammo = 3;
+  box.sendMessage("PickUpItem", eng::Value(root));
+  EXPECT_EQ(frag.ammo, frag.maxAmmo);  // 3 + 5 capped at 6
+  EXPECT_TRUE(frag.haveWeapon);
+  seconds(0.3);
+  EXPECT_EQ(inv().currentWeapon, wc::kFragGrenadeSlot);
+  EXPECT_TRUE(engine.find("Grenades") == nullptr || engine.find("Grenades")->destroyed());
+}
+
+// --- grenades ------------------------------------------------------------------------------------
+
+TEST_F(WeaponsTest, TheLastOffhandGrenadeReturnsToThePreviousWeapon) {
+  load();
+  draw(18);
+  WeaponBehavior& frag = slot(wc::kFragGrenadeSlot);
+  frag.ammo = 1;
+  seconds(1);
+  script.hold("Throw Grenade");
+  seconds(0.6);
+  EXPECT_TRUE(inv().pullGrenadeState);
+  EXPECT_EQ(inv().currentWeapon, wc::kFragGrenadeSlot);
+  script.release("Throw Grenade");
+  seconds(1.2);
+  EXPECT_EQ(frag.ammo, 0);  // thrown
+  EXPECT_FALSE(inv().pullGrenadeState);
+  EXPECT_EQ(inv().currentWeapon, 18);  // back in hand although the empty grenade lowered itself
+  EXPECT_EQ(inv().firstWeapon, 18);
+}
+
+TEST_F(WeaponsTest, TheGrenadeControlShowsTheNextTypeAndReturns) {
+  load();
+  draw(12);
+  seconds(1);
+  script.press("Select Next Grenade");
+  seconds(0.5);
+  // Frag is type 0; the press moves on to the heavy grenade.
+  EXPECT_EQ(inv().grenadeWeapon, wc::kHeavyGrenadeSlot);
+  EXPECT_EQ(inv().currentWeapon, wc::kHeavyGrenadeSlot);
+  EXPECT_TRUE(inv().displayingGrenade);
+  seconds(1.0);
+  EXPECT_EQ(inv().currentWeapon, 12);
+}
+
+TEST_F(WeaponsTest, TheWeaponsRideWithTheViewAndAimWhereItLooks) {
+  load();
+  draw(18);
+  script.axis("Joystick Look X", 1);
+  seconds(0.5);
+  script.axis("Joystick Look X", 0);
+  frames(2);
+  const eng::Transform& cam = engine.find("Main Camera")->transform();
+  const eng::Transform& weapons = inv().transform();
+  EXPECT_LT(eng::distance(weapons.position(), cam.position()), 1e-3f);
+  EXPECT_GT(eng::angle(cam.forward(), Vec3::forward()), 10);  // the view turned
+  EXPECT_LT(eng::angle(drawn().weaponLookDirection, cam.forward()), 0.5f);
+}
+
+}  // namespace
