@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/weapons/weapons_rig.h"
 #include "weapons/ammo_pickup.h"
@@ -17,7 +18,7 @@ using weapons_test::WeaponsTest;
 namespace wc = weapon_catalogue;
 
 // Owns exactly the listed slots.
-void own(PlayerWeapons& inv, std::initializer_list<int> slots) {
+void own(PlayerWeapons& inv, const std::vector<int>& slots) {
   for (int i = 0; i < inv.slotCount(); ++i) inv.weaponAt(i)->haveWeapon = false;
   for (int s : slots) inv.weaponAt(s)->haveWeapon = true;
   inv.UpdateTotalWeapons();
@@ -25,7 +26,7 @@ void own(PlayerWeapons& inv, std::initializer_list<int> slots) {
 
 struct SearchCase {
   const char* name;
-  std::initializer_list<int> owned;
+  std::vector<int> owned;
   int current;
   bool dropWeapon;
   int next, previous;  // -1: no candidate
