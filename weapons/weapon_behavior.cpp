@@ -433,8 +433,9 @@ void WeaponBehavior::cancelReload(const CarrierStance&, float t) {
 void WeaponBehavior::reloadTriggers(const CarrierControls& in, const CarrierStance& s, float t) {
   if (!doReload || meleeActive) return;
   const bool sprinting = s.canRun && s.moving && !s.sprintReload && !in.fireHold && !s.cancelSprint;
+  // The step is done once its time has come; its routine resumes after this hook.
   const bool interruptShells = roundByRound() && bulletsReloaded >= 2 * bulletsToReload && in.fireHold &&
-                               t > reloadEndTime + reloadTime;
+                               t >= reloadEndTime + reloadTime;
   if (sprinting || s.hideWeapon || interruptShells) {
     if (reloading()) cancelReload(s, t);
     return;

@@ -164,7 +164,7 @@ bool WeaponBehavior::fireGates(const CarrierStance& s, float t) {
   }
   if (reloading()) {
     if (!roundByRound()) return false;
-    if (!(bulletsReloaded >= 2 * bulletsToReload && t > reloadEndTime + reloadTime)) return false;
+    if (!(bulletsReloaded >= 2 * bulletsToReload && t >= reloadEndTime + reloadTime)) return false;
   }
   if (!releaseShot && !offhand && (!canShoot || switching())) return false;
   if (!s.thirdPerson && !releaseShot && !offhand && t < recoveryTime + recoveryTimeAmt) return false;

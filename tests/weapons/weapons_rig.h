@@ -77,6 +77,8 @@ class WeaponsTest : public eng::testing::EngineTest {
 
   // Draws a slot the way the game does and waits until it is ready to fire.
   void draw(int index) {
+    inv().weaponAt(index)->haveWeapon = true;
+    inv().UpdateTotalWeapons();
     inv().select(index);
     seconds(0.25);
     ASSERT_EQ(inv().currentWeapon, index);
