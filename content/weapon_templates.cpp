@@ -238,8 +238,8 @@ void configure(WeaponBehavior& w, const WeaponSpec& spec) {
       w.useTracers = false;
       w.useWeaponKick = false;
       w.pullProjectileForce = true;
-      w.projectileForce = 10;
-      w.minimumProjForce = 4;
+      w.projectileForce = 4;  // 0.4 kg: 5 to 15 m/s by how long the pin was held
+      w.minimumProjForce = 2;
       w.maxHoldTime = 2;
       w.pullTime = 0.3f;
       w.releaseTime = 0.25f;
@@ -259,8 +259,8 @@ void configure(WeaponBehavior& w, const WeaponSpec& spec) {
       w.doReload = false;
       w.useTracers = false;
       w.pullProjectileForce = true;
-      w.projectileForce = 35;
-      w.minimumProjForce = 12;
+      w.projectileForce = 2.5f;  // 50 g: 12 to 62 m/s by how long the string was held
+      w.minimumProjForce = 0.6f;
       w.maxHoldTime = 1.5f;
       w.pullTime = 0.4f;
       w.releaseTime = 0.2f;
