@@ -42,23 +42,21 @@ constexpr float kCapsuleHeight = 2;
 constexpr eng::Vec3 kEyeOffset{0, 0.9f, 0};
 const eng::Color kPainColor{0.8f, 0, 0, 0.5f};
 
-// The camera's moves (jump, landing, and its share of the weapon moves): a short state per
-// trigger, back to idle.
+// The camera's moves: a short state per weapon move (reloads, swings, pulls), back to idle.
 std::shared_ptr<const eng::AnimatorController> cameraAnimations() {
   static const auto controller = [] {
     eng::AnimatorControllerBuilder b("Player Camera");
-    const char* const moves[] = {"CamJump", "CamLand", "CamSwitch", "CamReloadPistol", "CamReloadAK47",
-                                 "CamReloadMP5", "CamReloadSingle", "CamMeleeSwingLeft", "CamMeleeSwingRight",
-                                 "CamPull", "CamRelease"};
+    // The jump, landing and switch triggers stay set until the view's own motions take them.
+    b.trigger("CamJump").trigger("CamLand").trigger("CamSwitch").trigger("CamIdle");
+    const char* const moves[] = {"CamReloadPistol", "CamReloadAK47", "CamReloadMP5", "CamReloadSingle",
+                                 "CamMeleeSwingLeft", "CamMeleeSwingRight", "CamPull", "CamRelease"};
     for (const char* m : moves) b.trigger(m);
-    b.trigger("CamIdle");
     b.state("Idle", 1).loop();
     for (const char* m : moves) b.state(m, 0.4f);
     for (const char* m : moves) {
       b.fromAnyState(m).onTrigger(m).canTransitionToSelf();
       b.transition(m, "Idle").exitTime(1);
     }
-    b.fromAnyState("Idle").onTrigger("CamIdle");
     return b.build();
   }();
   return controller;

@@ -219,8 +219,10 @@ void configure(WeaponBehavior& w, const WeaponSpec& spec) {
     case Kind::Gun:
     case Kind::Shotgun:
       w.offhandMeleeAttack = true;
-      w.useViewClimb = true;
       w.useRecoilIncrease = spec.mode == Mode::Auto;
+      // The heavy guns climb: long bursts walk the view up and a little to the right.
+      w.useViewClimb = spec.clip >= 80;
+      w.viewClimbRight = 0.05f;
       w.initialSilentShots = false;
       break;
     case Kind::Melee:
@@ -621,7 +623,8 @@ void tagSurfaces(GameObject& root, const char* tag) {
 void placeMissionProps(eng::Engine& e, GameObject& level, Vec3 spawn, int mission) {
   // The spawn point is where the body's centre stands; props stand on its floor.
   const Vec3 floor = spawn - Vec3(0, 1, 0);
-  makeTargetDummy(e, floor + Vec3(0, 0, 6), &level);
+  // Straight ahead, beyond a few seconds' walk.
+  makeTargetDummy(e, floor + Vec3(0, 0, 13), &level);
   makeBarrel(e, floor + Vec3(-7, 0, 11), &level);
   makeBarrel(e, floor + Vec3(-8.2f, 0, 11.4f), &level);
   makeCrate(e, floor + Vec3(5, 0, 7), &level);

@@ -179,7 +179,7 @@ TEST_F(BuildingV2OnDisk, WinningTheMostAdvancedAssaultMissionPaysAndUnlocks) {
     store.setInt(keys::GameCurrency, 250);
     store.setInt(keys::SelectedGunIndex, 17);
     engine.loadSceneNow(kBuildingV2Scene);
-    engine.runFor(2.1);
+    engine.runFor(2.3);  // the loadout is drawn at 2 s and a switch then takes 0.2 s
 
     GameController& c = *engine.findComponent<GameController>();
     ASSERT_EQ(c.TotalLevelEnemies, 6);

@@ -47,6 +47,7 @@ TEST_F(MissionTest, StartUpPlacesThePlayerAndBringsTheMissionInAfterTwoSeconds) 
   std::size_t cursor = audio.playCount();
   seconds(1.0);
   EXPECT_FALSE(shown(c.BlankSscreen));
+  seconds(0.2);  // a switch after the scene's first two seconds takes 0.2 s
   EXPECT_EQ(weapons->currentWeapon, 16);
   EXPECT_EQ(c.CurrentWeapon, weapons->weaponOrder[16]);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(shown(c.Levels[i]), i == 3) << i;

@@ -328,7 +328,7 @@ TEST_P(UseTap, PicksUpOnAShortTapOnTheSameCollider) {
     // Just within reach in front of the eyes.
     box(e, "Crate", {0, 1.9f, 1.5f}, {0.5f, 0.5f, 0.5f}, "Usable").addComponent<PickupProbe>();
     box(e, "Other Crate", {5, 1.9f, 1.5f}, {0.5f, 0.5f, 0.5f}, "Usable").addComponent<PickupProbe>();
-  });
+  }, kPastFirstDraw);
   eng::GameObject& crate = obj("Crate");
   eng::GameObject& other = obj("Other Crate");
   script.hold("Use");
@@ -353,7 +353,8 @@ INSTANTIATE_TEST_SUITE_P(Table, UseTap,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RigTest, AutoFireFiresAtHitBoxesOnlyWhenOn) {
-  load([](eng::Engine& e) { box(e, "Soldier", {0, 1.9f, 1.5f}, {0.5f, 0.5f, 0.5f}, "HitBox", layers::kCharacters); });
+  load([](eng::Engine& e) { box(e, "Soldier", {0, 1.9f, 1.5f}, {0.5f, 0.5f, 0.5f}, "HitBox", layers::kCharacters); },
+       kPastFirstDraw);
   frames(2);
   EXPECT_TRUE(input().fireHold);
   EXPECT_EQ(player().crosshairUiImage->color.r, 1.0f);
@@ -364,7 +365,7 @@ TEST_F(RigTest, AutoFireFiresAtHitBoxesOnlyWhenOn) {
 }
 
 TEST_F(RigTest, TheMineHintWaitsThreeSeconds) {
-  load([](eng::Engine& e) { box(e, "Mine", {0, 1.9f, 1.5f}, {0.5f, 0.5f, 0.5f}, "Metal"); });
+  load([](eng::Engine& e) { box(e, "Mine", {0, 1.9f, 1.5f}, {0.5f, 0.5f, 0.5f}, "Metal"); }, kPastFirstDraw);
   EXPECT_TRUE(player().IsUsedOnce);
   // Looking away does not bring the hint back early.
   obj("Mine").transform().setPosition({0, 1.9f, -5});

@@ -30,6 +30,9 @@ namespace vitals_test {
 inline constexpr const char* kScene = "Vitals Test";
 // The body's centre when it stands on the floor (a 2 m capsule on a floor at y = 0).
 inline constexpr eng::Vec3 kStand{0, 1, 0};
+// Long enough for the inventory's first draw (empty hands, a 0.87 s switch during which the use
+// ray rests) to be over.
+inline constexpr float kPastFirstDraw = 1.0f;
 
 // Counts what the player's messages deliver to the rig's root.
 class MessageProbe : public eng::Behaviour<MessageProbe> {

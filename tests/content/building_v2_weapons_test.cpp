@@ -1,0 +1,113 @@
+// The mission scene with its arsenal: the player starts armed with the stored loadout, shoots a
+// target dummy until the magazine is empty and reloads, and the HUD, the marks and the sounds
+// follow.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/bootstrap.h"
+#include "content/building_v2.h"
+#include "content/scenes.h"
+#include "core/game_manager.h"
+#include "core/settings_keys.h"
+#include "missions/game_controller.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/input/input.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui.h"
+#include "tests/support/fixture.h"
+#include "weapons/explosive_object.h"
+#include "weapons/mine_explosion.h"
+#include "weapons/object_pool.h"
+#include "weapons/player_weapons.h"
+#include "weapons/weapon_behavior.h"
+
+namespace {
+
+class BuildingV2Weapons : public eng::testing::EngineTest {
+ protected:
+  BuildingV2Weapons() {
+    GameManager& gm = GameManager::Instance();
+    gm.KilledEnemiesCount = gm.HeadShotCount = gm.BombDiffuseCount = 0;
+    registerAllScenes(engine);
+    engine.registerScene("LevelSelection", [](eng::Engine& e) { ensurePersistentObjects(e); });
+  }
+  std::string text(const char* name) {
+    eng::GameObject* o = engine.find(name);
+    eng::Text* t = o ? o->getComponent<eng::Text>() : nullptr;
+    return t ? t->text : "<none>";
+  }
+  int count(const std::vector<eng::PlayRecord>& plays, const std::string& prefix) {
+    int n = 0;
+    for (const auto& p : plays) n += p.clip.rfind(prefix, 0) == 0;
+    return n;
+  }
+  eng::ScriptedInput script{engine.input()};
+};
+
+TEST_F(BuildingV2Weapons, AMissionStartsArmedAndTheMagazineEmptiesAndRefillsOnTheHud) {
+  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  engine.settings().setInt(keys::Level, 3);
+  engine.loadSceneNow(kBuildingV2Scene);
+  auto& audio = engine.ensureModule<eng::AudioSystem>();
+  seconds(2.9);
+
+  PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
+  ASSERT_EQ(inv.currentWeapon, 18);
+  WeaponBehavior& w = *inv.CurrentWeaponBehaviorComponent;
+  EXPECT_EQ(text("ammoUiObj"), "30 / 180");
+  EXPECT_EQ(text("AmmoTexting"), "30");
+  eng::GameObject* dummy = engine.find("Target Dummy");
+  ASSERT_NE(dummy, nullptr);  // the mission's own props are in
+  EXPECT_NE(engine.find("Barrel"), nullptr);
+  EXPECT_NE(engine.find("Mine"), nullptr);
+  ASSERT_NE(PelloObjectPool::instance.get(), nullptr);
+
+  std::size_t cursor = audio.playCount();
+  script.hold("Fire");
+  while (w.bulletsLeft > 0 && engine.time().time < 10) frames(1);
+  script.release("Fire");
+  frames(2);
+  EXPECT_EQ(w.bulletsLeft, 0);
+  EXPECT_EQ(text("AmmoTexting"), "0");
+  EXPECT_EQ(text("ammoUiObj"), "0 / 180");
+  std::vector<eng::PlayRecord> plays = audio.playsSince(cursor);
+  EXPECT_EQ(count(plays, "FireFalcon"), 30);
+  EXPECT_GE(count(plays, "ImpactWood"), 5);  // the dummy is wood
+  EXPECT_GE(count(plays, "HitMarker"), 5);
+  int marks = 0;
+  for (eng::Transform* child : dummy->transform().children()) marks += child->gameObject().activeSelf();
+  EXPECT_GE(marks, 5);
+
+  // The empty magazine reloads by itself: the sound, the mission's hint, then a full magazine.
+  seconds(0.3);
+  EXPECT_TRUE(engine.find("LowAmmo")->activeSelf());
+  seconds(w.reloadTime);
+  plays = audio.playsSince(cursor);
+  EXPECT_EQ(count(plays, "ReloadRifle"), 1);
+  EXPECT_EQ(w.bulletsLeft, 30);
+  EXPECT_EQ(text("ammoUiObj"), "30 / 150");
+  EXPECT_EQ(text("AmmoTexting"), "30");
+}
+
+TEST_F(BuildingV2Weapons, AMissionsBarrelSetsOffItsNeighbour) {
+  engine.settings().setInt(keys::SelectedGunIndex, 21);
+  engine.settings().setInt(keys::Level, 0);
+  engine.loadSceneNow(kBuildingV2Scene);
+  seconds(2.9);
+  PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
+  ASSERT_EQ(inv.currentWeapon, 21);
+  // The two barrels of the mission stand side by side; hurt the first until it goes.
+  std::vector<ExplosiveObject*> barrels;
+  engine.findComponents(barrels);
+  ASSERT_GE(barrels.size(), 2u);
+  barrels[0]->ApplyDamage(100);
+  seconds(0.6);
+  EXPECT_TRUE(barrels[0]->detonated);
+  EXPECT_TRUE(barrels[1]->detonated);
+}
+
+}  // namespace
