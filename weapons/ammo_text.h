@@ -12,6 +12,10 @@ class Text;
 
 class AmmoText : public eng::Behaviour<AmmoText> {
  public:
+  // Runs right after the weapons, which set it up this frame.
+  static constexpr int kExecutionOrder = -90;
+  static void describe(eng::ClassBuilder<AmmoText>& c) { c.order(kExecutionOrder); }
+
   int ammoGui = 0;   // rounds in the magazine
   int ammoGui2 = 0;  // rounds in reserve
   bool showMags = true;

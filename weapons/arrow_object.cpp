@@ -16,6 +16,7 @@
 #include "weapons/weapon_effects.h"
 
 void ArrowObject::describe(eng::ClassBuilder<ArrowObject>& c) {
+  c.order(kExecutionOrder);
   c.op("InitializeProjectile", &ArrowObject::InitializeProjectile);
   c.op("Recycle", &ArrowObject::Recycle);
 }

@@ -19,6 +19,9 @@ class WeaponCarrier;
 
 class ArrowObject : public eng::Behaviour<ArrowObject> {
  public:
+  // Runs right after the weapons, which launch it.
+  static constexpr int kExecutionOrder = -90;
+
   float damage = 50;
   float damageAdd = 20;
   float force = 3;

@@ -12,6 +12,10 @@ class Renderer;
 
 class FadeOutDecals : public eng::Behaviour<FadeOutDecals> {
  public:
+  // Runs right after the weapons, which set it up this frame.
+  static constexpr int kExecutionOrder = -90;
+  static void describe(eng::ClassBuilder<FadeOutDecals>& c) { c.order(kExecutionOrder); }
+
   static constexpr float kFadeSeconds = 1;
 
   int markDuration = 10;

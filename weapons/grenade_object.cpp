@@ -7,8 +7,6 @@
 void GrenadeObject::onEnable() {
   if (!ExplosiveObjectComponent) ExplosiveObjectComponent = getComponent<ExplosiveObject>();
   startTime = static_cast<float>(engine().time().time);
-  // A copy taken from the pool while it was still going off starts over as a live grenade.
-  if (ExplosiveObject* e = ExplosiveObjectComponent.get(); e && e->detonated) e->ResetExplosiveObject();
 }
 
 void GrenadeObject::update() {

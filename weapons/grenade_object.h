@@ -8,6 +8,10 @@ class ExplosiveObject;
 
 class GrenadeObject : public eng::Behaviour<GrenadeObject> {
  public:
+  // Runs right after the weapons, which set it up this frame.
+  static constexpr int kExecutionOrder = -90;
+  static void describe(eng::ClassBuilder<GrenadeObject>& c) { c.order(kExecutionOrder); }
+
   float fuseTimeAmt = 2;  // set by the throw
   float startTime = 0;
   eng::Ref<ExplosiveObject> ExplosiveObjectComponent;  // on the same object

@@ -59,11 +59,11 @@ eng::GameObject* PelloObjectPool::SpawnPooledObj(int objRegIndex, eng::Vec3 spaw
   eng::GameObject* obj = slot.get();
   entry.nextActive = (entry.nextActive + 1) % static_cast<int>(entry.pooledObjs.size());
   if (!obj) return nullptr;
-  // A reused copy still in use elsewhere comes home first.
+  // A reused copy still stuck to something comes home first. One still in use stays switched on:
+  // it is only moved (its own initialisation starts it over), so reusing it costs no activation.
   if (obj->transform().parent() != &transform()) obj->transform().setParent(&transform(), true);
-  obj->setActive(false);
   obj->transform().setPositionAndRotation(spawnPosition, spawnRotation);
-  obj->setActive(true);
+  if (!obj->activeSelf()) obj->setActive(true);
   if (entry.ignorePlayerCollision) {
     if (!FPSWalkerCapsule)
       if (eng::GameObject* player = engine().findWithTag("Player"))

@@ -17,6 +17,10 @@ class WeaponCarrier;
 
 class ShellEjection : public eng::Behaviour<ShellEjection> {
  public:
+  // Runs right after the weapons, which set it up this frame.
+  static constexpr int kExecutionOrder = -90;
+  static void describe(eng::ClassBuilder<ShellEjection>& c) { c.order(kExecutionOrder); }
+
   eng::Ref<WeaponBehavior> WeaponBehaviorComponent;  // the weapon that ejected it
   eng::Ref<WeaponCarrier> FPSPlayerComponent;       // the player's stance and body
   eng::Ref<PlayerWeapons> PlayerWeaponsComponent;
