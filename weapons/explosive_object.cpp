@@ -65,12 +65,15 @@ eng::Routine ExplosiveObject::Detonate() {
   for (eng::Collider* col : inReach_) {
     if (!col || col->destroyed() || &col->gameObject() == &gameObject()) continue;
     const eng::Vec3 at = col->transform().position();
+    const float d = eng::distance(centre, at);
+    // A collider centred on the blast has nothing in between; any other needs the first hit of
+    // the ray toward it: anything between shields it completely.
     eng::RaycastHit h;
-    if (!physics.raycast(centre, at - centre, h, 2 * radius, eng::kDefaultRaycastLayers)) continue;
+    const bool atCentre = d < 1e-4f;
+    if (!atCentre && !physics.raycast(centre, at - centre, h, 2 * radius, eng::kDefaultRaycastLayers)) continue;
     hitCollider = col;
-    explosionDamageAmt = explosionDamage * eng::clamp01(1 - eng::distance(centre, at) / radius);
-    // Anything between the blast and the collider shields it completely.
-    if (explosionDamageAmt < 1 || h.collider != col) continue;
+    explosionDamageAmt = explosionDamage * eng::clamp01(1 - d / radius);
+    if (explosionDamageAmt < 1 || (!atCentre && h.collider != col)) continue;
     blast::hurt(*col, explosionDamageAmt, centre, &transform(), blast::Kind::Explosive, hurt_);
     if (eng::Rigidbody* body = blast::push(*col, blastForce, centre, radius, pushed_)) hitRigidbody = body;
   }

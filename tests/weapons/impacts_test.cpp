@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "characters/health_script.h"
+#include "characters/hit_box.h"
 #include "content/weapon_catalogue.h"
 #include "tests/weapons/weapons_rig.h"
 #include "weapons/arrow_object.h"
@@ -52,7 +54,9 @@ TEST_P(Blast, DamageFallsOffWithDistanceAndNeedsAClearLine) {
   load([&c](eng::Engine& e) {
     weapon_content::makeBarrel(e, kBlast - Vec3(0, 0.6f, 0));
     BreakableObject& t = sturdyTarget(e, "Target", kBlast + Vec3(c.distance, 0, 0));
-    t.gameObject().addComponent<eng::Rigidbody>().useGravity = false;
+    auto& body = t.gameObject().addComponent<eng::Rigidbody>();
+    body.useGravity = false;
+    body.isKinematic = c.distance == 0;  // inside the barrel it would be pushed out before the blast
     if (c.shielded) weapons_test::box(e, "Shield", kBlast + Vec3(c.distance / 2, 0, 0), {0.2f, 3, 3});
   });
   ExplosiveObject& barrel = *engine.find("Barrel")->getComponent<ExplosiveObject>();
@@ -64,6 +68,7 @@ TEST_P(Blast, DamageFallsOffWithDistanceAndNeedsAClearLine) {
   seconds(0.15);
   EXPECT_NEAR(taken(target), c.damage, 0.01f);
   const float speed = target.gameObject().getComponent<eng::Rigidbody>()->velocity().magnitude();
+  if (c.distance == 0) return;
   if (c.damage > 0)
     EXPECT_GT(speed, 0.1f);
   else
@@ -71,7 +76,8 @@ TEST_P(Blast, DamageFallsOffWithDistanceAndNeedsAClearLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Blast,
-                         ::testing::Values(BlastCase{"Close", 0.7f, false, 200 * (1 - 0.7f / 7)},
+                         ::testing::Values(BlastCase{"AtTheCentre", 0, false, 200},
+                                           BlastCase{"Close", 0.7f, false, 200 * (1 - 0.7f / 7)},
                                            BlastCase{"HalfTheRadius", 3.5f, false, 100},
                                            BlastCase{"AtTheRadius", 7, false, 0},
                                            BlastCase{"BelowOnePoint", 6.98f, false, 0},
@@ -85,6 +91,34 @@ TEST_F(WeaponsTest, ABlastHurtsThePlayerOnceWhateverHisColliders) {
   seconds(0.3);
   // The capsule and the head sphere are both in reach; the player is hurt once, about 200 × (1 − 5/7).
   EXPECT_NEAR(200 - player().hitPoints, 200 * (1 - 5.0f / 7), 6);
+}
+
+TEST_F(WeaponsTest, ABlastHurtsASquadAgentOnceWithItsDamageAndCountsNoHeadShot) {
+  Brisvane::HealthScript* health = nullptr;
+  load([&health](eng::Engine& e) {
+    weapon_content::makeBarrel(e, kBlast - Vec3(0, 0.6f, 0));
+    eng::GameObject& agent = e.createObject("Agent");
+    health = &agent.addComponent<Brisvane::HealthScript>();
+    health->health = 1000;
+    health->shields = 0;
+    // Three body parts in reach, the head among them.
+    const float multipliers[] = {10, 1, 1};
+    for (int i = 0; i < 3; ++i) {
+      eng::GameObject& part = weapons_test::box(e, "Part " + std::to_string(i), kBlast + Vec3(3.5f, -0.6f + 0.5f * i, 0),
+                                                {0.3f, 0.3f, 0.3f}, "HitBox");
+      auto& hb = part.addComponent<Brisvane::HitBox>();
+      hb.myScript = health;
+      hb.damageMultiplyer = multipliers[i];
+    }
+  });
+  GameManager::Instance().HeadShotCount = 0;
+  engine.find("Barrel")->getComponent<ExplosiveObject>()->ApplyDamage(100);
+  seconds(0.3);
+  // One blast, one hurt: the first part's share of the blast, not multiplied, no head shot.
+  const float lost = 1000 - health->health;
+  EXPECT_GT(lost, 90);
+  EXPECT_LT(lost, 110);
+  EXPECT_EQ(GameManager::Instance().HeadShotCount, 0);
 }
 
 TEST_F(WeaponsTest, BarrelsSetEachOtherOffAndGoAfterTheirSound) {
