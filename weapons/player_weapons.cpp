@@ -101,7 +101,6 @@ void PlayerWeapons::start() {
       for (int i = 0; i < slotCount(); ++i)
         if (weaponOrder[static_cast<std::size_t>(i)].get() == g) grenadeWeapon = i;
     }
-  started_ = true;
   select(kUnarmedSlot);
   if (WeaponBehavior* backup = weaponAt(backupWeapon)) {
     backup->droppable = false;

@@ -126,5 +126,4 @@ class PlayerWeapons : public eng::Behaviour<PlayerWeapons> {
   float sceneTime() const;
 
   int deadDroppedSlot_ = -1;  // the weapon the death drop took, given back at a match respawn
-  bool started_ = false;
 };

@@ -325,7 +325,6 @@ void WeaponBehavior::loweredStep(const CarrierControls& in, const CarrierStance&
     recoveryTime = t;
     weaponTrigger(kSprintingReverse);
   }
-  lowered_ = !canShoot;
 }
 
 void WeaponBehavior::fireModeStep(const CarrierControls& in, float) {

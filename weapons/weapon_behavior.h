@@ -356,14 +356,10 @@ class WeaponBehavior : public eng::Behaviour<WeaponBehavior> {
 
   bool setUp_ = false;
   bool reloadingLocal_ = false;   // the reload flag when no aim view carries it
-  bool firePressLatch_ = false;   // the fire control was down last frame
-  bool modePressLatch_ = false;
-  bool lowered_ = false;          // canShoot as of the last frame
   bool offhandPulled_ = false;    // this draw's off-hand throw has been pulled
   float barrelSmokeUntil_ = -16;
   float muzzleAlpha_ = 0;
   float lastShotTime_ = -16;  // game time of the last shot, for the muzzle light
-  eng::RoutineHandle meleeRoutine_;
   CarrierStance stance_;     // this frame's, read once
   CarrierControls controls_;
   eng::Vec3 poseVelocity_;

@@ -13,6 +13,8 @@
 #include "core/scene_controller.h"
 #include "tests/weapons/weapons_rig.h"
 #include "weapons/apple_fall.h"
+#include "weapons/arrow_object.h"
+#include "weapons/grenade_object.h"
 #include "weapons/breakable_object.h"
 #include "weapons/explosive_object.h"
 #include "weapons/mine_explosion.h"
@@ -440,6 +442,69 @@ TEST_F(WeaponsTest, AKnifeHitsAfterItsSwingAndLeavesABladeMark) {
   for (eng::Transform* child : engine.find("Post")->transform().children())
     if (child->childCount() > 0) mark = &child->gameObject();
   EXPECT_NE(mark, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using eng::GameObject;
+
+TEST_F(WeaponsTest, ABowShotFliesAndSticksHurtingByHowLongItWasDrawn) {
+  load([](eng::Engine& e) { weapons_test::box(e, "Crate", {0, 1.6f, 8}, {2, 2, 1}, "Wood").addComponent<BreakableObject>().hitPoints = 1000; });
+  draw(weapon_catalogue::kLongbowSlot);
+  WeaponBehavior& bow = slot(weapon_catalogue::kLongbowSlot);
+  const int arrows = bow.ammo;
+  sounds();
+  script.hold("Fire");
+  seconds(1.6);  // fully drawn
+  EXPECT_NEAR(bow.fireHoldMult, 1, 0.02f);
+  script.release("Fire");
+  seconds(0.6);
+  EXPECT_EQ(bow.ammo, arrows - 1);
+  EXPECT_EQ(count(sounds(), "BowPull"), 1);
+  const float hp = engine.find("Crate")->getComponent<BreakableObject>()->hitPoints;
+  EXPECT_NEAR(1000 - hp, 70 + 20, 0.5f);  // the arrow's damage and its full-draw bonus
+  GameObject* arrow = bow.projectile.get();
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(arrow->getComponent<ArrowObject>()->hit);
+  EXPECT_TRUE(arrow->compareTag("Usable"));
+}
+
+TEST_F(WeaponsTest, AThrownGrenadeLeavesTheHandAndGoesOffAfterItsFuse) {
+  load();
+  draw(weapon_catalogue::kFragGrenadeSlot);
+  WeaponBehavior& frag = slot(weapon_catalogue::kFragGrenadeSlot);
+  frag.ammo = 2;
+  script.hold("Fire");
+  seconds(0.5);
+  script.release("Fire");
+  seconds(0.4);
+  EXPECT_EQ(frag.ammo, 1);
+  GameObject* g = frag.projectile.get();
+  ASSERT_NE(g, nullptr);
+  ExplosiveObject& boom = *g->getComponent<ExplosiveObject>();
+  const float fuse = g->getComponent<GrenadeObject>()->fuseTimeAmt;
+  EXPECT_NEAR(fuse, 2 * (1 - 0.5f / 2) + 0.2f, 0.05f);  // held a quarter of the way: a shorter fuse
+  EXPECT_FALSE(boom.detonated);
+  seconds(fuse);
+  EXPECT_TRUE(boom.detonated);
+  EXPECT_GT(g->transform().position().z, 2);  // thrown forward
+}
+
+TEST_F(WeaponsTest, TheOffhandMeleeHitsCloseWithItsOwnDamageAndWaitsBetweenAttacks) {
+  load([](eng::Engine& e) { weapons_test::box(e, "Crate", {0, 1.6f, 1.2f}, {1, 1, 0.4f}, "Wood").addComponent<BreakableObject>().hitPoints = 1000; });
+  draw(18);
+  BreakableObject& crate = *engine.find("Crate")->getComponent<BreakableObject>();
+  const int left = slot(18).bulletsLeft;
+  sounds();
+  script.press("Melee Attack");
+  frames(3);
+  EXPECT_FLOAT_EQ(crate.hitPoints, 1000);  // the swing is still on its way
+  seconds(0.2);
+  EXPECT_FLOAT_EQ(crate.hitPoints, 1000 - 100);
+  EXPECT_EQ(slot(18).bulletsLeft, left);  // no round used
+  EXPECT_EQ(count(sounds(), "OffhandSwing"), 1);
 }
 
 }  // namespace
