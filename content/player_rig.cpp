@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "content/layers.h"
+#include "core/layers.h"
+#include "core/scene_names.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -34,8 +35,11 @@ namespace {
 using eng::GameObject;
 using eng::ObjectRef;
 
-constexpr float kCapsuleRadius = 0.5f;
-constexpr float kCapsuleHeight = 2;
+using player_rig::kCapsuleHeight;
+using player_rig::kCapsuleRadius;
+
+constexpr const char* kPivotName = "Weapon Pivot";
+
 constexpr eng::Vec3 kEyeOffset{0, 0.9f, 0};
 const eng::Color kPainColor{0.8f, 0, 0, 0.5f};
 
@@ -71,6 +75,8 @@ std::shared_ptr<const eng::AnimatorController> pivotAnimations() {
                                      .build();
   return controller;
 }
+
+std::string slotName(int slot) { return "Slot " + std::to_string(slot); }
 
 eng::AudioSource& silentSource(GameObject& o) {
   auto& s = o.addComponent<eng::AudioSource>();
@@ -157,7 +163,7 @@ void buildWeapons(eng::Engine& e, GameObject& player, GameObject& cameraObj, Gam
   silentSource(weapons);
   silentSource(weapons);
 
-  GameObject& pivotObj = e.createObject("Weapon Pivot", &weapons);
+  GameObject& pivotObj = e.createObject(kPivotName, &weapons);
   auto& pivot = pivotObj.addComponent<WeaponPivot>();
   auto& pivotAnim = pivotObj.addComponent<eng::Animator>();
   pivotAnim.controller = pivotAnimations();
@@ -166,10 +172,10 @@ void buildWeapons(eng::Engine& e, GameObject& player, GameObject& cameraObj, Gam
   turnPoint.transform().setLocalPosition({0, -0.1f, 0.3f});
   pivot.pivot = &turnPoint;
 
-  GameObject& bob = e.createObject("Weapon Pivot V Bob", &pivotObj);
+  GameObject& bob = e.createObject(names::WeaponPivotVBob, &pivotObj);
   // Every slot is owned here; the store and the loadout decide which one is drawn.
   for (int i = 0; i < player_rig::kWeaponSlots; ++i) {
-    GameObject& slot = e.createObject("Slot " + std::to_string(i), &bob);
+    GameObject& slot = e.createObject(slotName(i), &bob);
     slot.setActive(false);
     auto& w = slot.addComponent<WeaponBehavior>();
     w.haveWeapon = true;
@@ -342,7 +348,7 @@ GameObject& createPlayerRig(eng::Engine& e) {
   walker.clipMask = layers::kPlayerClipMask;
 
   GameObject& cameraObj = e.createObject("CameraObj", &player);
-  GameObject& weapons = e.createObject("FPS Weapons", &player);
+  GameObject& weapons = e.createObject(names::FPSWeapons, &player);
   buildView(e, player, cameraObj, weapons);
   buildWeapons(e, player, cameraObj, weapons);
   buildHud(e, player, vitals);
@@ -367,4 +373,17 @@ GameObject* spawnPlayerRig(eng::Engine& e, eng::Vec3 position, eng::Quat rotatio
   e.destroyNow(&rig);
   if (player) player->setName(player_rig::kRootName);
   return player;
+}
+
+GameObject* player_rig::weaponObject(GameObject& rig) {
+  eng::Transform* t = rig.transform().find(names::FPSWeapons);
+  return t ? &t->gameObject() : nullptr;
+}
+
+GameObject* player_rig::weaponSlot(GameObject& rig, int slot) {
+  if (slot < 0 || slot >= kWeaponSlots) return nullptr;
+  GameObject* weapons = weaponObject(rig);
+  if (!weapons) return nullptr;
+  eng::Transform* t = weapons->transform().find(std::string(kPivotName) + "/" + names::WeaponPivotVBob + "/" + slotName(slot));
+  return t ? &t->gameObject() : nullptr;
 }

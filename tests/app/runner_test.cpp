@@ -254,7 +254,8 @@ TEST(EngineDemo, AReloadInTheSameRunDoesNotCountAgain) {
   const Outcome r = runArgs({"--script", "-", "--seed", "1", "--data-dir", dir.path().string(), "--quiet"},
                             "wait 1\nload EngineDemo\nframes 1\nexpect key DemoRuns 1\nwait 3\nsounds\n");
   EXPECT_EQ(r.status, kExitOk) << r.out;
-  EXPECT_NE(r.out.find("sounds -> Chime on Director\n"), std::string::npos) << r.out;  // the delayed call's sound
+  // The delayed call's sound, beside the music of the sound player every game scene has.
+  EXPECT_NE(r.out.find("sounds -> BgMusic on BgSound, Chime on Director\n"), std::string::npos) << r.out;
 }
 
 // --- the executable --------------------------------------------------------------------------
