@@ -79,6 +79,9 @@ TEST_F(BuildingV2, HoldsTwentyInactiveMissionsWithBombsInTheBriefingsBombMission
   EXPECT_NE(engine.find("FPS Weapons"), nullptr);
   EXPECT_NE(engine.find("Instaniateobjects"), nullptr);
   EXPECT_EQ(engine.find("GameController"), &c.gameObject());
+  // Every name the scene's wiring and screen tables use has its object.
+  for (const char* fault : {"to wire", "lacks the wired component", "no parent", "has no target"})
+    EXPECT_FALSE(logs.containsWarning(fault)) << fault;
 }
 
 // The mission's own buttons; the player rig's auto-fire controls keep the names the player
