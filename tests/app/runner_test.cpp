@@ -20,6 +20,7 @@
 #include "platform/base/log.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
+#include "tests/support/game_state.h"
 
 extern char** environ;
 
@@ -66,7 +67,9 @@ Content diceContent() {
           "Dice"};
 }
 
+// Runs the game in this process, from a fresh game state as a new process would have.
 Outcome runArgs(std::vector<std::string> args, const std::string& input = "", const Content& content = gameContent()) {
+  eng::testing::resetGameState();
   std::vector<std::string_view> views(args.begin(), args.end());
   std::ostringstream out, err;
   std::istringstream in(input);
