@@ -168,8 +168,7 @@ void buildMissions(SceneMaker& m, GameController& gc) {
     if (GameObject* level = m.find("Levels " + std::to_string(mission))) buildBomb(m, *level, mission);
 }
 
-void buildController(SceneMaker& m) {
-  GameObject& obj = *m.find(names::GameController);
+void buildController(SceneMaker& m, GameObject& obj) {
   auto& voice = obj.addComponent<eng::AudioSource>();
   voice.clip = eng::AudioClip::make("GoodLuck", 2.1f);
   voice.setEnabled(false);  // enabled 2 s into the mission, which plays the line
@@ -189,11 +188,11 @@ void buildController(SceneMaker& m) {
 void buildScene(eng::Engine& engine) {
   SceneMaker m(engine);
   // The controller's object first, so that the buttons can be bound to it.
-  m.make(names::GameController);
+  GameObject& controller = m.make(names::GameController);
   buildMissionHud(m);
   buildGeometry(m);
   buildPlayer(m);
-  buildController(m);
+  buildController(m, controller);
 }
 
 }  // namespace
