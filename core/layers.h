@@ -1,5 +1,7 @@
 #pragma once
-// The scene layers the player and the levels use, and the layer pairs that never collide.
+// The scene layers the game uses, the masks built from them and the layer pairs that never
+// collide. Content places objects on these layers and the player's code tests them, so each
+// number is written once, here.
 #include <array>
 #include <cstdint>
 
