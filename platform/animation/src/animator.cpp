@@ -25,7 +25,7 @@ void Animator::awake() {
 }
 
 void Animator::onDestroy() {
-  if (registration_.system) registration_.system->remove(*this);
+  if (registration_.owner) registration_.owner->remove(*this);
 }
 
 bool Animator::sync() const {
