@@ -217,6 +217,7 @@ class WorldImpl {
   void collectColliders(std::vector<Collider*>& out) const;
   int bodyCount() const { return int(bodies_.size()); }
   PhysicsWorld& owner() { return owner_; }
+  Engine& engine() { return engine_; }
 
  private:
   // membership helpers

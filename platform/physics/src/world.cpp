@@ -1248,15 +1248,6 @@ void PhysicsWorld::colliders(std::vector<Collider*>& out) {
   std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->creationIndex() < b->creationIndex(); });
 }
 
-void PhysicsWorld::appendStaticTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) {
-  std::vector<Collider*> all;
-  colliders(all);
-  for (Collider* c : all) {
-    if (c->isTrigger) continue;
-    if (const Rigidbody* rb = c->attachedRigidbody(); rb && !rb->isKinematic) continue;
-    c->appendWorldTriangles(vertices, indices);
-  }
-}
 int PhysicsWorld::colliderCount() const { return impl_->colliderCount(); }
 int PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
 btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return impl_->bullet(); }
