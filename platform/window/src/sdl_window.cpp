@@ -160,12 +160,28 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::start(std::string& error) {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  // Without a display server there is nothing to ask (and its client libraries would only
+  // complain on the terminal); SDL_VIDEODRIVER names a driver to try regardless.
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    error = "DISPLAY is not set";
+    return false;
+  }
   if (gSdlUsers == 0 && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("no display: ") + SDL_GetError();
+    error = SDL_GetError();
     return false;
   }
   ++gSdlUsers;
   sdlStarted_ = true;
+  // SDL falls back to drivers that show nothing; those count only when asked for by name.
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !set("SDL_VIDEODRIVER")) {
+    error = "SDL found only its '" + std::string(driver) + "' video driver";
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
