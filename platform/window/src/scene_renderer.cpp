@@ -287,7 +287,9 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const PoseInterp
   cameras_.clear();
   for (Component* c : TypeInfo::of<Camera>().instances)
     if (sameEngine(*c, engine) && c->isActiveAndEnabled()) cameras_.push_back(static_cast<Camera*>(c));
-  std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  // Stable without a buffer (std::stable_sort would allocate one every frame).
+  for (std::size_t i = 1; i < cameras_.size(); ++i)
+    for (std::size_t j = i; j > 0 && cameras_[j - 1]->depth > cameras_[j]->depth; --j) std::swap(cameras_[j - 1], cameras_[j]);
   stats.cameras = static_cast<int>(cameras_.size());
   haveMainView_ = false;
   mainWidth_ = width;

@@ -35,9 +35,11 @@ void UiLayout::build(Engine& engine, Vec2 windowSize) {
       nested = p->gameObject().getComponent<Canvas>() != nullptr;
     if (!nested) canvases_.push_back(canvas);
   }
-  // Stable: equal sorting orders keep creation order.
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // Insertion sort: stable (equal sorting orders keep creation order), and unlike
+  // std::stable_sort it needs no buffer, so a steady frame does not allocate.
+  for (std::size_t i = 1; i < canvases_.size(); ++i)
+    for (std::size_t j = i; j > 0 && canvases_[j - 1]->sortingOrder > canvases_[j]->sortingOrder; --j)
+      std::swap(canvases_[j - 1], canvases_[j]);
   for (std::size_t i = 0; i < canvases_.size(); ++i) {
     Canvas& canvas = *canvases_[i];
     const float scale = canvasScale(windowSize, canvas.referenceResolution);
