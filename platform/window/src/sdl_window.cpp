@@ -63,6 +63,10 @@ struct Pointer {
   enum class Kind { None, Widget, Scroll, Control, Drag } kind = Kind::None;
   ObjectRef target;
   Ref<TouchControl> control;
+  // What the control drives, kept so that lifting the finger lets go even when the control
+  // was destroyed meanwhile (a scene load under the finger).
+  std::string button, axisX, axisY;
+  bool stick = false;
   Vec2 start, last;
   float scale = 1;
 };
@@ -88,6 +92,8 @@ class SdlWindow final : public GameWindow {
   bool hasAudio() const override { return audioDevice_ != 0; }
   void injectPointer(float x, float y, bool down) override;
   void injectPointerMotion(float x, float y) override;
+  void injectKey(std::string_view key, bool down) override;
+  void injectText(std::string_view text) override;
 
  private:
   bool makeFramebuffer(std::string& error);
@@ -468,6 +474,12 @@ void SdlWindow::pointerDown(SDL_FingerID id, Vec2 p) {
     if (hit->touch && hit->touch->isActiveAndEnabled() && hit->touch->interactable) {
       ptr->kind = Pointer::Kind::Control;
       ptr->control = Ref<TouchControl>(hit->touch);
+      if (hit->touch->kind == TouchControlKind::Button) ptr->button = hit->touch->button;
+      if (hit->touch->kind == TouchControlKind::Stick) {
+        ptr->stick = true;
+        ptr->axisX = hit->touch->axisX;
+        ptr->axisY = hit->touch->axisY;
+      }
       hit->touch->setPressed(true);
       if (hit->touch->kind == TouchControlKind::Button) input_.setButton(hit->touch->button, true);
       controlMove(*ptr, p);
@@ -556,13 +568,11 @@ void SdlWindow::pointerUp(SDL_FingerID id, Vec2 p) {
   updatePointerHeld();
   switch (released.kind) {
     case Pointer::Kind::Control:
-      if (TouchControl* t = released.control.get()) {
-        t->setPressed(false);
-        if (t->kind == TouchControlKind::Button) input_.setButton(t->button, false);
-        if (t->kind == TouchControlKind::Stick) {
-          if (!t->axisX.empty()) input_.setAxis(t->axisX, 0);
-          if (!t->axisY.empty()) input_.setAxis(t->axisY, 0);
-        }
+      if (TouchControl* t = released.control.get()) t->setPressed(false);
+      if (!released.button.empty()) input_.setButton(released.button, false);
+      if (released.stick) {
+        if (!released.axisX.empty()) input_.setAxis(released.axisX, 0);
+        if (!released.axisY.empty()) input_.setAxis(released.axisY, 0);
       }
       break;
     case Pointer::Kind::Widget: {
@@ -611,6 +621,26 @@ void SdlWindow::injectPointerMotion(float x, float y) {
   SDL_GetWindowSize(window_, &ww, &wh);
   e.motion.x = static_cast<int>(std::lround(x * static_cast<float>(ww) / static_cast<float>(width_)));
   e.motion.y = static_cast<int>(std::lround(y * static_cast<float>(wh) / static_cast<float>(height_)));
+  SDL_PushEvent(&e);
+}
+
+void SdlWindow::injectKey(std::string_view key, bool down) {
+  const std::string name(key);
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = SDL_GetWindowID(window_);
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = SDL_GetScancodeFromName(name.c_str());
+  e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+  SDL_PushEvent(&e);
+}
+
+void SdlWindow::injectText(std::string_view text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = SDL_GetWindowID(window_);
+  const std::size_t n = std::min(text.size(), sizeof e.text.text - 1);
+  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), e.text.text);
   SDL_PushEvent(&e);
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ class WindowTest : public EngineTest {
     o.vsync = false;
     o.audio = false;
     o.resizable = false;
+    o.runCommand = runCommand;
+    o.bindings = bindings;
     std::string error;
     window = GameWindow::open(engine, o, error);
     if (!window) {
@@ -60,6 +64,8 @@ class WindowTest : public EngineTest {
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
   }
 
+  std::function<std::string(std::string_view)> runCommand;
+  std::span<const KeyBinding> bindings;
   std::unique_ptr<GameWindow> window;
   std::vector<std::uint8_t> pixels;
 };

@@ -236,3 +236,51 @@ TEST_F(SceneTest, TheGameWritesAScreenshotOfAMission) {
 
 }  // namespace
 }  // namespace eng::testing
+
+namespace eng::testing {
+namespace {
+
+TEST_F(SceneTest, TheConsoleOpensOnBackquoteRunsALineAndKeepsTheKeysFromTheGame) {
+  static constexpr KeyBinding kKeys[] = {{"W", BindingAction::Hold, "Forward"}};
+  bindings = kKeys;
+  std::vector<std::string> ran;
+  runCommand = [&](std::string_view line) {
+    ran.emplace_back(line);
+    return std::string("-> ok");
+  };
+  openWindow();
+  camera();
+  auto frame = [&] {
+    window->processEvents();
+    window->frame(kFrame);
+  };
+  frame();
+  window->injectKey("`", true);
+  window->injectText("`");  // the key's own character is never typed
+  window->injectKey("`", false);
+  frame();
+  EXPECT_TRUE(window->consoleOpen());
+  frame();
+  window->injectText("scene");
+  frame();
+  window->injectKey("Return", true);
+  frame();
+  window->injectKey("Return", false);
+  frame();
+  EXPECT_EQ(ran, std::vector<std::string>{"scene"});
+  window->injectKey("W", true);
+  frame();
+  EXPECT_FALSE(engine.input().getButton("Forward")) << "typing is not playing";
+  window->injectKey("W", false);
+
+  window->injectKey("`", true);
+  window->injectKey("`", false);
+  frame();
+  EXPECT_FALSE(window->consoleOpen());
+  window->injectKey("W", true);
+  frame();
+  EXPECT_TRUE(engine.input().getButton("Forward")) << "closed, the keys play again";
+}
+
+}  // namespace
+}  // namespace eng::testing
