@@ -40,8 +40,10 @@ constexpr double kAudioLead = 0.06;     // seconds rendered ahead of the audio c
 constexpr double kAudioMaxQueued = 0.2; // never queue more than this
 constexpr float kWheelStep = 0.1f;      // scroll-wheel axis units per notch
 
-// SDL is shared by the process; the window that started it stops it.
-int gSdlUsers = 0;
+// SDL starts with the first window and stays up for the life of the process: closing the
+// display connection would unload the OpenGL driver, whose own bookkeeping then shows as
+// leaks under the sanitizers, and opening a window again is quicker without it.
+bool gSdlVideo = false;
 
 const char* fontPath() {
   if (const char* env = std::getenv("BREACHLINE_FONT"); env && *env) return env;
@@ -121,7 +123,7 @@ class SdlWindow final : public GameWindow {
   SoundMixer mixer_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
-  bool sdlStarted_ = false, imguiStarted_ = false, imguiSdl_ = false, imguiGl_ = false;
+  bool imguiStarted_ = false, imguiSdl_ = false, imguiGl_ = false;
   int width_ = 0, height_ = 0;
   unsigned fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
   int fbWidth_ = 0, fbHeight_ = 0;
@@ -162,7 +164,6 @@ SdlWindow::~SdlWindow() {
   if (imguiStarted_) ImGui::DestroyContext();
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
-  if (sdlStarted_ && --gSdlUsers == 0) SDL_Quit();
 }
 
 bool SdlWindow::start(std::string& error) {
@@ -176,12 +177,11 @@ bool SdlWindow::start(std::string& error) {
     error = "DISPLAY is not set";
     return false;
   }
-  if (gSdlUsers == 0 && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (!gSdlVideo && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     return false;
   }
-  ++gSdlUsers;
-  sdlStarted_ = true;
+  gSdlVideo = true;
   // SDL falls back to drivers that show nothing; those count only when asked for by name.
   const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !set("SDL_VIDEODRIVER")) {
