@@ -1,4 +1,4 @@
-#include "platform/window/src/pose_interpolation.h"
+#include "platform/window/pose_interpolation.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "platform/core/game_object.h"
 #include "platform/render/particles.h"
 #include "platform/render/render.h"
-#include "platform/window/src/pose_interpolation.h"
+#include "platform/window/pose_interpolation.h"
 #include "platform/window/window.h"
 
 namespace eng::gl {

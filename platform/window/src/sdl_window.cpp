@@ -23,7 +23,7 @@
 #include "platform/window/png_file.h"
 #include "platform/window/sound_mixer.h"
 #include "platform/window/src/console_overlay.h"
-#include "platform/window/src/pose_interpolation.h"
+#include "platform/window/pose_interpolation.h"
 #include "platform/window/src/scene_renderer.h"
 #include "platform/window/src/ui_painter.h"
 #include "platform/window/ui_layout.h"
