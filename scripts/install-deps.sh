@@ -6,7 +6,7 @@ packages=(build-essential cmake pkg-config git
           libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           libbullet-dev librecast-dev
           libsdl2-dev libepoxy-dev libimgui-dev libpng-dev fonts-dejavu-core
-          xvfb xauth libgl1-mesa-dri)
+          xvfb libgl1-mesa-dri libglx-mesa0)
 
 missing=()
 for p in "${packages[@]}"; do
