@@ -148,7 +148,7 @@ std::string helpText() {
   std::string t;
   t += "Usage: breachline [options]\n";
   t += std::string(eng::build::kProductName) + " " + eng::build::kVersion +
-       ": runs the game; without a display it runs headless, driven by a console script.\n\n";
+       ": runs the game in a window; without a display, or with a script, it runs\nheadless.\n\n";
   t += "Options:\n";
   t += "  --headless          run without a window\n";
   t += "  --windowed          run in a window, or fail (exit status 2) when none can be opened\n";
@@ -160,8 +160,8 @@ std::string helpText() {
   t += "  --script FILE       console commands to run, one per line; - reads standard input\n";
   t += "  --seed N            seed of the random numbers (default: from the clock; the\n";
   t += "                      transcript's first line shows the seed used)\n";
-  t += "  --fps N             fixed frame rate of the headless loop (and of --frames), 1.." + std::to_string(kMaxFps) +
-       " (default 60)\n";
+  t += "  --fps N             fixed frame rate of the headless loop and of --frames, 1.." +
+       std::to_string(kMaxFps) + "\n                      (default 60)\n";
   t += "  --data-dir DIR      where settings and analytics live (default: $BREACHLINE_DATA_DIR,\n";
   t += "                      else $XDG_DATA_HOME/breachline, else ~/.local/share/breachline)\n";
   t += "  --max-seconds S     quit after S seconds of game time (default headless without a\n";
