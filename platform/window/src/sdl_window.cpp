@@ -360,8 +360,10 @@ void SdlWindow::handle(const SDL_Event& e) {
       return;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // touches arrive as finger events
-      if (relative_) bindings_.mouseMotion(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
-      else pointerMove(kMouseFinger, toPixels(e.motion.x, e.motion.y));
+      // The mouse axes follow the mouse whether or not the cursor is locked (a menu may read
+      // them while something is dragged); a free cursor also drags widgets.
+      if (!uiHasMouse) bindings_.mouseMotion(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
+      if (!relative_) pointerMove(kMouseFinger, toPixels(e.motion.x, e.motion.y));
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -549,6 +551,8 @@ void SdlWindow::pointerMove(SDL_FingerID id, Vec2 p) {
     case Pointer::Kind::Control: controlMove(*ptr, p); break;
     case Pointer::Kind::Scroll: scrollTo(*ptr, p); break;
     case Pointer::Kind::Drag:
+      // A finger dragging moves the mouse axes as the mouse would (the mouse already did).
+      if (id != kMouseFinger) bindings_.mouseMotion(p.x - ptr->last.x, ptr->last.y - p.y);
       if (GameObject* o = ptr->target.get()) {
         const float s = ptr->scale > 0 ? ptr->scale : 1;
         const Vec2 d = (p - ptr->last) * (1.0f / s);
