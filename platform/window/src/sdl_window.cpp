@@ -143,6 +143,7 @@ class SdlWindow final : public GameWindow {
   AxisId wheelAxis_;
   std::array<Pointer, kMaxFingers + 1> pointers_;
   bool relative_ = false;
+  bool lockedButton_ = false;  // the left button is down with the cursor locked
   bool cursorShown_ = true;
 
   SDL_AudioDeviceID audioDevice_ = 0;
@@ -373,6 +374,8 @@ void SdlWindow::handle(const SDL_Event& e) {
       if (e.button.button == SDL_BUTTON_LEFT) {
         if (relative_) {
           mouseRows(mouseLeftRows_, down);  // in play the left button fires
+          lockedButton_ = down;
+          updatePointerHeld();
         } else {
           const Vec2 p = toPixels(e.button.x, e.button.y);
           if (down) pointerDown(kMouseFinger, p);
@@ -458,7 +461,7 @@ Pointer* SdlWindow::pointer(SDL_FingerID id, bool create) {
 }
 
 void SdlWindow::updatePointerHeld() {
-  bool held = false;
+  bool held = lockedButton_;  // the first mouse button or any touch
   for (const Pointer& p : pointers_) held = held || p.active;
   input_.setPointerHeld(held);
 }
@@ -654,7 +657,11 @@ void SdlWindow::applyCursor() {
                     (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
   if (lock != relative_) {
     if (SDL_SetRelativeMouseMode(lock ? SDL_TRUE : SDL_FALSE) == 0 || !lock) relative_ = lock;
-    if (!lock) mouseRows(mouseLeftRows_, false);
+    if (!lock) {
+      mouseRows(mouseLeftRows_, false);
+      lockedButton_ = false;
+      updatePointerHeld();
+    }
   }
   const bool show = !relative_ && (input_.cursorVisible() || console_.isOpen());
   if (show != cursorShown_) {
