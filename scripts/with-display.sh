@@ -29,7 +29,7 @@ trap cleanup EXIT
 # -displayfd picks a free display number and writes it once the server accepts clients.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do  # up to 30 s on a busy machine
   [ -s "$tmp/display" ] && break
   kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.1
