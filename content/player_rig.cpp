@@ -178,6 +178,7 @@ void buildBody(GameObject& player) {
   player.setLayer(layers::kPlayer);
   auto& body = player.addComponent<eng::Rigidbody>();
   body.freezeRotation = true;
+  body.interpolation = eng::RigidbodyInterpolation::Interpolate;  // the view follows it smoothly
   auto& cap = player.addComponent<eng::CapsuleCollider>();
   cap.radius = kCapsuleRadius;
   cap.height = kCapsuleHeight;
@@ -214,6 +215,7 @@ void buildView(eng::Engine& e, GameObject& player, GameObject& cameraObj, GameOb
   auto& wc = weaponCam.addComponent<eng::Camera>();
   wc.depth = 1;
   wc.fieldOfView = 55;
+  wc.cullingMask = layers::bit(layers::kPlayer);  // only the weapon, drawn over the main view
 
   // Marks where a leaning head is; it never pushes the body.
   GameObject& lean = e.createObject("leanObj", &cameraObj);

@@ -92,6 +92,9 @@ class Engine {
   // Negative or NaN is refused with a warning.
   void setTimeScale(float s);
   void setFixedDeltaTime(float s);
+  // Game time accumulated towards the next physics step (0 .. fixed step): how far the frame
+  // has run past the last step, for drawing poses interpolated between the last two steps.
+  double fixedStepRemainder() const;
   Random& random();
 
   // --- objects

@@ -740,6 +740,7 @@ void Engine::runFor(double seconds, float dt) { impl_->runFor(seconds, dt); }
 void Engine::setTimeScale(float s) { impl_->setTimeScale(s); }
 void Engine::setFixedDeltaTime(float s) { impl_->setFixedDeltaTime(s); }
 Random& Engine::random() { return impl_->random_; }
+double Engine::fixedStepRemainder() const { return impl_->fixedAccumulator_; }
 
 GameObject& Engine::createObject(std::string name, GameObject* parent) { return impl_->createObject(std::move(name), parent); }
 GameObject& Engine::createTemplate(std::string name) { return impl_->newObject(std::move(name), true); }
