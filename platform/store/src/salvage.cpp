@@ -270,11 +270,12 @@ std::string readFile(const fs::path& file) {
 SalvageReport salvageSettings(const fs::path& file) {
   SalvageReport report;
   std::map<std::string, SalvagedRow> rows;
-  report.complete = readWithSqlite(file, rows);
+  report.complete = report.readable = readWithSqlite(file, rows);
   if (!report.complete) {
     const std::string bytes = readFile(file);
     Pages pages(bytes);
-    if (pages.init()) pages.decode(rows, report);
+    report.readable = pages.init();
+    if (report.readable) pages.decode(rows, report);
   }
   // A key that decoded on one page and not on another was salvaged after all.
   std::erase_if(report.lostKeys, [&](const std::string& k) { return rows.count(k) > 0; });

@@ -26,6 +26,8 @@ struct SalvageReport {
   std::vector<unsigned> lostPages;
   // SQLite read the whole table without an error, so nothing was lost.
   bool complete = false;
+  // The file is a database this code can read page by page at all.
+  bool readable = false;
 };
 
 SalvageReport salvageSettings(const std::filesystem::path& file);

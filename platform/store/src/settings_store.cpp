@@ -144,6 +144,7 @@ bool writeRepair(const fs::path& file, const std::vector<store::SalvagedRow>& ro
 
 std::string lostEntries(const store::SalvageReport& report) {
   if (report.complete) return {};
+  if (!report.readable && report.rows.empty()) return "; nothing in it could be read";
   std::string text;
   if (!report.lostPages.empty()) {
     text += "; lost whatever " + std::to_string(report.lostPages.size()) +
