@@ -83,27 +83,36 @@ TEST_F(CrashInjection, KillsNeverCorruptTheStoreOrLoseAReportedWrite) {
   const fs::path data = dir.path() / "data";
   const fs::path file = data / kSettingsFile;
 
-  // One run to the end: how long a run lasts, and when start-up is over.
+  // Runs to the end, now and then: how long a run lasts on this machine at this moment, and when
+  // start-up is over.
   double runSeconds = 0, startupSeconds = 0;
-  {
+  auto calibrate = [&] {
     ScratchDir calibration("crash-calibration");
     const Plan plan = makePlan(rng, 0);
     GameRun run = gameRun(calibration.path(), plan.script, 1);
     const auto t0 = std::chrono::steady_clock::now();
+    double startup = 0;
     run.onLine = [&](const std::string& line) {
-      if (startupSeconds == 0 && line.find("] start -> ") != std::string::npos)
-        startupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      if (startup == 0 && line.find("] start -> ") != std::string::npos)
+        startup = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     };
     const GameResult r = runGame(run);
     ASSERT_TRUE(r.exited && r.exitStatus == 0) << r.describe() << "\n" << r.err;
     ASSERT_EQ(reportedWrites(r.out), plan.writes.size()) << r.out;
-    runSeconds = r.seconds;
-  }
+    const bool first = runSeconds == 0;
+    runSeconds = first ? r.seconds : 0.7 * runSeconds + 0.3 * r.seconds;
+    startupSeconds = first ? startup : 0.7 * startupSeconds + 0.3 * startup;
+  };
+  calibrate();
 
   std::map<std::string, std::string> expected;  // every key's last reported value
   int startupKills = 0, exitedFirst = 0;
   std::size_t checked = 0, inFlightLanded = 0;
   for (int k = 1; k <= kills; ++k) {
+    if (k % 10 == 0) {
+      calibrate();
+      if (HasFatalFailure()) return;
+    }
     const Plan plan = makePlan(rng, k);
     // Every fourth kill lands in start-up (opening and recovering the store); the rest anywhere.
     const double window = k % 4 == 0 ? std::max(startupSeconds, 0.002) : runSeconds * 1.1;
