@@ -27,7 +27,9 @@ enum class SettingKind { Missing, Int, String };
 enum class WriteResult {
   Saved,        // committed to the file, durably, before the call returned
   Waiting,      // another program holds the file's lock: saved in order once it is free
-  SessionOnly,  // kept in memory until the game quits: no file, a read-only file or a failing disk
+  SessionOnly,  // kept in memory until the game quits, although a file was asked for: it is
+                // read-only, the disk fails, or no file could be used
+  InMemory,     // the store runs in memory by choice (no data directory, tests)
   Refused,      // nothing changed: a key or value too long to store
 };
 const char* describe(WriteResult result);
@@ -106,6 +108,7 @@ class SettingsStore {
   bool recoverDamaged(const std::filesystem::path& file, const std::string& why);
   void closeDatabase();
   void startInMemory();
+  WriteResult kept() const;
   WriteResult unchanged(const Entry& entry) const;
   WriteResult settled() const;
   WriteResult change(std::string_view key);
@@ -124,6 +127,7 @@ class SettingsStore {
   std::filesystem::path path_;
   bool persistent_ = false;
   bool readOnly_ = false;
+  bool memoryByChoice_ = false;  // in memory as asked, rather than for want of a usable file
   bool writeFailing_ = false;   // only the first of a run of failed writes is logged
   bool waitingForLock_ = false;
   std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>> cache_;

@@ -69,8 +69,8 @@ TEST_F(SettingsStoreTest, MissingAndMismatchedKeysReadTheDefault) {
   EXPECT_EQ(store.getString("missing", "fallback"), "fallback");
   EXPECT_FALSE(store.hasKey("missing"));
 
-  store.setString("name", "Ace");
-  store.setInt("level", 3);
+  EXPECT_EQ(store.setString("name", "Ace"), WriteResult::InMemory);  // as asked: no file
+  EXPECT_EQ(store.setInt("level", 3), WriteResult::InMemory);
   EXPECT_EQ(store.getInt("name", 5), 5);
   EXPECT_EQ(store.getString("level", "none"), "none");
   EXPECT_TRUE(store.hasKey("name"));
@@ -207,7 +207,8 @@ TEST_F(SettingsStoreTest, UnusableLocationFallsBackToMemory) {
   EXPECT_TRUE(store.path().empty());
   EXPECT_EQ(logs.count(LogLevel::Error), 1u);
   EXPECT_TRUE(logs.contains(impossible.string()));
-  store.setInt("still", 1);
+  // A file was asked for and none could be used: the change holds for the session only.
+  EXPECT_EQ(store.setInt("still", 1), WriteResult::SessionOnly);
   EXPECT_EQ(store.getInt("still"), 1);
   EXPECT_EQ(readBytes(dir_ / "blocker"), "x");
 }

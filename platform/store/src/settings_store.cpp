@@ -177,6 +177,7 @@ const char* describe(WriteResult result) {
     case WriteResult::Saved: return "saved";
     case WriteResult::Waiting: return "waiting for the file's lock";
     case WriteResult::SessionOnly: return "kept for this session only";
+    case WriteResult::InMemory: return "kept in memory";
     case WriteResult::Refused: return "refused";
   }
   return "?";
@@ -191,7 +192,10 @@ fs::path SettingsStore::defaultDataDir(const char* overrideDir) {
   return fs::path(".") / "breachline-data";
 }
 
-SettingsStore::SettingsStore() { startInMemory(); }
+SettingsStore::SettingsStore() {
+  startInMemory();
+  memoryByChoice_ = true;
+}
 
 SettingsStore::SettingsStore(const fs::path& file) { open(file); }
 
@@ -221,6 +225,7 @@ void SettingsStore::reset() {
   path_.clear();
   persistent_ = false;
   readOnly_ = false;
+  memoryByChoice_ = false;
   writeFailing_ = false;
   waitingForLock_ = false;
 }
@@ -228,6 +233,7 @@ void SettingsStore::reset() {
 void SettingsStore::openInMemory() {
   closeDatabase();
   startInMemory();
+  memoryByChoice_ = true;
 }
 
 void SettingsStore::startInMemory() {
@@ -588,19 +594,26 @@ WriteResult SettingsStore::deleteAll() {
   return saveChanges({});
 }
 
+// Where a change that went through stands: on the disk, or in memory as asked, or in memory
+// because the file failed.
+WriteResult SettingsStore::kept() const {
+  if (persistent_) return WriteResult::Saved;
+  return memoryByChoice_ ? WriteResult::InMemory : WriteResult::SessionOnly;
+}
+
 // A write that changes nothing reports where the value already stands.
 WriteResult SettingsStore::unchanged(const Entry& entry) const {
-  if (entry.stored) return persistent_ ? WriteResult::Saved : WriteResult::SessionOnly;
+  if (entry.stored) return kept();
   return waitingForLock_ ? WriteResult::Waiting : WriteResult::SessionOnly;
 }
 
 WriteResult SettingsStore::settled() const {
   if (waitingForLock_) return WriteResult::Waiting;
-  return persistent_ && unsavedChanges() == 0 ? WriteResult::Saved : WriteResult::SessionOnly;
+  return unsavedChanges() == 0 ? kept() : WriteResult::SessionOnly;
 }
 
 WriteResult SettingsStore::change(std::string_view key) {
-  if (!db_) return WriteResult::SessionOnly;  // cache-only session: nothing further to keep in step
+  if (!db_) return kept();  // cache-only session: nothing further to keep in step
   if (readOnly_) {
     if (!writeFailing_)
       log::warning("settings store: " + path_.string() + " is read-only; " +
@@ -633,7 +646,7 @@ WriteResult SettingsStore::saveChanges(std::string_view key) {
     dirtyEraseAll_ = false;
     waitingForLock_ = false;
     writeFailing_ = false;
-    return persistent_ ? WriteResult::Saved : WriteResult::SessionOnly;
+    return kept();
   }
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
     if (!waitingForLock_)
