@@ -2,7 +2,8 @@
 // The persistent settings store: integers and strings by key, in SQLite. Every write is committed
 // durably (WAL with full syncs) before it returns; reads come from an in-memory copy and never
 // touch the database. The frame never waits on the file: a write that finds the file locked by
-// another program waits in memory and is saved, in order, as soon as the lock is gone. A damaged
+// another program waits in memory and is saved, in order, by the first retry or write after the
+// lock is gone (closing the store waits for it a moment). A damaged
 // file is moved aside and everything still readable in it is carried into a fresh one; a file
 // that can be read but not written (full disk, read-only folder) is loaded read-only; a file this
 // process may not read is left alone. When no file can be used at all the store keeps working in
@@ -69,8 +70,9 @@ class SettingsStore {
   WriteResult deleteKey(std::string_view key);
   WriteResult deleteAll();
 
-  // Changes waiting for another program's lock; the engine retries them once per frame without
-  // waiting (a retry also happens with every write, and closing the store waits kCloseWaitMs).
+  // Changes waiting for another program's lock. retryWaitingWrites() tries once more without
+  // waiting (meant to be called once per frame); every write retries them too, and closing the
+  // store waits up to kCloseWaitMs for the lock.
   bool hasWaitingWrites() const { return waitingForLock_; }
   std::size_t unsavedChanges() const { return dirtyKeys_.size() + (dirtyEraseAll_ ? 1 : 0); }
   void retryWaitingWrites() {
