@@ -25,7 +25,23 @@ constexpr OptionInfo kOptions[] = {
     {"--frames", Opt::Frames, true},      {"--size", Opt::Size, true},
 };
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// An argument as the error shows it: control bytes as \xNN, so that an odd argument can neither
+// break the one-line message nor send escape sequences to the terminal.
+std::string quoted(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "'";
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0f];
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
 
 // Applies one option's value; returns an error text or empty.
 std::string apply(Options& o, const OptionInfo& info, std::string_view value) {

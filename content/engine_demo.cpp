@@ -6,6 +6,7 @@
 
 #include "content/kit.h"
 #include "content/scenes.h"
+#include "core/settings_keys.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
@@ -87,7 +88,7 @@ class Director : public eng::Behaviour<Director> {
       return;
     }
     eng::SettingsStore& settings = engine().settings();
-    run = settings.getInt(kDemoRunsKey, 0) + 1;
+    run = progress::addClamped(settings.getInt(kDemoRunsKey, 0), 1);
     settings.setInt(kDemoRunsKey, run);
     eng::GameObject& marker = engine().createObject(kRunCounterObject);
     marker.addComponent<RunCounter>().run = run;

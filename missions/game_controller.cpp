@@ -403,7 +403,7 @@ void GameController::moveToNextLevel() {
   engine().setTimeScale(1);
   requestAd();
   eng::SettingsStore& store = engine().settings();
-  const int next = store.getInt(keys::Level, 0) + 1;
+  const int next = progress::addClamped(store.getInt(keys::Level, 0), 1);
   // The family has no mission after its last one: back to the level list.
   if (!progress::isMissionIndex(next)) {
     engine().loadScene(kLevelListScene);

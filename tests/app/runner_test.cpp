@@ -110,6 +110,7 @@ TEST(RunnerOptions, ParsesEveryOption) {
 TEST(RunnerOptions, BadOptionsExitWithStatusTwoAndSayWhy) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"--fly"}, "unknown option '--fly'"},
+      {{"--fly\n\x1b[2J"}, "unknown option '--fly\\x0A\\x1B[2J'"},  // one line, no terminal escapes
       {{"extra"}, "unexpected argument 'extra'"},
       {{"--scene"}, "--scene needs a value"},
       {{"--scene="}, "--scene needs a scene name"},
