@@ -1,7 +1,5 @@
 #include "ads/ad_manager.h"
 
-#include <limits>
-
 #include "ad_config.h"
 #include "core/settings_keys.h"
 #include "platform/base/log.h"
@@ -246,9 +244,7 @@ void AdManager::AdCallbackhandler(ShowResult result) { handleVideoResult(engine(
 void AdManager::creditReward(eng::SettingsStore& store) {
   // The balance the game spends is "GameCurrency"; "GameCoins" keeps what older installs count.
   progress::creditCoins(store, kRewardCoins);
-  const int old = store.getInt(keys::GameCoins, 0);
-  const int room = std::numeric_limits<int>::max() - old;
-  store.setInt(keys::GameCoins, kRewardCoins > room ? std::numeric_limits<int>::max() : old + kRewardCoins);
+  store.setInt(keys::GameCoins, progress::addClamped(store.getInt(keys::GameCoins, 0), kRewardCoins));
 }
 
 void AdManager::RewardedAdReward() { creditReward(engine().settings()); }

@@ -7,7 +7,7 @@ namespace app {
 
 namespace {
 
-enum class Opt { Help, Headless, Quiet, Scene, Script, Seed, Fps, DataDir, MaxSeconds };
+enum class Opt { Help, Headless, Windowed, Quiet, Scene, Script, Seed, Fps, DataDir, MaxSeconds, Screenshot, Frames, Size };
 
 struct OptionInfo {
   std::string_view name;
@@ -21,15 +21,57 @@ constexpr OptionInfo kOptions[] = {
     {"--scene", Opt::Scene, true},        {"--script", Opt::Script, true},
     {"--seed", Opt::Seed, true},          {"--fps", Opt::Fps, true},
     {"--data-dir", Opt::DataDir, true},   {"--max-seconds", Opt::MaxSeconds, true},
+    {"--windowed", Opt::Windowed, false}, {"--screenshot", Opt::Screenshot, true},
+    {"--frames", Opt::Frames, true},      {"--size", Opt::Size, true},
 };
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// An argument as the error shows it: control bytes as \xNN, so that an odd argument can neither
+// break the one-line message nor send escape sequences to the terminal.
+std::string quoted(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "'";
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0f];
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
 
 // Applies one option's value; returns an error text or empty.
 std::string apply(Options& o, const OptionInfo& info, std::string_view value) {
   switch (info.opt) {
     case Opt::Help: o.help = true; return {};
     case Opt::Headless: o.headless = true; return {};
+    case Opt::Windowed: o.windowed = true; return {};
+    case Opt::Screenshot:
+      if (value.empty()) return "--screenshot needs a file name";
+      o.screenshot = value;
+      return {};
+    case Opt::Frames: {
+      auto v = parseInt(value);
+      if (!v || *v < 1 || *v > kMaxFrames)
+        return "--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", got " + quoted(value);
+      o.frames = *v;
+      return {};
+    }
+    case Opt::Size: {
+      const auto x = value.find('x');
+      auto w = x == std::string_view::npos ? std::nullopt : parseInt(value.substr(0, x));
+      auto h = x == std::string_view::npos ? std::nullopt : parseInt(value.substr(x + 1));
+      auto fits = [](std::optional<int> v) { return v && *v >= kMinWindowSide && *v <= kMaxWindowSide; };
+      if (!fits(w) || !fits(h))
+        return "--size needs WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) + " to " +
+               std::to_string(kMaxWindowSide) + ", got " + quoted(value);
+      o.width = *w;
+      o.height = *h;
+      return {};
+    }
     case Opt::Quiet: o.quiet = true; return {};
     case Opt::Scene:
       if (value.empty()) return "--scene needs a scene name";
@@ -107,6 +149,14 @@ ParsedOptions parseOptions(std::span<const std::string_view> args) {
       return r;
     }
   }
+  // Combinations that cannot work.
+  const Options& o = r.options;
+  if (o.headless && o.needsWindow())
+    r.error = std::string(o.windowed ? "--windowed" : "--screenshot") + " needs a window, but --headless was given";
+  else if (!o.script.empty() && o.needsWindow())
+    r.error = "--script runs headless; it cannot be combined with --windowed or --screenshot";
+  else if (o.frames > 0 && !o.wantsWindow())
+    r.error = "--frames counts windowed frames; headless runs use --max-seconds";
   return r;
 }
 
@@ -114,22 +164,30 @@ std::string helpText() {
   std::string t;
   t += "Usage: breachline [options]\n";
   t += std::string(eng::build::kProductName) + " " + eng::build::kVersion +
-       ": runs the game; without a display it runs headless, driven by a console script.\n\n";
+       ": runs the game in a window; without a display, or with a script, it runs\nheadless.\n\n";
   t += "Options:\n";
-  t += "  --headless          run without a window (the only mode in this build)\n";
+  t += "  --headless          run without a window\n";
+  t += "  --windowed          run in a window, or fail (exit status 2) when none can be opened\n";
+  t += "  --screenshot FILE   windowed: write the last frame as a PNG file, then quit\n";
+  t += "  --frames N          windowed: run N frames at the fixed frame rate, then quit\n";
+  t += "                      (default with --screenshot: 1)\n";
+  t += "  --size WxH          window size in pixels (default 1280x720)\n";
   t += "  --scene NAME        the first scene (default: the game's first scene)\n";
   t += "  --script FILE       console commands to run, one per line; - reads standard input\n";
   t += "  --seed N            seed of the random numbers (default: from the clock; the\n";
   t += "                      transcript's first line shows the seed used)\n";
-  t += "  --fps N             fixed frame rate of the headless loop, 1.." + std::to_string(kMaxFps) +
-       " (default 60)\n";
+  t += "  --fps N             fixed frame rate of the headless loop and of --frames, 1.." +
+       std::to_string(kMaxFps) + "\n                      (default 60)\n";
   t += "  --data-dir DIR      where settings and analytics live (default: $BREACHLINE_DATA_DIR,\n";
   t += "                      else $XDG_DATA_HOME/breachline, else ~/.local/share/breachline)\n";
-  t += "  --max-seconds S     quit after S seconds of game time (default without a script: 5)\n";
+  t += "  --max-seconds S     quit after S seconds of game time (default headless without a\n";
+  t += "                      script: 5)\n";
   t += "  --quiet             do not echo engine log lines to stderr\n";
   t += "  -h, --help          show this text\n\n";
   t += "The transcript goes to stdout, one line per command. Exit status: 0 when every check\n";
-  t += "passed, 1 when an expect failed, 2 for bad options or an unreadable script.\n";
+  t += "passed, 1 when an expect failed, 2 for bad options, an unreadable script, or no window\n";
+  t += "for --windowed. In a window the backquote key opens the console; see README.md for the\n";
+  t += "controls.\n";
   t += "Commands: see docs/console.md, or run the command 'help' in a script.\n";
   return t;
 }

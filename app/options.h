@@ -10,7 +10,8 @@ namespace app {
 
 struct Options {
   bool help = false;
-  bool headless = false;  // the only mode until the windowed backend exists
+  bool headless = false;  // never open a window
+  bool windowed = false;  // a window or nothing: fail when none can be opened
   bool quiet = false;     // engine log lines are not echoed to stderr
   std::string scene;      // empty: the game's first scene
   std::string script;     // empty: no script; "-": standard input
@@ -18,11 +19,22 @@ struct Options {
   int fps = 60;           // fixed frame rate of the headless loop
   std::string dataDir;    // empty: the user's data directory
   std::optional<double> maxSeconds;   // unset: no limit with a script, kDemoSeconds without
+                                      // (headless only: a window stays open until closed)
+  std::string screenshot;  // windowed: after the frames, write the last one as a PNG here
+  int frames = 0;          // windowed: stop after this many frames at the fixed frame rate (0: no limit)
+  int width = 1280;        // window size in pixels
+  int height = 720;
+  // Whether this run asks for a window (it may still fall back to headless unless `windowed`).
+  bool wantsWindow() const { return !headless && script.empty(); }
+  // Whether it must have one.
+  bool needsWindow() const { return windowed || !screenshot.empty(); }
 };
 
 // How long a run without a script lasts unless --max-seconds says otherwise.
 inline constexpr double kDemoSeconds = 5.0;
 inline constexpr int kMaxFps = 1000;
+inline constexpr int kMaxFrames = 1000000;
+inline constexpr int kMinWindowSide = 64, kMaxWindowSide = 8192;
 
 struct ParsedOptions {
   Options options;

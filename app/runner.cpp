@@ -7,16 +7,19 @@
 #include <istream>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/console.h"
+#include "app/windowed.h"
 #include "content/scenes.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
 #include "platform/store/settings_store.h"
+#include "platform/window/window.h"
 
 namespace app {
 
@@ -69,8 +72,6 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
   }
 
   EchoGuard echo(!options.quiet);
-  if (!options.headless && !options.quiet)
-    err << kProgram << ": no windowed backend in this build yet; running headless\n";
 
   const std::size_t logStart = eng::log::lineCount();
   eng::Engine::Options engineOptions;
@@ -86,23 +87,55 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
   if (scene.empty() || !engine.hasScene(scene))
     return usageError(err, "no scene '" + scene + "' (scenes: " + scenesOf(engine) + ")");
 
+  // A window when one is wanted and can be had; otherwise headless, or a failure for
+  // --windowed and --screenshot. Lines typed in the window's console run on the same console
+  // as a script would.
+  std::optional<Console> consoleStore;
+  std::unique_ptr<eng::GameWindow> window;
+  if (options.wantsWindow()) {
+    std::string why;
+    auto runLine = [&consoleStore, &out](std::string_view line) {
+      if (!consoleStore) return std::string();
+      std::string result = consoleStore->execute(line);
+      if (!result.empty()) out << result << std::endl;
+      return result;
+    };
+    window = openGameWindow(options, engine, runLine, why);
+    if (!window && options.needsWindow()) {
+      err << kProgram << ": cannot open a window (" << why << ")\n";
+      return kExitUsage;
+    }
+    if (!window && !options.quiet) err << kProgram << ": no display (" << why << "); running headless\n";
+  }
+
   Console::Options consoleOptions;
   consoleOptions.frameDt = 1.0f / static_cast<float>(options.fps);
   if (options.maxSeconds)
     consoleOptions.maxSeconds = *options.maxSeconds;
+  else if (window)
+    ;  // a window runs until it is closed
+  else if (options.frames > 0)
+    consoleOptions.maxSeconds = options.frames * static_cast<double>(consoleOptions.frameDt);
   else if (!script)
     consoleOptions.maxSeconds = kDemoSeconds;
-  Console console(engine, consoleOptions);
+  Console& console = consoleStore.emplace(engine, consoleOptions);
   console.setLogCursor(logStart);
 
   engine.loadSceneNow(scene);
   out << console.format("start", CommandResult::ok("scene " + quoteWord(scene) + ", seed " +
                                                    std::to_string(engineOptions.seed) + ", " +
-                                                   std::to_string(options.fps) + " fps"))
+                                                   (window ? "windowed" : std::to_string(options.fps) + " fps")))
       << std::endl;
 
   const char* reason = "time limit";
-  if (script) {
+  std::uint64_t windowFrames = 0;
+  std::string windowError;
+  if (window) {
+    WindowedRun w = runWindowed(options, *window, console);
+    reason = w.reason;
+    windowFrames = w.frames;
+    windowError = std::move(w.error);
+  } else if (script) {
     reason = "end of script";
     std::string line;
     while (std::getline(*script, line)) {
@@ -123,12 +156,16 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
   }
   engine.quit();  // the application-quit hook, as when a player leaves the game
 
-  const int status = console.failedChecks() > 0 ? kExitChecksFailed : kExitOk;
+  window.reset();
+  if (!windowError.empty()) err << kProgram << ": " << windowError << "\n";
+  const int status = !windowError.empty()          ? kExitUsage
+                     : console.failedChecks() > 0 ? kExitChecksFailed
+                                                  : kExitOk;
   std::string summary = "exit " + std::to_string(status) + " (" + reason + "): ";
   summary += std::to_string(console.checks() - console.failedChecks()) + " of " +
              std::to_string(console.checks()) + " checks passed, ";
   summary += std::to_string(console.errors()) + (console.errors() == 1 ? " error, " : " errors, ");
-  summary += std::to_string(console.framesStepped()) + " frames";
+  summary += std::to_string(console.framesStepped() + windowFrames) + " frames";
   out << console.format("end", CommandResult::ok(summary)) << std::endl;
   return status;
 }

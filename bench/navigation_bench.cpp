@@ -15,6 +15,7 @@
 #include "platform/base/log.h"
 #include "platform/navigation/navigation.h"
 #include "platform/base/random.h"
+#include "tests/support/box_geometry.h"
 
 using bench::gAllocations;
 
@@ -22,21 +23,7 @@ namespace {
 
 using eng::Vec3;
 
-struct Level {
-  std::vector<Vec3> vertices;
-  std::vector<int> indices;
-
-  void box(Vec3 center, Vec3 size) {
-    const int b = static_cast<int>(vertices.size());
-    const Vec3 h = size * 0.5f;
-    for (int i = 0; i < 8; ++i)
-      vertices.push_back(center + Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
-    static constexpr int kFaces[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
-                                          {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
-    for (const auto& f : kFaces)
-      for (int k : f) indices.push_back(b + k);
-  }
-};
+using Level = eng::testing::BoxGeometry;
 
 // `variant` shifts one obstacle a little, so that two variants never share a cached mesh.
 Level makeLevel(int variant = 0) {

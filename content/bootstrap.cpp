@@ -1,6 +1,7 @@
 #include "content/bootstrap.h"
 
 #include "ads/ad_manager.h"
+#include "core/scene_names.h"
 #include "core/sound_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -25,7 +26,7 @@ constexpr ClickClip kClickClips[] = {
 };
 
 void createSoundManager(eng::Engine& engine) {
-  eng::GameObject& root = engine.createObject(kSoundManagerObject);
+  eng::GameObject& root = engine.createObject(names::SoundManager);
   auto& clicks = root.addComponent<eng::AudioSource>();
   clicks.playOnAwake = false;
 
@@ -41,7 +42,7 @@ void createSoundManager(eng::Engine& engine) {
 }
 
 void createAdManager(eng::Engine& engine) {
-  eng::GameObject& root = engine.createObject(kAdManagerObject);
+  eng::GameObject& root = engine.createObject(names::AdManager);
   // Configured while inactive, so its creation hook sees ad sequence 0 whether or not a scene
   // is being built.
   root.setActive(false);

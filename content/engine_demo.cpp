@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "content/kit.h"
+#include "content/scenes.h"
+#include "core/settings_keys.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
@@ -85,7 +88,7 @@ class Director : public eng::Behaviour<Director> {
       return;
     }
     eng::SettingsStore& settings = engine().settings();
-    run = settings.getInt(kDemoRunsKey, 0) + 1;
+    run = progress::addClamped(settings.getInt(kDemoRunsKey, 0), 1);
     settings.setInt(kDemoRunsKey, run);
     eng::GameObject& marker = engine().createObject(kRunCounterObject);
     marker.addComponent<RunCounter>().run = run;
@@ -143,22 +146,27 @@ class Director : public eng::Behaviour<Director> {
   }
 };
 
+// The director's stage, by the names the objects carry.
+constexpr kit::Wire<Director> kDirectorWiring[] = {
+    kit::field<&Director::patrol>("Patrol"),
+    kit::field<&Director::lift>("Lift"),
+};
+
 void build(eng::Engine& engine) {
-  eng::GameObject& patrol = engine.createObject("Patrol");
+  kit::SceneMaker m(engine);
+  eng::GameObject& patrol = m.make("Patrol");
   patrol.transform().setPosition({0, 0, 4});
   patrol.addComponent<Patrol>();
 
-  eng::GameObject& lift = engine.createObject("Lift");
-  lift.transform().setPosition({3, 0, 6});
+  m.make("Lift").transform().setPosition({3, 0, 6});
 
-  eng::GameObject& director = engine.createObject("Director");
+  eng::GameObject& director = m.make("Director");
   director.addComponent<eng::AudioSource>().playOnAwake = false;
   Director& d = director.addComponent<Director>();
-  d.patrol = patrol.ref();
-  d.lift = lift.ref();
+  kit::wire(m, d, kDirectorWiring, "EngineDemo");
   d.chime = eng::AudioClip::make("Chime", 0.5f);
 }
 
 }  // namespace engine_demo
 
-void registerEngineDemo(eng::Engine& engine) { engine.registerScene(kEngineDemoScene, engine_demo::build); }
+void registerEngineDemo(eng::Engine& engine) { registerGameScene(engine, kEngineDemoScene, engine_demo::build); }

@@ -1,11 +1,11 @@
 #include "content/movement_test_level.h"
 
-#include <cmath>
-#include <memory>
 #include <string>
 
-#include "content/layers.h"
+#include "content/kit.h"
 #include "content/player_rig.h"
+#include "content/scenes.h"
+#include "core/layers.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/physics.h"
@@ -52,19 +52,6 @@ constexpr Ramp kRamps[] = {
 constexpr float kRampWidth = 4;
 constexpr float kRampThickness = 0.5f;
 
-eng::GameObject& box(eng::Engine& engine, eng::GameObject& parent, const std::string& name, Vec3 centre, Vec3 size,
-                     Quat rotation, const std::shared_ptr<eng::Material>& material) {
-  eng::GameObject& o = engine.createObject(name, &parent);
-  o.transform().setPositionAndRotation(centre, rotation);
-  o.setLayer(layers::kGround);
-  o.addComponent<eng::BoxCollider>().size = size;
-  auto& r = o.addComponent<eng::Renderer>();
-  r.mesh = eng::MeshKind::Box;
-  r.size = size;
-  r.setSharedMaterial(material);
-  return o;
-}
-
 }  // namespace
 
 void buildMovementTestLevel(eng::Engine& engine) {
@@ -72,19 +59,15 @@ void buildMovementTestLevel(eng::Engine& engine) {
   const auto concrete = eng::Material::create("Concrete", eng::Color(0.6f, 0.6f, 0.6f));
   const auto marked = eng::Material::create("Marked", eng::Color(0.8f, 0.5f, 0.2f));
 
-  for (const Piece& p : kPieces) box(engine, level, p.name, p.centre, p.size, Quat::identity(), concrete).setTag(p.tag);
+  for (const Piece& p : kPieces) kit::solidBox(engine, &level, p.name, p.centre, p.size, concrete).setTag(p.tag);
 
-  for (const Ramp& ramp : kRamps) {
-    const Quat tilt = Quat::euler(-ramp.angle, 0, 0);
-    // Place the box so that the low edge of its top face lies on the floor at z = 0.
-    const Vec3 lowEdge(ramp.x, 0, 0);
-    const Vec3 centre = lowEdge - tilt * Vec3(0, kRampThickness / 2, -kRampLength / 2);
-    box(engine, level, ramp.name, centre, {kRampWidth, kRampThickness, kRampLength}, tilt, marked);
-  }
+  // The low edge of each ramp's top face lies on the floor at z = 0.
+  for (const Ramp& r : kRamps)
+    kit::ramp(engine, &level, r.name, Vec3(r.x, 0, 0), r.angle, {kRampWidth, kRampLength, kRampThickness}, marked);
 
   for (std::size_t i = 0; i < std::size(kSurfaceTags); ++i) {
     const Vec3 centre(kSurfaceTilesStart.x, 0, kSurfaceTilesStart.z + kSurfaceTileSpacing * float(i));
-    box(engine, level, std::string("Floor ") + kSurfaceTags[i], centre, {3, 0.1f, 3}, Quat::identity(), marked)
+    kit::solidBox(engine, &level, std::string("Floor ") + kSurfaceTags[i], centre, {3, 0.1f, 3}, marked)
         .setTag(kSurfaceTags[i]);
   }
 
@@ -106,7 +89,7 @@ void buildMovementTestLevel(eng::Engine& engine) {
 }
 
 void registerMovementTestLevel(eng::Engine& engine) {
-  engine.registerScene(kMovementTestLevel, [](eng::Engine& e) {
+  registerGameScene(engine, kMovementTestLevel, [](eng::Engine& e) {
     buildMovementTestLevel(e);
     spawnPlayerRig(e, kFlatStart, Quat::identity());
   });

@@ -2,7 +2,9 @@
 // A small level for trying out the player's movement: lanes side by side along +z, each with
 // one feature (flat run ending at a wall, ramps below and above the slope limit, steps below and
 // above the step height, low ceilings, ledges to drop from, a pool, tagged floor tiles).
-// Standing positions are where the body's centre rests (1 m above the floor), facing +z.
+// Standing positions are where the body's centre rests (the rig's body-centre height above the
+// floor), facing +z.
+#include "content/player_rig.h"
 #include "platform/base/math.h"
 
 namespace eng {
@@ -13,8 +15,8 @@ inline constexpr const char* kMovementTestLevel = "MovementTestLevel";
 
 namespace movement_level {
 
-// Height of the body's centre above the floor it stands on (a standing capsule of 2 m).
-inline constexpr float kStandHeight = 1.0f;
+// Height of the body's centre above the floor it stands on.
+inline constexpr float kStandHeight = player_rig::kBodyCentreHeight;
 
 // Flat lane: open floor up to a wall whose near face is at kFlatWallZ.
 inline constexpr eng::Vec3 kFlatStart{0, kStandHeight, -28};

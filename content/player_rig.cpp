@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "content/layers.h"
+#include "content/kit.h"
+#include "core/layers.h"
+#include "core/scene_names.h"
 #include "content/weapon_templates.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
@@ -37,10 +39,14 @@ namespace {
 using eng::GameObject;
 using eng::ObjectRef;
 
-constexpr float kCapsuleRadius = 0.5f;
-constexpr float kCapsuleHeight = 2;
+using player_rig::kCapsuleHeight;
+using player_rig::kCapsuleRadius;
+
+constexpr const char* kPivotName = "Weapon Pivot";
+
 constexpr eng::Vec3 kEyeOffset{0, 0.9f, 0};
 const eng::Color kPainColor{0.8f, 0, 0, 0.5f};
+const eng::Color kShadowColor{0, 0, 0, 0.6f};
 
 // The camera's moves: a short state per weapon move (reloads, swings, pulls), back to idle.
 std::shared_ptr<const eng::AnimatorController> cameraAnimations() {
@@ -83,6 +89,8 @@ std::shared_ptr<const eng::AnimatorController> pivotAnimations() {
   return controller;
 }
 
+std::string slotName(int slot) { return "Slot " + std::to_string(slot); }
+
 eng::AudioSource& silentSource(GameObject& o) {
   auto& s = o.addComponent<eng::AudioSource>();
   s.playOnAwake = false;
@@ -90,26 +98,98 @@ eng::AudioSource& silentSource(GameObject& o) {
   return s;
 }
 
-// One HUD element under the canvas.
-GameObject& widget(eng::Engine& e, GameObject& canvas, const char* name, eng::Vec2 viewport, bool active = true) {
-  GameObject& o = e.createObject(name, &canvas);
+// One HUD element under the canvas, kept by name for the player's wiring.
+GameObject& widget(kit::SceneMaker& m, GameObject& canvas, const std::string& name, eng::Vec2 viewport,
+                   bool active = true) {
+  GameObject& o = m.make(name, &canvas, active);
   o.addComponent<eng::RectTransform>().placeAtViewportPoint(viewport);
-  o.setActive(active);
   return o;
 }
 
-eng::Text& label(eng::Engine& e, GameObject& canvas, const char* name, eng::Vec2 viewport, bool active = true) {
-  GameObject& o = widget(e, canvas, name, viewport, active);
-  auto& t = o.addComponent<eng::Text>();
+eng::Text& label(kit::SceneMaker& m, GameObject& canvas, const std::string& name, eng::Vec2 viewport, bool active) {
+  auto& t = widget(m, canvas, name, viewport, active).addComponent<eng::Text>();
   t.fontSize = 28;
   return t;
 }
+
+enum class Meter { None, Health, Ammo, Hunger, Thirst };
+
+// A HUD label and its drop shadow "<name>Shadow", in drawing order.
+struct HudLabel {
+  const char* name;
+  eng::Vec2 at;
+  eng::Vec2 shadowAt;
+  bool active;      // the meters start hidden; the player shows the ones switched on
+  Meter meter;      // the component that writes the label and its shadow
+  bool darkShadow;  // the shadow is drawn in kShadowColor, and its meter writes in it
+  const char* text = nullptr;
+};
+
+constexpr eng::Vec2 shadowOf(eng::Vec2 at) { return {at.x + 0.002f, at.y - 0.002f}; }
+
+constexpr HudLabel kLabels[] = {
+    {"healthUiObj", {0.08f, 0.08f}, {0.082f, 0.078f}, true, Meter::Health, true},
+    {"ammoUiObj", {0.9f, 0.08f}, {0.902f, 0.078f}, true, Meter::Ammo, true},
+    {"hungerUiObj", {0.08f, 0.16f}, {0.082f, 0.158f}, false, Meter::Hunger, false},
+    {"thirstUiObj", {0.08f, 0.22f}, {0.082f, 0.218f}, false, Meter::Thirst, false},
+    {"helpGuiObj", {0.5f, 0.92f}, shadowOf({0.5f, 0.92f}), false, Meter::None, true, "Tap Use to pick up"},
+    {"waveUiObj", {0.5f, 0.85f}, shadowOf({0.5f, 0.85f}), false, Meter::None, true, "Wave"},
+    {"warmupUiObj", {0.5f, 0.8f}, shadowOf({0.5f, 0.8f}), false, Meter::None, true, "Warm-up"},
+};
+
+template <class T>
+void addMeter(eng::Text& text, bool darkShadow) {
+  auto& m = text.gameObject().addComponent<T>();
+  m.guiTextComponent = &text;
+  if (darkShadow) m.textColor = text.color;
+}
+
+// The player's HUD fields, by the names of the widgets behind them.
+constexpr kit::Wire<FPSPlayer> kHudWiring[] = {
+    kit::field<&FPSPlayer::healthUiObj>("healthUiObj"),
+    kit::field<&FPSPlayer::healthUiObjShadow>("healthUiObjShadow"),
+    kit::field<&FPSPlayer::HealthText>("healthUiObj"),
+    kit::field<&FPSPlayer::HealthText2>("healthUiObjShadow"),
+    kit::field<&FPSPlayer::healthUiText>("healthUiObj"),
+    kit::field<&FPSPlayer::ammoUiObj>("ammoUiObj"),
+    kit::field<&FPSPlayer::ammoUiObjShadow>("ammoUiObjShadow"),
+    kit::field<&FPSPlayer::hungerUiObj>("hungerUiObj"),
+    kit::field<&FPSPlayer::hungerUiObjShadow>("hungerUiObjShadow"),
+    kit::field<&FPSPlayer::HungerText>("hungerUiObj"),
+    kit::field<&FPSPlayer::HungerText2>("hungerUiObjShadow"),
+    kit::field<&FPSPlayer::HungerUIText>("hungerUiObj"),
+    kit::field<&FPSPlayer::thirstUiObj>("thirstUiObj"),
+    kit::field<&FPSPlayer::thirstUiObjShadow>("thirstUiObjShadow"),
+    kit::field<&FPSPlayer::ThirstText>("thirstUiObj"),
+    kit::field<&FPSPlayer::ThirstText2>("thirstUiObjShadow"),
+    kit::field<&FPSPlayer::ThirstUIText>("thirstUiObj"),
+    kit::field<&FPSPlayer::helpGuiObj>("helpGuiObj"),
+    kit::field<&FPSPlayer::helpGuiObjShadow>("helpGuiObjShadow"),
+    kit::field<&FPSPlayer::waveUiObj>("waveUiObj"),
+    kit::field<&FPSPlayer::waveUiObjShadow>("waveUiObjShadow"),
+    kit::field<&FPSPlayer::warmupUiObj>("warmupUiObj"),
+    kit::field<&FPSPlayer::warmupUiObjShadow>("warmupUiObjShadow"),
+    kit::field<&FPSPlayer::crosshairUiObj>("crosshairUiObj"),
+    kit::field<&FPSPlayer::crosshairUiImage>("crosshairUiObj"),
+    kit::field<&FPSPlayer::crosshairUiRect>("crosshairUiObj"),
+    kit::field<&FPSPlayer::hitmarkerUiObj>("hitmarkerUiObj"),
+    kit::field<&FPSPlayer::hitmarkerUiImage>("hitmarkerUiObj"),
+    kit::field<&FPSPlayer::hitmarkerUiRect>("hitmarkerUiObj"),
+    kit::field<&FPSPlayer::painFadeObj>("painFadeObj"),
+    kit::field<&FPSPlayer::painFadeImage>("painFadeObj"),
+    kit::field<&FPSPlayer::painFadeComponent>("painFadeObj"),
+    kit::field<&FPSPlayer::levelLoadFadeObj>("levelLoadFadeObj"),
+    kit::field<&FPSPlayer::levelLoadFadeRef>("levelLoadFadeObj"),
+    kit::field<&FPSPlayer::Autofiretrue>("Autofiretrue"),
+    kit::field<&FPSPlayer::Autofirefalse>("Autofirefalse"),
+};
 
 void buildBody(GameObject& player) {
   player.setTag("Player");
   player.setLayer(layers::kPlayer);
   auto& body = player.addComponent<eng::Rigidbody>();
   body.freezeRotation = true;
+  body.interpolation = eng::RigidbodyInterpolation::Interpolate;  // the view follows it smoothly
   auto& cap = player.addComponent<eng::CapsuleCollider>();
   cap.radius = kCapsuleRadius;
   cap.height = kCapsuleHeight;
@@ -146,6 +226,7 @@ void buildView(eng::Engine& e, GameObject& player, GameObject& cameraObj, GameOb
   auto& wc = weaponCam.addComponent<eng::Camera>();
   wc.depth = 1;
   wc.fieldOfView = 55;
+  wc.cullingMask = layers::bit(layers::kPlayer);  // only the weapon, drawn over the main view
 
   // Marks where a leaning head is; it never pushes the body.
   GameObject& lean = e.createObject("leanObj", &cameraObj);
@@ -168,7 +249,7 @@ void buildWeapons(eng::Engine& e, GameObject& player, GameObject& cameraObj, Gam
   silentSource(weapons);
   silentSource(weapons);
 
-  GameObject& pivotObj = e.createObject("Weapon Pivot", &weapons);
+  GameObject& pivotObj = e.createObject(kPivotName, &weapons);
   auto& pivot = pivotObj.addComponent<WeaponPivot>();
   auto& pivotAnim = pivotObj.addComponent<eng::Animator>();
   pivotAnim.controller = pivotAnimations();
@@ -177,140 +258,75 @@ void buildWeapons(eng::Engine& e, GameObject& player, GameObject& cameraObj, Gam
   turnPoint.transform().setLocalPosition({0, -0.1f, 0.3f});
   pivot.pivot = &turnPoint;
 
-  GameObject& bob = e.createObject("Weapon Pivot V Bob", &pivotObj);
+  GameObject& bob = e.createObject(names::WeaponPivotVBob, &pivotObj);
   weapon_content::buildWeaponSlots(e, bob, inventory);
 }
 
 void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
-  GameObject& canvas = e.createObject("canvasObj", &player);
+  kit::SceneMaker m(e);
+  GameObject& canvas = m.make("canvasObj", &player);
   canvas.addComponent<eng::Canvas>().sortingOrder = 2;
   vitals.canvasObj = &canvas;
 
-  // Health, with its drop-shadow copy.
-  eng::Text& health = label(e, canvas, "healthUiObj", {0.08f, 0.08f});
-  auto& healthText = health.gameObject().addComponent<HealthText>();
-  healthText.guiTextComponent = &health;
-  eng::Text& healthShadow = label(e, canvas, "healthUiObjShadow", {0.082f, 0.078f});
-  healthShadow.color = eng::Color(0, 0, 0, 0.6f);
-  auto& healthText2 = healthShadow.gameObject().addComponent<HealthText>();
-  healthText2.guiTextComponent = &healthShadow;
-  healthText2.textColor = healthShadow.color;
-  vitals.healthUiObj = &health.gameObject();
-  vitals.healthUiObjShadow = &healthShadow.gameObject();
-  vitals.HealthText = &healthText;
-  vitals.HealthText2 = &healthText2;
-  vitals.healthUiText = &health;
-
-  eng::Text& ammo = label(e, canvas, "ammoUiObj", {0.9f, 0.08f});
-  eng::Text& ammoShadow = label(e, canvas, "ammoUiObjShadow", {0.902f, 0.078f});
-  ammoShadow.color = eng::Color(0, 0, 0, 0.6f);
-  vitals.ammoUiObj = &ammo.gameObject();
-  vitals.ammoUiObjShadow = &ammoShadow.gameObject();
-  ammo.gameObject().addComponent<AmmoText>().guiTextComponent = &ammo;
-  auto& ammoShadowText = ammoShadow.gameObject().addComponent<AmmoText>();
-  ammoShadowText.guiTextComponent = &ammoShadow;
-  ammoShadowText.textColor = ammoShadow.color;
-
-  // The meters start hidden; the player shows the ones switched on.
-  eng::Text& hunger = label(e, canvas, "hungerUiObj", {0.08f, 0.16f}, false);
-  auto& hungerText = hunger.gameObject().addComponent<HungerText>();
-  hungerText.guiTextComponent = &hunger;
-  eng::Text& hungerShadow = label(e, canvas, "hungerUiObjShadow", {0.082f, 0.158f}, false);
-  auto& hungerText2 = hungerShadow.gameObject().addComponent<HungerText>();
-  hungerText2.guiTextComponent = &hungerShadow;
-  vitals.hungerUiObj = &hunger.gameObject();
-  vitals.hungerUiObjShadow = &hungerShadow.gameObject();
-  vitals.HungerText = &hungerText;
-  vitals.HungerText2 = &hungerText2;
-  vitals.HungerUIText = &hunger;
-
-  eng::Text& thirst = label(e, canvas, "thirstUiObj", {0.08f, 0.22f}, false);
-  auto& thirstText = thirst.gameObject().addComponent<ThirstText>();
-  thirstText.guiTextComponent = &thirst;
-  eng::Text& thirstShadow = label(e, canvas, "thirstUiObjShadow", {0.082f, 0.218f}, false);
-  auto& thirstText2 = thirstShadow.gameObject().addComponent<ThirstText>();
-  thirstText2.guiTextComponent = &thirstShadow;
-  vitals.thirstUiObj = &thirst.gameObject();
-  vitals.thirstUiObjShadow = &thirstShadow.gameObject();
-  vitals.ThirstText = &thirstText;
-  vitals.ThirstText2 = &thirstText2;
-  vitals.ThirstUIText = &thirst;
-
-  struct Pair {
-    const char* name;
-    const char* shadow;
-    ObjectRef FPSPlayer::*field;
-    ObjectRef FPSPlayer::*shadowField;
-    eng::Vec2 at;
-    const char* text;
-  };
-  const Pair pairs[] = {
-      {"helpGuiObj", "helpGuiObjShadow", &FPSPlayer::helpGuiObj, &FPSPlayer::helpGuiObjShadow, {0.5f, 0.92f},
-       "Tap Use to pick up"},
-      {"waveUiObj", "waveUiObjShadow", &FPSPlayer::waveUiObj, &FPSPlayer::waveUiObjShadow, {0.5f, 0.85f}, "Wave"},
-      {"warmupUiObj", "warmupUiObjShadow", &FPSPlayer::warmupUiObj, &FPSPlayer::warmupUiObjShadow, {0.5f, 0.8f},
-       "Warm-up"},
-  };
-  for (const Pair& p : pairs) {
-    eng::Text& t = label(e, canvas, p.name, p.at, false);
-    t.text = p.text;
-    eng::Text& s = label(e, canvas, p.shadow, {p.at.x + 0.002f, p.at.y - 0.002f}, false);
-    s.text = p.text;
-    s.color = eng::Color(0, 0, 0, 0.6f);
-    vitals.*(p.field) = &t.gameObject();
-    vitals.*(p.shadowField) = &s.gameObject();
+  for (const HudLabel& l : kLabels) {
+    eng::Text& t = label(m, canvas, l.name, l.at, l.active);
+    eng::Text& shadow = label(m, canvas, std::string(l.name) + "Shadow", l.shadowAt, l.active);
+    if (l.text) t.text = shadow.text = l.text;
+    if (l.darkShadow) shadow.color = kShadowColor;
+    switch (l.meter) {
+      case Meter::None: break;
+      case Meter::Health:
+        addMeter<HealthText>(t, false);
+        addMeter<HealthText>(shadow, l.darkShadow);
+        break;
+      case Meter::Ammo:
+        addMeter<AmmoText>(t, false);
+        addMeter<AmmoText>(shadow, l.darkShadow);
+        break;
+      case Meter::Hunger:
+        addMeter<HungerText>(t, false);
+        addMeter<HungerText>(shadow, l.darkShadow);
+        break;
+      case Meter::Thirst:
+        addMeter<ThirstText>(t, false);
+        addMeter<ThirstText>(shadow, l.darkShadow);
+        break;
+    }
   }
 
-  GameObject& cross = widget(e, canvas, "crosshairUiObj", {0.5f, 0.5f});
-  auto& crossImage = cross.addComponent<eng::Image>();
-  crossImage.color = eng::Color(0, 1, 0, 0.8f);
-  vitals.crosshairUiObj = &cross;
-  vitals.crosshairUiImage = &crossImage;
-  vitals.crosshairUiRect = cross.getComponent<eng::RectTransform>();
-
-  GameObject& marker = widget(e, canvas, "hitmarkerUiObj", {0.5f, 0.5f});
-  auto& markerImage = marker.addComponent<eng::Image>();
-  vitals.hitmarkerUiObj = &marker;
-  vitals.hitmarkerUiImage = &markerImage;
-  vitals.hitmarkerUiRect = marker.getComponent<eng::RectTransform>();
+  widget(m, canvas, "crosshairUiObj", {0.5f, 0.5f}).addComponent<eng::Image>().color = eng::Color(0, 1, 0, 0.8f);
+  widget(m, canvas, "hitmarkerUiObj", {0.5f, 0.5f}).addComponent<eng::Image>();
 
   // Full-screen overlays: the pain flash (its colour is the pain colour) and the level fade.
-  GameObject& pain = widget(e, canvas, "painFadeObj", {0.5f, 0.5f}, false);
-  pain.getComponent<eng::RectTransform>()->anchorMin = {0, 0};
-  pain.getComponent<eng::RectTransform>()->anchorMax = {1, 1};
-  auto& painImage = pain.addComponent<eng::Image>();
-  painImage.color = kPainColor;
-  painImage.raycastTarget = false;
-  vitals.painFadeObj = &pain;
-  vitals.painFadeImage = &painImage;
-  vitals.painFadeComponent = &pain.addComponent<PainFade>();
-
-  GameObject& fade = widget(e, canvas, "levelLoadFadeObj", {0.5f, 0.5f});
-  fade.getComponent<eng::RectTransform>()->anchorMin = {0, 0};
-  fade.getComponent<eng::RectTransform>()->anchorMax = {1, 1};
-  auto& fadeImage = fade.addComponent<eng::Image>();
-  fadeImage.color = eng::Color::clear();
-  fadeImage.raycastTarget = false;
-  vitals.levelLoadFadeObj = &fade;
-  vitals.levelLoadFadeRef = &fade.addComponent<LevelLoadFade>();
+  struct Overlay {
+    const char* name;
+    bool active;
+    eng::Color color;
+  };
+  const Overlay overlays[] = {{"painFadeObj", false, kPainColor}, {"levelLoadFadeObj", true, eng::Color::clear()}};
+  for (const Overlay& o : overlays) {
+    GameObject& g = widget(m, canvas, o.name, {0.5f, 0.5f}, o.active);
+    g.getComponent<eng::RectTransform>()->anchorMin = {0, 0};
+    g.getComponent<eng::RectTransform>()->anchorMax = {1, 1};
+    auto& image = g.addComponent<eng::Image>();
+    image.color = o.color;
+    image.raycastTarget = false;
+  }
+  m.find("painFadeObj")->addComponent<PainFade>();
+  m.find("levelLoadFadeObj")->addComponent<LevelLoadFade>();
 
   // Auto fire: the control shown while it is off switches it on, and the other way round.
   struct Toggle {
     const char* name;
     const char* op;
-    ObjectRef FPSPlayer::*field;
-    eng::Vec2 at;
   };
-  const Toggle toggles[] = {
-      {"Autofiretrue", "AutoFireBooltrue", &FPSPlayer::Autofiretrue, {0.92f, 0.6f}},
-      {"Autofirefalse", "AutoFireBoolfalse", &FPSPlayer::Autofirefalse, {0.92f, 0.6f}},
-  };
-  for (const Toggle& t : toggles) {
-    GameObject& b = widget(e, canvas, t.name, t.at);
+  for (const Toggle& t : {Toggle{"Autofiretrue", "AutoFireBooltrue"}, Toggle{"Autofirefalse", "AutoFireBoolfalse"}}) {
+    GameObject& b = widget(m, canvas, t.name, {0.92f, 0.6f});
     b.addComponent<eng::Image>();
     b.addComponent<eng::Button>().onClick.push_back(eng::UiBinding{&player, t.op, {}});
-    vitals.*(t.field) = &b;
   }
+
+  kit::wire(m, vitals, kHudWiring, "player rig");
 }
 
 void setClips(FPSPlayer& p) {
@@ -348,7 +364,7 @@ GameObject& createPlayerRig(eng::Engine& e) {
   walker.clipMask = layers::kPlayerClipMask;
 
   GameObject& cameraObj = e.createObject("CameraObj", &player);
-  GameObject& weapons = e.createObject("FPS Weapons", &player);
+  GameObject& weapons = e.createObject(names::FPSWeapons, &player);
   buildView(e, player, cameraObj, weapons);
   buildWeapons(e, player, cameraObj, weapons);
   buildHud(e, player, vitals);
@@ -373,4 +389,17 @@ GameObject* spawnPlayerRig(eng::Engine& e, eng::Vec3 position, eng::Quat rotatio
   e.destroyNow(&rig);
   if (player) player->setName(player_rig::kRootName);
   return player;
+}
+
+GameObject* player_rig::weaponObject(GameObject& rig) {
+  eng::Transform* t = rig.transform().find(names::FPSWeapons);
+  return t ? &t->gameObject() : nullptr;
+}
+
+GameObject* player_rig::weaponSlot(GameObject& rig, int slot) {
+  if (slot < 0 || slot >= kWeaponSlots) return nullptr;
+  GameObject* weapons = weaponObject(rig);
+  if (!weapons) return nullptr;
+  eng::Transform* t = weapons->transform().find(std::string(kPivotName) + "/" + names::WeaponPivotVBob + "/" + slotName(slot));
+  return t ? &t->gameObject() : nullptr;
 }

@@ -18,6 +18,18 @@ class GameObject;
 namespace player_rig {
 inline constexpr const char* kRootName = "FpsPlyer";
 inline constexpr int kWeaponSlots = 25;  // empty hands, 1..14 fixed slots, 15..24 the store weapons
+
+// The body's standing capsule.
+inline constexpr float kCapsuleRadius = 0.5f;
+inline constexpr float kCapsuleHeight = 2;
+// How far the body's centre (the rig's root) stands above the floor under it.
+inline constexpr float kBodyCentreHeight = kCapsuleHeight / 2;
+
+// The weapon object "FPS Weapons" and its weapon slot `slot` ("Slot 0" ...) inside a rig that
+// has not started yet (a started player takes the weapon object out of the body); null when
+// missing or out of range.
+eng::GameObject* weaponObject(eng::GameObject& rig);
+eng::GameObject* weaponSlot(eng::GameObject& rig, int slot);
 }  // namespace player_rig
 
 // A template of the rig (never updated, never found); copy it with Engine::instantiate.

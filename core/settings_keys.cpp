@@ -1,5 +1,6 @@
 #include "core/settings_keys.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/base/log.h"
@@ -21,14 +22,19 @@ std::string Playername(int n) {
 
 namespace progress {
 
+int addClamped(int value, long long amount) {
+  // Both halves fit in 64 bits with room to spare, so the sum cannot overflow before the clamp.
+  constexpr long long kLimit = 1LL << 40;
+  const long long sum = static_cast<long long>(value) + std::clamp(amount, -kLimit, kLimit);
+  return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void creditCoins(eng::SettingsStore& store, int amount) {
   if (amount < 0) {
     eng::log::warning("refused a negative coin credit of " + std::to_string(amount));
     return;
   }
-  const int balance = store.getInt(keys::GameCurrency, 0);
-  const int room = std::numeric_limits<int>::max() - balance;
-  store.setInt(keys::GameCurrency, amount > room ? std::numeric_limits<int>::max() : balance + amount);
+  store.setInt(keys::GameCurrency, addClamped(store.getInt(keys::GameCurrency, 0), amount));
 }
 
 bool debitCoins(eng::SettingsStore& store, int price) {
@@ -51,9 +57,8 @@ const char* storyProgressKey(const eng::SettingsStore& store) {
 bool raiseProgress(eng::SettingsStore& store, std::string_view key, int level) {
   if (key.empty()) return false;
   const int value = store.getInt(key, 0);
-  // value < level + 1, written so that no sum can overflow
   if (value > level || value == std::numeric_limits<int>::max()) return false;
-  store.setInt(key, value + 1);
+  store.setInt(key, addClamped(value, 1));
   return true;
 }
 

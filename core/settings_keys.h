@@ -53,8 +53,12 @@ inline constexpr int kStoreWeaponSlot = 15;
 
 inline bool isMissionIndex(int level) { return level >= 0 && level <= kLastMission; }
 
+// value + amount worked out in 64 bits and clamped to the int range: arithmetic on a stored
+// value never wraps, whatever an edited or damaged save holds.
+int addClamped(int value, long long amount);
+
 // Adds to the coin balance (read, then write). A negative amount is refused; the balance
-// saturates instead of wrapping.
+// saturates instead of wrapping (a negative stored balance simply grows by the amount).
 void creditCoins(eng::SettingsStore& store, int amount);
 // Takes a price off the balance when the balance covers it; returns whether it did.
 bool debitCoins(eng::SettingsStore& store, int price);

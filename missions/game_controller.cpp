@@ -5,6 +5,7 @@
 #include "ads/ad_manager.h"
 #include "core/clock_text.h"
 #include "core/game_manager.h"
+#include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
 #include "platform/services/analytics.h"
@@ -82,7 +83,7 @@ eng::GameObject* GameController::currentLevel() const {
 
 PlayerWeapons* GameController::weapons() {
   if (!weapons_)
-    if (eng::GameObject* o = engine().find("FPS Weapons")) weapons_ = o->getComponent<PlayerWeapons>();
+    if (eng::GameObject* o = engine().find(names::FPSWeapons)) weapons_ = o->getComponent<PlayerWeapons>();
   return weapons_.get();
 }
 
@@ -402,7 +403,7 @@ void GameController::moveToNextLevel() {
   engine().setTimeScale(1);
   requestAd();
   eng::SettingsStore& store = engine().settings();
-  const int next = store.getInt(keys::Level, 0) + 1;
+  const int next = progress::addClamped(store.getInt(keys::Level, 0), 1);
   // The family has no mission after its last one: back to the level list.
   if (!progress::isMissionIndex(next)) {
     engine().loadScene(kLevelListScene);

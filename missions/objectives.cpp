@@ -2,6 +2,7 @@
 
 #include "core/clock_text.h"
 #include "core/game_manager.h"
+#include "core/scene_names.h"
 #include "missions/game_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -11,7 +12,7 @@ namespace {
 constexpr const char* kPlayerTag = "Player";
 
 GameController* missionController(eng::Engine& engine) {
-  eng::GameObject* o = engine.find("GameController");
+  eng::GameObject* o = engine.find(names::GameController);
   return o ? o->getComponent<GameController>() : nullptr;
 }
 }  // namespace

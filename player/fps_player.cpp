@@ -7,8 +7,10 @@
 #include "characters/character_damage.h"
 #include "characters/location_damage.h"
 #include "characters/npc_registry.h"
-#include "core/settings_keys.h"
+#include "core/layers.h"
 #include "core/scene_controller.h"
+#include "core/scene_names.h"
+#include "core/settings_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/base/log.h"
@@ -36,12 +38,6 @@
 #include "weapons/weapon_pickup.h"
 
 namespace {
-// Layer roles the player relies on.
-constexpr int kGroundLayer = 0;
-constexpr int kCharacterLayer = 13;
-// Layer pairs that never collide while the player plays.
-constexpr int kIgnoredLayerPairs[][2] = {{11, 12}, {12, 12}, {8, 2}, {8, 13}, {8, 12}, {8, 11}, {8, 10}};
-
 constexpr float kMatchDownHitPoints = 15;  // a match player below this is down
 constexpr float kTapSeconds = 0.4f;
 constexpr float kMineHintSeconds = 3;
@@ -107,7 +103,7 @@ void FPSPlayer::start() {
   }
   show(canvasObj, true);
 
-  if (eng::GameObject* mgr = e.find("NPC Manager")) {
+  if (eng::GameObject* mgr = e.find(names::NPCManager)) {
     NPCMgrObj = mgr;
     NPCRegistryComponent = mgr->getComponent<NPCRegistry>();
   }
@@ -128,7 +124,7 @@ void FPSPlayer::start() {
   useReleaseTime = -8;
 
   auto& physics = e.ensureModule<eng::PhysicsWorld>();
-  for (const auto& pair : kIgnoredLayerPairs) physics.ignoreLayerCollision(pair[0], pair[1], true);
+  for (const layers::LayerPair& pair : layers::kIgnoredLayerPairs) physics.ignoreLayerCollision(pair.a, pair.b, true);
 
   if (eng::GameObject* fade = levelLoadFadeObj.get()) {
     fade->setActive(true);
@@ -162,7 +158,7 @@ void FPSPlayer::resolveLinks() {
 
   if (!weaponObj)
     if (PlayerWeapons* w = me.getComponentInChildren<PlayerWeapons>(true)) weaponObj = &w->gameObject();
-  if (!weaponObj) weaponObj = engine().find("FPS Weapons");
+  if (!weaponObj) weaponObj = engine().find(names::FPSWeapons);
   if (eng::GameObject* w = weaponObj.get()) {
     if (!PlayerWeaponsComponent) PlayerWeaponsComponent = w->getComponent<PlayerWeapons>();
     if (!WeaponEffectsComponent) WeaponEffectsComponent = w->getComponent<WeaponEffects>();
@@ -735,7 +731,7 @@ void FPSPlayer::useRayStep(float now, WeaponBehavior* w) {
     if (physics.raycast(origin, dir, h, reach, rayMask) && h.object) {
       record(hit, h);
       eng::GameObject& obj = *h.object;
-      AI* agent = obj.layer() == kCharacterLayer ? agentOf(obj) : nullptr;
+      AI* agent = obj.layer() == layers::kCharacters ? agentOf(obj) : nullptr;
       AIComponent = agent;
       canBackstab = false;
       if (w && w->meleeSwingDelay > 0 && agent && agent->playerIsBehind) {
@@ -818,7 +814,7 @@ void FPSPlayer::chooseUsableReticle(const eng::RaycastHit& h) {
 void FPSPlayer::otherHit(const eng::RaycastHit& h) {
   objToPickup.reset();
   eng::GameObject& obj = *h.object;
-  AI* agent = obj.layer() == kCharacterLayer ? agentOf(obj) : nullptr;
+  AI* agent = obj.layer() == layers::kCharacters ? agentOf(obj) : nullptr;
   if (agent && agent->factionNum == 1 && agent->followOnUse && agent->enabled()) {
     pickupTex = pickupReticle;
     UpdateReticle(false);
@@ -842,7 +838,7 @@ void FPSPlayer::missedRay(float now, eng::Vec3 origin, eng::Vec3 dir) {
   auto& physics = engine().ensureModule<eng::PhysicsWorld>();
   if (!physics.raycast(origin, dir, h, kMoveOrderReach, rayMask) || !h.object) return;
   record(hit2, h);
-  if (h.object->layer() != kGroundLayer) return;
+  if (h.object->layer() != layers::kGround) return;
   if (NPCRegistry* registry = NPCRegistryComponent.get()) registry->MoveFolowingNpcs(h.point);
   moveCommandedTime = now;
   pickUpBtnState = false;

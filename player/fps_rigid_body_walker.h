@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/layers.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -117,8 +118,8 @@ class FPSRigidBodyWalker : public eng::Behaviour<FPSRigidBodyWalker> {
   float crouchingCapsuleHeight = 1.25f;
   int maxVelocityChange = 5;
   // Layers the probes and clearance checks test; the scene sets it. Never the player's own
-  // layer (11) or shells (12), which would find the body itself.
-  uint32_t clipMask = eng::kDefaultRaycastLayers & ~((1u << 11) | (1u << 12));
+  // layer or shells, which would find the body itself.
+  uint32_t clipMask = eng::kDefaultRaycastLayers & ~(layers::bit(layers::kPlayer) | layers::bit(layers::kShells));
   bool jumpingAnims = true;  // the weapon pivot plays its jump and landing motions
 
   // --- derived at start

@@ -2,9 +2,11 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config git
+packages=(build-essential cmake pkg-config git ccache
           libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libbullet-dev librecast-dev)
+          libbullet-dev librecast-dev
+          libsdl2-dev libepoxy-dev libimgui-dev libpng-dev fonts-dejavu-core
+          xvfb libgl1-mesa-dri libglx-mesa0)
 
 missing=()
 for p in "${packages[@]}"; do

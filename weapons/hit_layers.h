@@ -1,21 +1,24 @@
 #pragma once
-// The scene layers and surface tags that decide what a shot, a blade, an arrow or a blast does
+// The layer roles and surface tags that decide what a shot, a blade, an arrow or a blast does
 // where it lands. The levels are built with these roles.
 #include <cstdint>
 
+#include "core/layers.h"
+
 namespace hit_layers {
 
-inline constexpr int kProps = 0;        // level geometry and props
-inline constexpr int kBreakables = 1;   // glass and crates (arrows look for them here)
-inline constexpr int kIgnoreRaycast = 2;
-inline constexpr int kNoMarks9 = 9;     // never marked
-inline constexpr int kPlayer = 11;      // the player's body
-inline constexpr int kShells = 12;      // ejected shells
-inline constexpr int kCharacters = 13;  // NPC body parts; never marked
-inline constexpr int kWater = 18;       // water surfaces
-inline constexpr int kExplosives = 24;  // explosive props
+// The roles of the game's layers (core/layers.h) in a hit.
+inline constexpr int kProps = layers::kGround;  // level geometry and props
+inline constexpr int kBreakables = layers::kBreakables;
+inline constexpr int kIgnoreRaycast = layers::kIgnoreRaycast;
+inline constexpr int kNoMarks9 = layers::kLayer9;  // never marked
+inline constexpr int kPlayer = layers::kPlayer;
+inline constexpr int kShells = layers::kShells;
+inline constexpr int kCharacters = layers::kCharacters;  // NPC body parts; never marked
+inline constexpr int kWater = layers::kWater;
+inline constexpr int kExplosives = layers::kExplosives;
 
-constexpr uint32_t bit(int layer) { return 1u << (layer & 31); }
+using layers::bit;
 
 }  // namespace hit_layers
 

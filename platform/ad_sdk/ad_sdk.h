@@ -239,6 +239,16 @@ class MobileAdsSdk : public std::enable_shared_from_this<MobileAdsSdk> {
   friend class BannerView;
   friend class InterstitialAd;
   friend class RewardBasedVideoAd;
+  // What the kinds of ad differ in when they load.
+  struct LoadRules {
+    bool waitingAdKept = false;   // a load is ignored while a loaded ad waits to be shown
+    bool failureUnloads = false;  // a failed reload leaves nothing loaded
+  };
+  // One simulated load of any kind of ad: counted in `loads`, then (unless one is under way)
+  // answered at the boundary the unit's lateness gives, with the unit's fill as it is by then.
+  template <class Ad>
+  void simulateLoad(Ad& ad, int& loads, const AdRequest& request, std::string_view adUnitId,
+                    AdUnitBehaviour MobileAdsSdk::*unit, LoadRules rules);
   detail::EventQueue& queue() { return *queue_; }
   std::shared_ptr<detail::EventQueue> queue_;
   std::shared_ptr<RewardBasedVideoAd> rewarded_;

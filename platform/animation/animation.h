@@ -18,6 +18,7 @@
 #include "platform/animation/clip_player.h"
 #include "platform/animation/curve.h"
 #include "platform/core/engine.h"
+#include "platform/core/member_list.h"
 
 namespace eng {
 
@@ -27,26 +28,23 @@ class AnimationSystem : public EngineModule {
   AnimationSystem(const AnimationSystem&) = delete;
   AnimationSystem& operator=(const AnimationSystem&) = delete;
 
-  std::size_t animatorCount() const { return animators_.size() - holes_; }
-  std::size_t clipPlayerCount() const { return players_.size() - playerHoles_; }
+  std::size_t animatorCount() const { return animators_.size(); }
+  std::size_t clipPlayerCount() const { return players_.size(); }
 
   void runPhase(ModulePhase phase, float dt) override;
 
  private:
   friend class Animator;
   friend class AnimationClipPlayer;
-  void add(Animator& a);
-  void remove(Animator& a);
-  void add(AnimationClipPlayer& p);
-  void remove(AnimationClipPlayer& p);
-  void compact();
+  void add(Animator& a) { animators_.add(a); }
+  void remove(Animator& a) { animators_.remove(a); }
+  void add(AnimationClipPlayer& p) { players_.add(p); }
+  void remove(AnimationClipPlayer& p) { players_.remove(p); }
 
   Engine& engine_;
-  // Slots of destroyed members are nulled and squeezed out before the next walk, so the walk
-  // order stays creation order and nothing moves under a running walk.
-  std::vector<Animator*> animators_;
-  std::vector<AnimationClipPlayer*> players_;
-  std::size_t holes_ = 0, playerHoles_ = 0;
+  // In creation order; destroyed members' holes are squeezed out before each walk.
+  MemberList<Animator, AnimationSystem, &Animator::registration_> animators_;
+  MemberList<AnimationClipPlayer, AnimationSystem, &AnimationClipPlayer::registration_> players_;
   std::vector<const AnimationEvent*> events_;  // one animator's due events, reused
 };
 

@@ -55,6 +55,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/member_list.h"
 #include "platform/core/value.h"
 
 namespace eng {
@@ -370,13 +371,6 @@ class Animator : public Behaviour<Animator> {
     float weight = 1;
   };
   // Bookkeeping that a copy must not share.
-  struct Registration {
-    AnimationSystem* system = nullptr;
-    std::size_t index = 0;
-    Registration() = default;
-    Registration(const Registration&) {}
-    Registration& operator=(const Registration&) { return *this; }
-  };
   struct BoneCache {
     struct Entry {
       std::string name;
@@ -421,7 +415,7 @@ class Animator : public Behaviour<Animator> {
   mutable std::vector<Param> params_;
   mutable std::vector<LayerRun> layers_;
   mutable std::vector<uint64_t> warned_;  // (domain, hash) pairs already warned about
-  Registration registration_;
+  MemberSlot<AnimationSystem> registration_;
   BoneCache bones_;
 };
 

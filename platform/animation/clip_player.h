@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/member_list.h"
 
 namespace eng {
 
@@ -81,13 +82,6 @@ class AnimationClipPlayer : public Behaviour<AnimationClipPlayer> {
 
  private:
   friend class AnimationSystem;
-  struct Registration {
-    AnimationSystem* system = nullptr;
-    std::size_t index = 0;
-    Registration() = default;
-    Registration(const Registration&) {}
-    Registration& operator=(const Registration&) { return *this; }
-  };
 
   const AnimationClipState* find(std::string_view name) const;
   AnimationClipState* find(std::string_view name) {
@@ -96,7 +90,7 @@ class AnimationClipPlayer : public Behaviour<AnimationClipPlayer> {
   static void halt(AnimationClipState& s);
   void advance(float dt);
 
-  Registration registration_;
+  MemberSlot<AnimationSystem> registration_;
 };
 
 }  // namespace eng

@@ -84,6 +84,8 @@ class AudioSource : public Behaviour<AudioSource> {
   bool isPlaying() const;
   // Waiting for a scheduled start.
   bool isScheduled() const { return state_.pending; }
+  // The audio-clock time a pending scheduled start is due (meaningful while isScheduled()).
+  double scheduledTime() const { return state_.startAt; }
   // The clip the main voice is playing (null when stopped).
   const ClipRef& playingClip() const { return state_.current; }
 
@@ -139,6 +141,8 @@ struct PlayRecord {
   float pitch = 1;
   Vec3 position;
   PlayKind kind = PlayKind::Play;
+  Ref<AudioSource> source;  // the source that played it, for a mixer that follows it live
+  ClipRef clipRef;          // the clip itself
 };
 
 // A volume that stays within 0..1; assigning NaN is refused.
@@ -190,7 +194,7 @@ class AudioSystem : public EngineModule {
  private:
   friend class AudioSource;
   void enlist(AudioSource& s);
-  void recordPlay(const AudioSource& s, const AudioClip& clip, double audioTime, float volume, PlayKind kind);
+  void recordPlay(const AudioSource& s, const ClipRef& clip, double audioTime, float volume, PlayKind kind);
 
   Engine& engine_;
   std::vector<Ref<AudioSource>> active_;  // sources with something under way

@@ -30,6 +30,9 @@ namespace eng {
 
 class Engine;
 class GameObject;
+namespace detail {
+class EngineImpl;
+}
 class Transform;
 class Collider;
 struct Collision;
@@ -55,7 +58,9 @@ struct TypeInfo {
   bool hasUpdate = false, hasFixedUpdate = false, hasLateUpdate = false;
   std::vector<OpEntry> ops;
   std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> opIndex;
-  std::vector<Component*> instances;  // live components of exactly this class, creation order
+  // Dense number of this class in the process; each engine keeps its live components of the
+  // class under it.
+  const std::size_t index = nextIndex();
 
   const OpEntry* findOp(std::string_view n) const {
     auto it = opIndex.find(n);
@@ -65,6 +70,9 @@ struct TypeInfo {
 
   template <class T>
   static TypeInfo& of();
+
+ private:
+  static std::size_t nextIndex();
 };
 
 std::string demangle(const char* mangled);
@@ -185,7 +193,7 @@ class Component {
   uint64_t creationIndex() const { return seq_; }
 
  private:
-  friend class Engine;
+  friend class detail::EngineImpl;
   friend class GameObject;
   friend class Scheduler;
   void schedule(std::string_view op, float delay, float period);

@@ -3,12 +3,10 @@
 // numbers, delayed calls and routines, and gives access to the services.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -66,6 +64,10 @@ struct SceneLoadProgress {
   bool isDone = false;
 };
 
+namespace detail {
+class EngineImpl;
+}
+
 class Engine {
  public:
   struct Options {
@@ -77,9 +79,6 @@ class Engine {
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
-
-  // The engine most recently constructed and still alive; for the few process-wide helpers.
-  static Engine* current();
 
   // --- frame loop
   // Runs one frame of `realDt` seconds of real time (negative or NaN count as 0).
@@ -93,7 +92,10 @@ class Engine {
   // Negative or NaN is refused with a warning.
   void setTimeScale(float s);
   void setFixedDeltaTime(float s);
-  Random& random() { return random_; }
+  // Game time accumulated towards the next physics step (0 .. fixed step): how far the frame
+  // has run past the last step, for drawing poses interpolated between the last two steps.
+  double fixedStepRemainder() const;
+  Random& random();
 
   // --- objects
   GameObject& createObject(std::string name, GameObject* parent = nullptr);
@@ -121,18 +123,21 @@ class Engine {
   // Live components of exactly type T on active objects (or all, with includeInactive).
   template <class T>
   T* findComponent(bool includeInactive = false) const {
-    for (Component* c : TypeInfo::of<T>().instances)
+    for (Component* c : liveComponents(TypeInfo::of<T>()))
       if (findable(*c, includeInactive)) return static_cast<T*>(c);
     return nullptr;
   }
   template <class T>
   void findComponents(std::vector<T*>& out, bool includeInactive = false) const {
-    for (Component* c : TypeInfo::of<T>().instances)
+    for (Component* c : liveComponents(TypeInfo::of<T>()))
       if (findable(*c, includeInactive)) out.push_back(static_cast<T*>(c));
   }
+  // This engine's live scene components of exactly this class (templates' excluded), active or
+  // not, in creation order. Valid until the next component is added or destroyed.
+  const std::vector<Component*>& liveComponents(const TypeInfo& type) const;
   // Every live scene object (not templates), in creation order.
   void allObjects(std::vector<GameObject*>& out) const;
-  std::size_t objectCount() const { return liveObjects_; }
+  std::size_t objectCount() const;
 
   // --- scenes
   void registerScene(std::string name, SceneBuilder builder);
@@ -143,29 +148,29 @@ class Engine {
   void loadScene(std::string_view name);
   std::shared_ptr<const SceneLoadProgress> loadSceneAsync(std::string_view name);
   void reloadScene();
-  const std::string& sceneName() const { return sceneName_; }
-  const std::string& pendingScene() const { return pendingScene_; }
+  const std::string& sceneName() const;
+  const std::string& pendingScene() const;
   // Loads a scene at once, outside the frame loop (tests and the runner's first scene).
   void loadSceneNow(std::string_view name);
 
   // --- services
-  SettingsStore& settings() { return *settings_; }
-  TouchInput& input() { return *input_; }
-  Device& device() { return *device_; }
-  Analytics& analytics() { return *analytics_; }
-  Scheduler& scheduler() { return scheduler_; }
+  SettingsStore& settings();
+  TouchInput& input();
+  Device& device();
+  Analytics& analytics();
+  Scheduler& scheduler();
 
   // Modules run in the order they were added within each phase.
   template <class M, class... Args>
   M& addModule(Args&&... args) {
     auto m = std::make_unique<M>(std::forward<Args>(args)...);
     M& ref = *m;
-    modules_.push_back(std::move(m));
+    adoptModule(std::move(m));
     return ref;
   }
   template <class M>
   M* module() const {
-    for (const auto& m : modules_)
+    for (const auto& m : modules())
       if (auto* p = dynamic_cast<M*>(m.get())) return p;
     return nullptr;
   }
@@ -184,113 +189,18 @@ class Engine {
   friend class GameObject;
   friend class Transform;
   friend class Component;
-  friend class Scheduler;
+  friend class detail::EngineImpl;
 
-  struct Slot {
-    int order;
-    uint64_t seq;
-    Component* c;
-  };
-  struct PhaseList {
-    std::vector<Slot> slots;
-    std::vector<Slot> pending;  // joined while the list was being walked
-    bool walking = false;
-    bool hasDead = false;
-    void add(Component* c);
-    void mergePending();
-    void compact();
-  };
-
-  GameObject& newObject(std::string name, bool isTemplate);
-  // A live scene component of this engine, on an active object unless includeInactive.
-  bool findable(const Component& c, bool includeInactive) const {
-    const GameObject& o = c.gameObject();
-    return !c.destroyed() && o.engine_ == this && !o.isTemplate() && (includeInactive || o.activeInHierarchy());
+  // Not destroyed, and on an object active in the hierarchy unless includeInactive.
+  static bool findable(const Component& c, bool includeInactive) {
+    return !c.destroyed() && (includeInactive || c.gameObject().activeInHierarchy());
   }
-  // Copies a tree with every node still inactive in the hierarchy; the caller activates it.
-  GameObject* copyTree(const GameObject& source, Transform* parent);
-  void registerComponent(Component& c);
-  void unregisterComponent(Component& c);
-  void onComponentAttached(Component& c);
-  void indexObject(GameObject& o);
-  void unindexObject(GameObject& o);
-  void reindexName(GameObject& o, const std::string& oldName);
-  void reindexTag(GameObject& o, const std::string& oldTag);
+  void adoptModule(std::unique_ptr<EngineModule> m);
+  const std::vector<std::unique_ptr<EngineModule>>& modules() const;
 
-  // Activation: runs creation hooks (in class order) for every component that becomes active,
-  // then enable hooks.
-  void refreshActive(GameObject& o, bool parentActive);
-  void collectActivation(GameObject& o, bool parentActive, std::vector<Component*>& becameActive,
-                         std::vector<Component*>& becameInactive);
-  void runActivation(std::vector<Component*>& comps);
-  void runDeactivation(std::vector<Component*>& comps);
-  void fillRefs(std::vector<Ref<Component>>& refs, const std::vector<Component*>& comps);
-  void enableComponent(Component& c);
-  void disableComponent(Component& c);
-  void queueStart(Component& c);
-  void runStarts();
-  void walk(PhaseList& list, void (Component::*hook)());
-  void destroyTree(GameObject& o, std::vector<GameObject*>& order);
-  void killComponent(Component& c);
-  void processPendingDestroys();
-  void flushGraveyard();
-  void performSceneLoad();
-  void buildScene(const std::string& name);
-  void runModules(ModulePhase phase, float dt);
-
-  // Reusable buffers for activation batches; nested activations take the next level, so a
-  // buffer is never shared by two batches in flight and the steady state does not allocate.
-  struct ActivationBuffers {
-    std::vector<Component*> on, off;
-    std::vector<Ref<Component>> refs;
-  };
-  class BufferLease {
-   public:
-    explicit BufferLease(Engine& e);
-    ~BufferLease() { --engine_.bufferDepth_; }
-    BufferLease(const BufferLease&) = delete;
-    BufferLease& operator=(const BufferLease&) = delete;
-    ActivationBuffers& operator*() { return *buffers_; }
-    ActivationBuffers* operator->() { return buffers_; }
-
-   private:
-    Engine& engine_;
-    ActivationBuffers* buffers_;
-  };
-  std::vector<std::unique_ptr<ActivationBuffers>> bufferPool_;
-  std::size_t bufferDepth_ = 0;
-
-  Options options_;
-  Time time_;
-  Random random_;
-  Scheduler scheduler_;
-  double fixedAccumulator_ = 0;
-
-  std::vector<std::unique_ptr<GameObject>> objects_;  // live scene objects and templates
-  std::size_t liveObjects_ = 0;
-  uint64_t nextSeq_ = 1;
-  std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>> byName_;
-  std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>> byTag_;
-
-  PhaseList updateList_, fixedList_, lateList_;
-  std::vector<Component*> startQueue_;
-  std::vector<ObjectRef> pendingDestroy_;
-  std::vector<Ref<Component>> pendingComponentDestroy_;
-  std::vector<std::unique_ptr<GameObject>> graveyard_;
-  std::vector<std::unique_ptr<Component>> componentGraveyard_;
-
-  std::map<std::string, SceneBuilder, std::less<>> sceneRegistry_;
-  std::string sceneName_;
-  std::string pendingScene_;
-  std::shared_ptr<SceneLoadProgress> pendingProgress_;
-  bool building_ = false;
-  std::vector<Component*> builtComponents_;
-
-  std::unique_ptr<SettingsStore> settings_;
-  std::unique_ptr<TouchInput> input_;
-  std::unique_ptr<Device> device_;
-  std::unique_ptr<Analytics> analytics_;
-  std::vector<std::unique_ptr<EngineModule>> modules_;
+  Time time_;  // read inline by every per-frame hook
+  // Everything else the engine keeps: object store, indexes, phase lists, scenes, services.
+  std::unique_ptr<detail::EngineImpl> impl_;
 };
 
 }  // namespace eng

@@ -15,6 +15,9 @@ namespace eng {
 
 class Engine;
 class GameObject;
+namespace detail {
+class EngineImpl;
+}
 
 enum class Space { World, Self };
 
@@ -83,7 +86,7 @@ class Transform {
 
  private:
   friend class GameObject;
-  friend class Engine;
+  friend class detail::EngineImpl;
   void markDirty();
   void refreshWorld() const;
 
@@ -193,7 +196,7 @@ class GameObject {
   uint64_t creationIndex() const { return seq_; }
 
  private:
-  friend class Engine;
+  friend class detail::EngineImpl;
   friend class Transform;
   friend class Component;
   GameObject(Engine& engine, std::string name);

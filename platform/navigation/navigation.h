@@ -219,8 +219,8 @@ class NavMeshSystem : public EngineModule {
   // nothing is walkable. Building the same input again reuses the last result.
   bool build(const std::vector<Vec3>& vertices, const std::vector<int>& indices,
              const NavMeshBuildSettings& settings = {});
-  // The level geometry: every enabled, non-trigger collider on an active object in the layer
-  // mask and without a non-kinematic rigid body.
+  // The scene's static level geometry in the settings' layer mask (physics/static_geometry.h:
+  // every enabled, non-trigger collider on an active object that no non-kinematic rigid body moves).
   bool buildFromScene(const NavMeshBuildSettings& settings = {});
   void clear();
   bool hasMesh() const;

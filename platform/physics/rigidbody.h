@@ -18,7 +18,9 @@
 
 namespace eng {
 
-enum class RigidbodyInterpolation : uint8_t { None, Interpolate, Extrapolate };  // kept for content; no effect headless
+// Headless it changes nothing; the windowed backend draws Interpolate and Extrapolate bodies (and
+// what hangs under them) between their last two physics steps.
+enum class RigidbodyInterpolation : uint8_t { None, Interpolate, Extrapolate };
 
 class Rigidbody : public Behaviour<Rigidbody> {
  public:

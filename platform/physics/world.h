@@ -86,8 +86,7 @@ class PhysicsWorld : public EngineModule {
 
   // Every collider taking part now, in creation order.
   void colliders(std::vector<Collider*>& out);
-  // The static level geometry, for building navigation meshes: the triangles of every collider
-  // taking part that is not a trigger and does not move with a non-kinematic rigid body.
+  // The static level geometry of the whole scene, every layer (static_geometry.h).
   void appendStaticTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices);
 
   // How many colliders and rigid bodies take part now.

@@ -36,6 +36,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/core/member_list.h"
 #include "platform/base/math.h"
 #include "platform/base/random.h"
 
@@ -142,8 +143,6 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
     bool playing = false, emitting = false, paused = false;
     bool seeded = false;
     Random rng;
-    ParticleSystemModule* module = nullptr;
-    std::size_t index = 0;
     State() = default;
     State(const State&) {}
     State& operator=(const State&) { return *this; }
@@ -154,6 +153,7 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
   Random& rng();
 
   State state_;
+  MemberSlot<ParticleSystemModule> slot_;
 };
 
 class ParticleSystemModule : public EngineModule {
@@ -164,19 +164,18 @@ class ParticleSystemModule : public EngineModule {
 
   Vec3 gravity{0, -9.81f, 0};  // scaled by each system's gravityModifier
 
-  std::size_t systemCount() const { return systems_.size() - holes_; }
+  std::size_t systemCount() const { return systems_.size(); }
   void shiftAll(Vec3 offset);
   void runPhase(ModulePhase phase, float dt) override;
 
  private:
   friend class ParticleSystem;
-  void add(ParticleSystem& s);
-  void remove(ParticleSystem& s);
-  void compact();
+  void add(ParticleSystem& s) { systems_.add(s); }
+  void remove(ParticleSystem& s) { systems_.remove(s); }
 
   Engine& engine_;
-  std::vector<ParticleSystem*> systems_;  // creation order; destroyed ones nulled until compacted
-  std::size_t holes_ = 0;
+  // In creation order; destroyed systems' holes are squeezed out before each walk.
+  MemberList<ParticleSystem, ParticleSystemModule, &ParticleSystem::slot_> systems_;
 };
 
 }  // namespace eng

@@ -17,8 +17,10 @@ class Device {
   void vibrate() { ++vibrations_; }
   int vibrationCount() const { return vibrations_; }
 
-  // Refuses (with a warning, returning false) anything but a well-formed http, https or mailto
-  // link without spaces or control characters.
+  // Refuses (with a warning saying why, returning false) anything but a well-formed http, https
+  // or mailto link: RFC 3986 syntax in valid UTF-8, no control, bidirectional formatting or
+  // invisible characters, no backslash, a plain host name or IP literal without user
+  // information, and for mailto only addresses with a subject and a body.
   bool openUrl(std::string_view url);
   // Links opened so far, in order (whether headless or through the launcher).
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "ads/ad_manager.h"
+#include "core/scene_names.h"
 #include "platform/ad_sdk/ad_sdk.h"
 #include "platform/store/settings_store.h"
-#include "tests/support/fixture.h"
+#include "tests/support/game_state.h"
 
 namespace ads_testing {
 
@@ -18,7 +19,7 @@ using eng::ads::VideoAdsSdk;
 // Frames after a request for a shown ad to close and the next one to arrive.
 inline constexpr int kSettleFrames = 5;
 
-class AdsTest : public eng::testing::EngineTest {
+class AdsTest : public eng::testing::GameTest {
  protected:
   std::shared_ptr<MobileAdsSdk> mobile = eng::ads::mobileAds(engine);
   std::shared_ptr<VideoAdsSdk> video = eng::ads::videoAds(engine);
@@ -27,7 +28,7 @@ class AdsTest : public eng::testing::EngineTest {
   // (fields are set before its creation hook, as a scene's are). No frame has run yet.
   AdManager& load(const std::function<void(AdManager&)>& configure = {}) {
     engine.registerScene("Splash", [configure](eng::Engine& e) {
-      auto& m = e.createObject("AdManager").addComponent<AdManager>();
+      auto& m = e.createObject(names::AdManager).addComponent<AdManager>();
       if (configure) configure(m);
     });
     engine.loadSceneNow("Splash");

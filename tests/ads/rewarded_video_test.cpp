@@ -114,5 +114,13 @@ TEST_F(AdsTest, RewardSaturatesInsteadOfWrapping) {
   EXPECT_EQ(stored(keys::GameCoins), INT_MAX);
 }
 
+TEST_F(AdsTest, RewardOnANegativeStoredBalanceAddsUp) {
+  engine.settings().setInt(keys::GameCurrency, -1);
+  engine.settings().setInt(keys::GameCoins, INT_MIN);
+  AdManager::creditReward(engine.settings());
+  EXPECT_EQ(stored(keys::GameCurrency), AdManager::kRewardCoins - 1);
+  EXPECT_EQ(stored(keys::GameCoins), INT_MIN + AdManager::kRewardCoins);
+}
+
 }  // namespace
 }  // namespace ads_testing

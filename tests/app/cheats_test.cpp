@@ -6,28 +6,25 @@
 #include <string>
 
 #include "app/console.h"
-#include "content/layers.h"
+#include "content/kit.h"
 #include "content/player_rig.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/physics.h"
 #include "player/fps_player.h"
-#include "tests/support/fixture.h"
+#include "tests/support/game_state.h"
 
 namespace app {
 namespace {
 
-class GodCheat : public eng::testing::EngineTest {
+class GodCheat : public eng::testing::GameTest {
  protected:
   GodCheat() {
     engine.registerScene("Rig", [this](eng::Engine& e) {
-      eng::GameObject& floor = e.createObject("Floor");
-      floor.transform().setPosition({0, -0.5f, 0});
-      floor.setLayer(layers::kGround);
-      floor.addComponent<eng::BoxCollider>().size = {40, 1, 40};
+      kit::solidBox(e, nullptr, "Floor", {0, -0.5f, 0}, {40, 1, 40});
       // Tagged like the player but without vitals: the cheat passes it by.
       e.createObject("Decoy").setTag("Player");
-      root = spawnPlayerRig(e, {0, 1, 0}, eng::Quat::identity());
+      root = spawnPlayerRig(e, {0, player_rig::kBodyCentreHeight, 0}, eng::Quat::identity());
     });
     engine.loadSceneNow("Rig");
     seconds(0.3);

@@ -20,6 +20,7 @@
 #include "platform/base/log.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
+#include "tests/support/game_state.h"
 
 extern char** environ;
 
@@ -66,7 +67,9 @@ Content diceContent() {
           "Dice"};
 }
 
+// Runs the game in this process, from a fresh game state as a new process would have.
 Outcome runArgs(std::vector<std::string> args, const std::string& input = "", const Content& content = gameContent()) {
+  eng::testing::resetGameState();
   std::vector<std::string_view> views(args.begin(), args.end());
   std::ostringstream out, err;
   std::istringstream in(input);
@@ -107,6 +110,7 @@ TEST(RunnerOptions, ParsesEveryOption) {
 TEST(RunnerOptions, BadOptionsExitWithStatusTwoAndSayWhy) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"--fly"}, "unknown option '--fly'"},
+      {{"--fly\n\x1b[2J"}, "unknown option '--fly\\x0A\\x1B[2J'"},  // one line, no terminal escapes
       {{"extra"}, "unexpected argument 'extra'"},
       {{"--scene"}, "--scene needs a value"},
       {{"--scene="}, "--scene needs a scene name"},
@@ -254,7 +258,8 @@ TEST(EngineDemo, AReloadInTheSameRunDoesNotCountAgain) {
   const Outcome r = runArgs({"--script", "-", "--seed", "1", "--data-dir", dir.path().string(), "--quiet"},
                             "wait 1\nload EngineDemo\nframes 1\nexpect key DemoRuns 1\nwait 3\nsounds\n");
   EXPECT_EQ(r.status, kExitOk) << r.out;
-  EXPECT_NE(r.out.find("sounds -> Chime on Director\n"), std::string::npos) << r.out;  // the delayed call's sound
+  // The delayed call's sound, beside the music of the sound player every game scene has.
+  EXPECT_NE(r.out.find("sounds -> BgMusic on BgSound, Chime on Director\n"), std::string::npos) << r.out;
 }
 
 // --- the executable --------------------------------------------------------------------------

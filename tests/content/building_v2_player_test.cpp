@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "content/bootstrap.h"
 #include "content/building_v2.h"
-#include "content/layers.h"
 #include "content/movement_test_level.h"
+#include "content/player_rig.h"
 #include "content/scenes.h"
 #include "core/game_manager.h"
+#include "core/layers.h"
 #include "core/settings_keys.h"
 #include "missions/game_controller.h"
 #include "platform/core/engine.h"
@@ -22,7 +22,7 @@
 #include "platform/store/settings_store.h"
 #include "player/fps_player.h"
 #include "player/fps_rigid_body_walker.h"
-#include "tests/support/fixture.h"
+#include "tests/support/game_state.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_behavior.h"
 
@@ -31,15 +31,13 @@ namespace {
 using eng::GameObject;
 using eng::Vec3;
 
-constexpr float kStandHeight = 1.0f;  // a standing body's centre above its floor
+constexpr float kStandHeight = player_rig::kBodyCentreHeight;  // a standing body's centre above its floor
 
-class BuildingV2Player : public eng::testing::EngineTest {
+class BuildingV2Player : public eng::testing::GameTest {
  protected:
   BuildingV2Player() {
-    GameManager& gm = GameManager::Instance();
-    gm.KilledEnemiesCount = gm.HeadShotCount = gm.BombDiffuseCount = gm.PlayerKillCount = gm.EnemyKillCount = 0;
     registerAllScenes(engine);
-    engine.registerScene("LevelSelection", [](eng::Engine& e) { ensurePersistentObjects(e); });
+    registerGameScene(engine, "LevelSelection", {});
   }
   void load(int mission) {
     engine.settings().setInt(keys::Level, mission);

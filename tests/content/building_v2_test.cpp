@@ -9,10 +9,11 @@
 
 #include "ads/ad_manager.h"
 #include "characters/health_script.h"
-#include "content/bootstrap.h"
 #include "content/building_v2.h"
+#include "content/player_rig.h"
 #include "content/scenes.h"
 #include "core/game_manager.h"
+#include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
 #include "missions/game_controller.h"
@@ -23,7 +24,7 @@
 #include "platform/physics/physics.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
-#include "tests/support/fixture.h"
+#include "tests/support/game_state.h"
 #include "weapons/player_weapons.h"
 
 namespace {
@@ -31,17 +32,11 @@ namespace {
 using eng::GameObject;
 namespace fs = std::filesystem;
 
-void resetCounters() {
-  GameManager& gm = GameManager::Instance();
-  gm.KilledEnemiesCount = gm.HeadShotCount = gm.BombDiffuseCount = gm.PlayerKillCount = gm.EnemyKillCount = 0;
-}
-
-class BuildingV2 : public eng::testing::EngineTest {
+class BuildingV2 : public eng::testing::GameTest {
  protected:
   BuildingV2() {
-    resetCounters();
     registerAllScenes(engine);
-    engine.registerScene("LevelSelection", [](eng::Engine& e) { ensurePersistentObjects(e); });
+    registerGameScene(engine, "LevelSelection", {});
   }
   GameController& gc() { return *engine.findComponent<GameController>(); }
 };
@@ -84,6 +79,9 @@ TEST_F(BuildingV2, HoldsTwentyInactiveMissionsWithBombsInTheBriefingsBombMission
   EXPECT_NE(engine.find("FPS Weapons"), nullptr);
   EXPECT_NE(engine.find("Instaniateobjects"), nullptr);
   EXPECT_EQ(engine.find("GameController"), &c.gameObject());
+  // Every name the scene's wiring and screen tables use has its object.
+  for (const char* fault : {"to wire", "lacks the wired component", "no parent", "has no target"})
+    EXPECT_FALSE(logs.containsWarning(fault)) << fault;
 }
 
 // The mission's own buttons; the player rig's auto-fire controls keep the names the player
@@ -130,7 +128,7 @@ TEST_F(BuildingV2, PersistentObjectsAreMadeOnceAndKept) {
   engine.loadScene("LevelSelection");
   frames(1);
   EXPECT_EQ(engine.sceneName(), "LevelSelection");
-  for (const char* name : {kSoundManagerObject, kAdManagerObject}) {
+  for (const char* name : {names::SoundManager, names::AdManager}) {
     std::vector<GameObject*> all;
     engine.allObjects(all);
     int n = 0;
@@ -154,7 +152,7 @@ class BuildingV2OnDisk : public ::testing::Test {
              ("breachline-building-v2-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     eng::log::setEcho(false);
-    resetCounters();
+    eng::testing::resetGameState();
     fs::remove_all(dir_);
   }
   ~BuildingV2OnDisk() override {
@@ -255,8 +253,8 @@ TEST_F(BuildingV2, StandingAtTheBombDefusesItThroughItsTriggerVolume) {
   auto* bomb = c.Levels[13]->getComponentInChildren<BombDisposeScript>();
   ASSERT_NE(bomb, nullptr);
   const eng::Vec3 away = player.transform().position();
-  // The bomb lies on the floor; the rig's body stands with its centre 1 m above it.
-  const eng::Vec3 atBomb = bomb->transform().position() + eng::Vec3(0, 1, 0);
+  // The bomb lies on the floor; the rig's body stands with its centre above it.
+  const eng::Vec3 atBomb = bomb->transform().position() + eng::Vec3(0, player_rig::kBodyCentreHeight, 0);
   // The body meets the volume with its capsule and its sphere; the hold still counts real time.
   ASSERT_NE(player.getComponent<eng::SphereCollider>(), nullptr);
 

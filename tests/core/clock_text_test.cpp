@@ -4,7 +4,7 @@
 
 #include "core/clock_text.h"
 #include "platform/ui/ui.h"
-#include "tests/support/fixture.h"
+#include "tests/support/game_state.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(ClockText, WholeMinutesAndSecondsPaddedToTwoDigits) {
   }
 }
 
-class ClockLabel : public eng::testing::EngineTest {};
+class ClockLabel : public eng::testing::GameTest {};
 
 TEST_F(ClockLabel, TurnsRedBelowTenSecondsAndStaysRed) {
   auto& label = engine.createObject("time").addComponent<eng::Text>();

@@ -46,6 +46,35 @@ TEST(SettingsKeys, CoinsAreReadThenWritten) {
   }
 }
 
+// An edited or damaged save may hold any balance; the arithmetic on it never wraps.
+TEST(SettingsKeys, CoinArithmeticNeverWrapsWhateverTheStoredBalance) {
+  const CoinCase cases[] = {
+      {"credit a negative balance", -1, 500, 499, true},
+      {"credit the lowest balance", INT_MIN, 500, INT_MIN + 500, true},
+      {"the largest credit on the lowest balance", INT_MIN, INT_MAX, -1, true},
+      {"the largest credit on a negative balance", -1, INT_MAX, INT_MAX - 1, true},
+      {"credit the largest balance", INT_MAX, 1, INT_MAX, true},
+      {"the largest credit on the largest balance", INT_MAX, INT_MAX, INT_MAX, true},
+      {"debit a negative balance", -1, -1, -1, false},
+      {"debit the lowest balance", INT_MIN, -INT_MAX, INT_MIN, false},
+      {"debit the largest balance", INT_MAX, -INT_MAX, 0, true},
+  };
+  for (const CoinCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store store;
+    store.setInt(keys::GameCurrency, c.balance);
+    bool done = true;
+    if (c.credit >= 0) progress::creditCoins(store, c.credit);
+    else done = progress::debitCoins(store, -c.credit);
+    EXPECT_EQ(done, c.done);
+    EXPECT_EQ(store.getInt(keys::GameCurrency), c.after);
+  }
+  EXPECT_EQ(progress::addClamped(INT_MAX, 1), INT_MAX);
+  EXPECT_EQ(progress::addClamped(INT_MIN, -1), INT_MIN);
+  EXPECT_EQ(progress::addClamped(0, LLONG_MAX), INT_MAX);
+  EXPECT_EQ(progress::addClamped(0, LLONG_MIN), INT_MIN);
+}
+
 TEST(SettingsKeys, NegativeAmountsAreRefused) {
   eng::LogCapture logs;
   Store store;

@@ -4,11 +4,12 @@
 
 #include "core/game_manager.h"
 #include "core/pause_sound_on_off.h"
+#include "core/scene_names.h"
 #include "core/sound_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "tests/support/fixture.h"
+#include "tests/support/game_state.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using eng::GameObject;
 
 // A scene carrying its own SoundManager, as the splash scene and later ones may.
 void sceneWithSoundManager(eng::Engine& e) {
-  GameObject& root = e.createObject("SoundManager");
+  GameObject& root = e.createObject(names::SoundManager);
   root.addComponent<eng::AudioSource>().playOnAwake = false;
   GameObject& music = e.createObject("BgSound", &root);
   auto& bg = music.addComponent<eng::AudioSource>();
@@ -28,12 +29,11 @@ void sceneWithSoundManager(eng::Engine& e) {
   sm.BackNextClick = eng::AudioClip::make("BackNextClick", 0.2f);
 }
 
-class SoundTest : public eng::testing::EngineTest {
+class SoundTest : public eng::testing::GameTest {
  protected:
   SoundTest() {
     engine.registerScene("Splash", sceneWithSoundManager);
     engine.registerScene("Menu", sceneWithSoundManager);
-    GameManager::Instance().IsSoundPlaying = false;
   }
   int soundManagers() {
     std::vector<SoundManager*> all;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/services/analytics.h"
 #include "tests/missions/mission_rig.h"
 
@@ -376,6 +378,17 @@ TEST_F(MissionTest, ResultButtonsLeaveTheMission) {
       EXPECT_EQ(gc().TotalLevelEnemies, ec.levelAfter + 2);
     }
   }
+}
+
+TEST_F(MissionTest, TheNextLevelAfterTheLargestStoredOneIsTheLevelList) {
+  // An edited save: "+1" on the stored level must not wrap round to a valid mission.
+  open(6);
+  frames(1);
+  store().setInt(keys::Level, INT_MAX);
+  gc().moveToNextLevel();
+  frames(1);
+  EXPECT_EQ(engine.sceneName(), "LevelSelection");
+  EXPECT_EQ(store().getInt(keys::Level), INT_MAX);
 }
 
 struct BandCase {

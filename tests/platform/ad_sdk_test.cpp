@@ -309,5 +309,51 @@ TEST_F(AdSdkTest, BannersShowOnceLoadedAndCanBeHiddenAndTapped) {
   EXPECT_FALSE(b->isVisible());
 }
 
+// A second load on an ad that is already loaded, with the network now empty: what each kind
+// keeps. The count is taken either way.
+TEST_F(AdSdkTest, ASecondLoadOnALoadedAdFollowsItsKind) {
+  struct Kind {
+    const char* name;
+    std::function<void()> load;
+    std::function<bool()> loaded;
+    AdUnitBehaviour* unit;
+    const int* loads;
+    int failuresHeard;  // after the second load
+    bool loadedAfter;
+  };
+  int failures = 0;
+  auto banner = mobile->createBanner("unit", AdSize::Banner(), AdPosition::Top);
+  auto interstitial = mobile->createInterstitial("unit");
+  auto video = mobile->rewardBasedVideo();
+  banner->OnAdFailedToLoad.add([&](const std::string&) { ++failures; });
+  interstitial->OnAdFailedToLoad.add([&](const std::string&) { ++failures; });
+  video->OnAdFailedToLoad.add([&](const std::string&) { ++failures; });
+  const Kind kinds[] = {
+      // A banner that fails to refresh keeps the ad it shows.
+      {"banner", [&] { banner->loadAd(AdRequest()); }, [&] { return banner->isLoaded(); }, &mobile->banners,
+       &mobile->stats.bannerLoads, 1, true},
+      // An interstitial that fails to reload has nothing to show.
+      {"interstitial", [&] { interstitial->loadAd(AdRequest()); }, [&] { return interstitial->isLoaded(); },
+       &mobile->interstitials, &mobile->stats.interstitialLoads, 1, false},
+      // The rewarded video waiting to be shown is kept: the load is not even tried.
+      {"rewarded video", [&] { video->loadAd(AdRequest(), "unit"); }, [&] { return video->isLoaded(); },
+       &mobile->rewardedVideos, &mobile->stats.rewardedLoads, 0, true},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    failures = 0;
+    k.unit->fill = true;
+    k.load();
+    frames(1);
+    ASSERT_TRUE(k.loaded());
+    k.unit->fill = false;
+    k.load();
+    frames(2);
+    EXPECT_EQ(failures, k.failuresHeard);
+    EXPECT_EQ(k.loaded(), k.loadedAfter);
+    EXPECT_EQ(*k.loads, 2);
+  }
+}
+
 }  // namespace
 }  // namespace eng::testing

@@ -79,6 +79,99 @@ TEST(DeviceOpenUrl, OpensOnlyWebAndMailLinks) {
   EXPECT_EQ(device.openedUrls(), expected);
 }
 
+// Links that look like one thing and lead to another, carry more than they show, or are not
+// well-formed; and the well-formed ones close to them that must still open.
+TEST(DeviceOpenUrl, RefusesLinksThatMisleadOrCarryMoreThanTheyShow) {
+  const struct {
+    std::string url;
+    bool opens;
+  } cases[] = {
+      // the host a browser would really go to is not the one shown
+      {"http://evil.com\\@good.com", false},
+      {"https://good.com\\.evil.com/", false},
+      {"https://user:pass@good.com/", false},
+      {"https://good.com@evil.com/", false},
+      {"https://@good.com/", false},
+      // bidirectional formatting and invisible characters
+      {"https://example.com/\xE2\x80\xAEgpj.exe", false},       // right-to-left override
+      {"https://example.com/a\xE2\x80\x8F", false},             // right-to-left mark
+      {"https://example.com/\xE2\x81\xA6x\xE2\x81\xA9", false},  // isolates
+      {"https://exam\xE2\x80\x8Bple.com/", false},              // zero-width space
+      {"https://example.com/\xEF\xBB\xBF", false},              // byte-order mark
+      {"https://example.com/\xC2\x85", false},                  // C1 control (next line)
+      {"https://example.com/\x7f", false},
+      {"https://example.com/\xE2\x80\xA8", false},              // line separator
+      // not valid UTF-8
+      {"https://example.com/\xFF", false},
+      {"https://example.com/\xC0\xAF", false},          // overlong "/"
+      {"https://example.com/\xED\xA0\x80", false},      // a surrogate
+      {"https://example.com/\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"https://example.com/\xE2\x82", false},          // cut short
+      // hosts, ports and characters RFC 3986 does not allow
+      {"https://ex_ample.com/", false},
+      {"https://-example.com/", false},
+      {"https://example..com/", false},
+      {"https://ex\xC3\xA4mple.com/", false},  // international names come as xn-- labels
+      {"https://example.com:/", false},
+      {"https://example.com:0/", false},
+      {"https://example.com:65536/", false},
+      {"https://example.com:8o/", false},
+      {"https://[::1/", false},
+      {"https://[zz::1]/", false},
+      {"https://example.com/<script>", false},
+      {"https://example.com/a|b", false},
+      {"https://example.com/{x}", false},
+      {"https://example.com/%zz", false},
+      {"https://example.com/%4", false},
+      {"https://example.com/#a#b", false},
+      {"https://example.com/\"", false},
+      {"https://example.com/`", false},
+      // mail links that add recipients, files or headers, or are not addresses
+      {"mailto:support@breachline.example?attach=/etc/passwd", false},
+      {"mailto:support@breachline.example?cc=other@evil.com", false},
+      {"mailto:support@breachline.example?bcc=other@evil.com", false},
+      {"mailto:support@breachline.example?subject=a&subject=b", false},
+      {"mailto:support@breachline.example?subject=Hi%0D%0ABcc:%20x@evil.com", false},
+      {"mailto:support@breachline.example?subject=%E2%80%AEgpj", false},
+      {"mailto:support@breachline.example?body=%FF", false},
+      {"mailto:support@breachline.example?subject", false},
+      {"mailto:support@breachline.example?x-header=1", false},
+      {"mailto:support@breachline.example#frag", false},
+      {"mailto:?subject=hi", false},
+      {"mailto:not-an-address", false},
+      {"mailto:a@@b.c", false},
+      {"mailto:a@b.c?subject=a=b", false},
+      {"mailto:%61@b.c", false},
+      // well-formed links close to the refused ones still open
+      {"https://good.com/@user", true},
+      {"https://example.com:8080/path;p=1?q=a/b?c#frag/x?y", true},
+      {"http://[::1]:8080/", true},
+      {"http://192.168.0.1/", true},
+      {"https://xn--exmple-cua.com/", true},
+      {"https://example.com./", true},
+      {"https://example.com/caf\xC3\xA9/\xE6\x97\xA5", true},
+      {"https://example.com/%E2%80%AE", true},  // escaped bytes are data for the server
+      {"https://example.com?q", true},
+      {"mailto:support@breachline.example?subject=Breachline&body=", true},
+      {"mailto:support@breachline.example?SUBJECT=Hi%20there&Body=Line%0D%0Aline%09tab", true},
+      {"mailto:a@b.c,d.e+f@g.h", true},
+  };
+  log::setEcho(false);
+  Device device;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    LogCapture logs;
+    EXPECT_EQ(device.openUrl(c.url), c.opens);
+    EXPECT_EQ(Device::isOpenableUrl(c.url), c.opens);
+    ASSERT_EQ(logs.count(LogLevel::Warning), c.opens ? 0u : 1u);
+    if (!c.opens) {
+      // The warning is one line of plain ASCII whatever the link held.
+      for (char ch : logs.lines()[0].text) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << logs.lines()[0].text;
+    }
+  }
+  log::setEcho(true);
+}
+
 TEST(DeviceOpenUrl, LauncherGetsOnlyCheckedLinksAndItsFailureCounts) {
   log::setEcho(false);
   Device device;

@@ -11,32 +11,13 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/physics.h"
+#include "tests/support/box_geometry.h"
 #include "tests/support/fixture.h"
 
 namespace eng::testing {
 namespace {
 
-// Triangles of axis-aligned boxes, as level geometry.
-struct Geometry {
-  std::vector<Vec3> vertices;
-  std::vector<int> indices;
-
-  Geometry& box(Vec3 center, Vec3 size) {
-    const int b = static_cast<int>(vertices.size());
-    const Vec3 h = size * 0.5f;
-    for (int i = 0; i < 8; ++i)
-      vertices.push_back(center + Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
-    static constexpr int kFaces[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
-                                          {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
-    for (const auto& f : kFaces)
-      for (int k : f) indices.push_back(b + k);
-    return *this;
-  }
-  // A floor whose top is at y = 0.
-  Geometry& floor(float x0, float x1, float z0, float z1) {
-    return box({(x0 + x1) / 2, -0.25f, (z0 + z1) / 2}, {x1 - x0, 0.5f, z1 - z0});
-  }
-};
+using Geometry = BoxGeometry;
 
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 

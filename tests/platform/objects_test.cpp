@@ -170,6 +170,45 @@ TEST_F(ObjectsTest, FindComponentByTypeAcrossLoadedObjects) {
   EXPECT_EQ(engine.findComponent<Probe>(), nullptr);
 }
 
+// Each engine keeps its own lists: components made in turn in two live engines, active,
+// inactive and on templates, are found only through the engine that owns them.
+TEST_F(ObjectsTest, FindComponentSeesOnlyItsOwnEngine) {
+  auto other = std::make_unique<Engine>();
+  EXPECT_EQ(other->findComponent<Probe>(true), nullptr);
+
+  auto& mineHidden = engine.createObject("mine hidden").addComponent<Probe>();
+  mineHidden.gameObject().setActive(false);
+  auto& theirs1 = other->createObject("theirs 1").addComponent<Probe>();
+  auto& mine = engine.createObject("mine").addComponent<Probe>();
+  auto& theirs2 = other->createObject("theirs 2").addComponent<Probe>();
+  GameObject& theirTemplate = other->createTemplate("their template");
+  theirTemplate.addComponent<Probe>();
+  Probe* theirCopy = other->instantiate(theirTemplate)->getComponent<Probe>();
+
+  EXPECT_EQ(engine.findComponent<Probe>(), &mine);
+  EXPECT_EQ(engine.findComponent<Probe>(true), &mineHidden);
+  EXPECT_EQ(other->findComponent<Probe>(), &theirs1);
+  std::vector<Probe*> found;
+  engine.findComponents(found, true);
+  EXPECT_EQ(found, (std::vector<Probe*>{&mineHidden, &mine}));
+  found.clear();
+  other->findComponents(found, true);
+  EXPECT_EQ(found, (std::vector<Probe*>{&theirs1, &theirs2, theirCopy}));
+
+  other->destroyNow(&theirs1.gameObject());
+  EXPECT_EQ(other->findComponent<Probe>(), &theirs2);
+  EXPECT_EQ(engine.findComponent<Probe>(), &mine);
+
+  // Tearing the other engine down leaves this one's lists whole.
+  other.reset();
+  found.clear();
+  engine.findComponents(found, true);
+  EXPECT_EQ(found, (std::vector<Probe*>{&mineHidden, &mine}));
+  engine.destroyNow(&mine.gameObject());
+  EXPECT_EQ(engine.findComponent<Probe>(), nullptr);
+  EXPECT_EQ(engine.findComponent<Probe>(true), &mineHidden);
+}
+
 TEST_F(ObjectsTest, WorldAndLocalPoseComposeThroughParents) {
   auto& parent = engine.createObject("p");
   parent.transform().setPosition({10, 0, 0});

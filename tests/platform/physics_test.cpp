@@ -1076,6 +1076,20 @@ TEST_F(PhysicsTest, PhysicsStaticTrianglesLeaveOutTriggersAndMovingBodies) {
   EXPECT_EQ(all[0]->gameObject().name(), "Floor");
 }
 
+TEST_F(PhysicsTest, PhysicsStaticGeometryFollowsTheLayerMaskAndActiveObjects) {
+  staticBox("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  staticBox("Glass", {0, 1, 3}, {4, 2, 0.1f}, 5);
+  staticBox("Stored", {0, 1, -3}, {1, 1, 1}).setActive(false);
+  std::vector<Vec3> v;
+  std::vector<int> idx;
+  appendStaticTriangles(engine, v, idx, ~(1u << 5));
+  ASSERT_EQ(idx.size(), 36u);  // the floor alone
+  for (const Vec3& p : v) EXPECT_LE(p.y, 1e-4f);
+  appendStaticTriangles(engine, v, idx);  // appends after what is there
+  EXPECT_EQ(idx.size(), 36u + 2u * 36u);
+  EXPECT_EQ(v.size(), 3u * 24u);
+}
+
 TEST_F(PhysicsTest, PhysicsMeshColliderIsStaticLevelGeometry) {
   GameObject& ground = engine.createObject("Ground");
   auto& mesh = ground.addComponent<MeshCollider>();

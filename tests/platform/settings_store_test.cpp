@@ -4,15 +4,22 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/log.h"
+#include "tests/support/fault_vfs.h"
 
 namespace eng {
 namespace {
@@ -62,8 +69,8 @@ TEST_F(SettingsStoreTest, MissingAndMismatchedKeysReadTheDefault) {
   EXPECT_EQ(store.getString("missing", "fallback"), "fallback");
   EXPECT_FALSE(store.hasKey("missing"));
 
-  store.setString("name", "Ace");
-  store.setInt("level", 3);
+  EXPECT_EQ(store.setString("name", "Ace"), WriteResult::InMemory);  // as asked: no file
+  EXPECT_EQ(store.setInt("level", 3), WriteResult::InMemory);
   EXPECT_EQ(store.getInt("name", 5), 5);
   EXPECT_EQ(store.getString("level", "none"), "none");
   EXPECT_TRUE(store.hasKey("name"));
@@ -200,9 +207,264 @@ TEST_F(SettingsStoreTest, UnusableLocationFallsBackToMemory) {
   EXPECT_TRUE(store.path().empty());
   EXPECT_EQ(logs.count(LogLevel::Error), 1u);
   EXPECT_TRUE(logs.contains(impossible.string()));
-  store.setInt("still", 1);
+  // A file was asked for and none could be used: the change holds for the session only.
+  EXPECT_EQ(store.setInt("still", 1), WriteResult::SessionOnly);
   EXPECT_EQ(store.getInt("still"), 1);
   EXPECT_EQ(readBytes(dir_ / "blocker"), "x");
+}
+
+// A second connection to the store's file, as another program would hold it.
+class OtherProgram {
+ public:
+  explicit OtherProgram(const fs::path& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK); }
+  ~OtherProgram() { sqlite3_close(db_); }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+  bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  // The value column of a key as text, or "(missing)".
+  std::string value(const std::string& key) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_STATIC);
+    std::string out = "(missing)";
+    if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST_F(SettingsStoreTest, AWriteIsOnTheDiskWhenItReturns) {
+  // Nothing the store wrote may still wait in the operating system's cache: a power cut takes
+  // back exactly what was written but not synced.
+  testing::FaultVfs vfs(dir_.string());
+  SettingsStore store(file_);
+  ASSERT_TRUE(store.isPersistent());
+  EXPECT_EQ(store.setInt("GameCurrency", 250), WriteResult::Saved);
+  EXPECT_EQ(vfs.unsyncedFiles(), std::vector<std::string>{});
+  EXPECT_EQ(store.setString("Playername1", "Ace"), WriteResult::Saved);
+  EXPECT_EQ(store.deleteKey("GameCurrency"), WriteResult::Saved);
+  EXPECT_EQ(vfs.unsyncedFiles(), std::vector<std::string>{});
+  EXPECT_EQ(store.deleteAll(), WriteResult::Saved);
+  EXPECT_EQ(vfs.unsyncedFiles(), std::vector<std::string>{});
+}
+
+TEST_F(SettingsStoreTest, ALockedFileQueuesWritesWithoutWaitingAndSavesThemInOrder) {
+  {
+    SettingsStore seed(file_);
+    seed.setInt("Level", 3);
+    seed.setInt("Episode", 1);
+  }
+  testing::FaultVfs vfs(dir_.string());
+  SettingsStore store(file_);
+  OtherProgram other(file_);
+  ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));  // holds the write lock
+
+  LogCapture logs;
+  EXPECT_EQ(store.setInt("GameCurrency", 100), WriteResult::Waiting);
+  EXPECT_EQ(store.setInt("GameCurrency", 150), WriteResult::Waiting);
+  EXPECT_EQ(store.deleteKey("Level"), WriteResult::Waiting);
+  EXPECT_EQ(store.deleteAll(), WriteResult::Waiting);
+  EXPECT_EQ(store.setString("Playername1", "Ace"), WriteResult::Waiting);
+  EXPECT_EQ(store.setInt("GameCurrency", 175), WriteResult::Waiting);
+  store.retryWaitingWrites();
+  // The game reads its own changes at once, and never slept on the lock.
+  EXPECT_EQ(store.getInt("GameCurrency"), 175);
+  EXPECT_FALSE(store.hasKey("Episode"));
+  EXPECT_TRUE(store.hasWaitingWrites());
+  EXPECT_EQ(vfs.sleeps(), 0);
+  EXPECT_EQ(logs.count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(logs.containsWarning("locked by another program"));
+  EXPECT_EQ(other.value("Episode"), "1");
+
+  ASSERT_TRUE(other.exec("COMMIT"));
+  store.retryWaitingWrites();
+  EXPECT_FALSE(store.hasWaitingWrites());
+  EXPECT_EQ(store.unsavedChanges(), 0u);
+  EXPECT_EQ(other.value("GameCurrency"), "175");
+  EXPECT_EQ(other.value("Playername1"), "Ace");
+  EXPECT_EQ(other.value("Episode"), "(missing)");  // the delete-all came before the later writes
+  EXPECT_EQ(other.value("Level"), "(missing)");
+  EXPECT_EQ(store.setInt("Level", 4), WriteResult::Saved);
+}
+
+TEST_F(SettingsStoreTest, ClosingWaitsForTheLockSoNothingQueuedIsLost) {
+  auto store = std::make_unique<SettingsStore>(file_);
+  OtherProgram other(file_);
+  {
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    EXPECT_EQ(store->setInt("GameCurrency", 900), WriteResult::Waiting);
+    // The other program lets go while the game is quitting.
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      other.exec("COMMIT");
+    });
+    LogCapture logs;
+    store.reset();  // closes the file, as quitting does
+    release.join();
+    EXPECT_EQ(logs.count(LogLevel::Error), 0u);
+  }
+  EXPECT_EQ(other.value("GameCurrency"), "900");
+}
+
+TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenStillLoadsTheSavedProgress) {
+  // A read-only folder or mount, and a full disk (faked below the store, so that root and any
+  // file system behave alike).
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full disk" : "read-only");
+    fs::remove_all(dir_);
+    {
+      SettingsStore seed(file_);
+      seed.setInt("GameCurrency", 500);
+      seed.setInt("LevelInfo1", 6);
+    }
+    {
+      testing::FaultVfs vfs(dir_.string());
+      (full ? vfs.diskFull : vfs.readOnly) = true;
+      LogCapture logs;
+      SettingsStore store(file_);
+      EXPECT_EQ(store.path(), file_);
+      EXPECT_EQ(store.getInt("GameCurrency"), 500);
+      EXPECT_EQ(store.getInt("LevelInfo1"), 6);
+      EXPECT_EQ(store.isReadOnly(), !full);
+      EXPECT_EQ(store.setInt("GameCurrency", 520), WriteResult::SessionOnly);
+      EXPECT_EQ(store.setInt("GameCurrency", 540), WriteResult::SessionOnly);
+      EXPECT_EQ(store.setString("Playername1", "Ace"), WriteResult::SessionOnly);
+      EXPECT_EQ(store.getInt("GameCurrency"), 540);  // the session goes on with its changes
+      EXPECT_EQ(logs.count(LogLevel::Warning), full ? 1u : 2u);  // read-only is said at opening too
+      EXPECT_EQ(logs.count(LogLevel::Error), 0u);
+      if (full) {
+        // Space again: the next write carries the earlier ones with it.
+        vfs.diskFull = false;
+        EXPECT_EQ(store.setInt("LevelInfo1", 7), WriteResult::Saved);
+      }
+    }
+    SettingsStore after(file_);
+    EXPECT_EQ(after.getInt("GameCurrency"), full ? 540 : 500);
+    EXPECT_EQ(after.getString("Playername1"), full ? "Ace" : "");
+  }
+}
+
+// --- damaged files ---------------------------------------------------------------------------
+
+struct PageInfo {
+  int page;
+  std::string type;
+  std::size_t cells;
+};
+
+// The settings table's pages, from SQLite's own page statistics.
+std::vector<PageInfo> settingsPages(const fs::path& file) {
+  std::vector<PageInfo> pages;
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT pageno, pagetype, ncell FROM dbstat WHERE name = 'settings' ORDER BY pageno", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    pages.push_back({sqlite3_column_int(st, 0), reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                     static_cast<std::size_t>(sqlite3_column_int(st, 2))});
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return pages;
+}
+
+TEST_F(SettingsStoreTest, ADamagedFileKeepsEveryEntryThatIsStillReadable) {
+  constexpr std::size_t kPage = 4096;
+  std::map<std::string, std::string> saved = {
+      {"GameCurrency", "1234"}, {"LevelInfo1", "7"}, {"Playername1", "Ace"}, {"BuyGun3", "1"}};
+  for (int i = 0; i < 300; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "zfiller-%03d", i);
+    saved[key] = "value number " + std::to_string(i) + " padded to fill pages of the store";
+  }
+  auto save = [&] {
+    fs::remove_all(dir_);
+    SettingsStore store(file_);
+    for (const auto& [k, v] : saved) {
+      if (k == "Playername1" || k.starts_with("zfiller"))
+        store.setString(k, v);
+      else
+        store.setInt(k, std::stoi(v));
+    }
+  };
+  auto pageHolding = [&](const std::string& bytes, const std::string& text) {
+    for (std::size_t p = 0; p * kPage < bytes.size(); ++p)
+      if (std::string_view(bytes).substr(p * kPage, kPage).find(text) != std::string_view::npos) return int(p) + 1;
+    return 0;
+  };
+
+  // Each case leaves the pages with the progress keys readable; only filler may go: the entries
+  // of the overwritten page, the one entry behind the broken pointer, the pages cut off.
+  const char* const cases[] = {"a leaf page of filler overwritten", "one broken cell pointer", "the file cut short"};
+  for (const std::string c : cases) {
+    SCOPED_TRACE(c);
+    save();
+    std::size_t maxLost = 1;
+    std::string bytes = readBytes(file_);
+    ASSERT_GT(bytes.size(), 6 * kPage);
+    const int progressPage = pageHolding(bytes, "GameCurrency");
+    ASSERT_GT(progressPage, 1);
+    if (c.starts_with("a leaf")) {
+      int victim = 0;
+      for (const auto& p : settingsPages(file_))
+        if (p.type == "leaf" && p.page != progressPage && p.page != pageHolding(bytes, "LevelInfo1") &&
+            p.page != pageHolding(bytes, "Playername1") && p.page != pageHolding(bytes, "BuyGun3")) {
+          victim = p.page;
+          maxLost = p.cells;
+        }
+      ASSERT_GT(victim, 0);
+      for (std::size_t i = 0; i < kPage; ++i) bytes[(victim - 1) * kPage + i] = static_cast<char>(i * 37 + 11);
+    } else if (c.starts_with("one broken")) {
+      // The cell pointer of one filler entry on the page that holds the progress points off the page.
+      const std::size_t base = (progressPage - 1) * kPage;
+      const auto* page = reinterpret_cast<const unsigned char*>(bytes.data() + base);
+      const bool interior = page[0] == 0x02;
+      const int cells = (page[3] << 8) | page[4];
+      ASSERT_GT(cells, 4);
+      const std::size_t pointer = (interior ? 12 : 8) + 2 * static_cast<std::size_t>(cells - 1);
+      bytes[base + pointer] = '\xff';
+      bytes[base + pointer + 1] = '\xf0';
+    } else {
+      int keep = static_cast<int>(bytes.size() * 6 / 10 / kPage);
+      for (const char* k : {"GameCurrency", "LevelInfo1", "Playername1", "BuyGun3"})
+        keep = std::max(keep, pageHolding(bytes, k));
+      ASSERT_LT(static_cast<std::size_t>(keep) * kPage, bytes.size());
+      maxLost = 0;
+      for (const auto& p : settingsPages(file_))
+        if (p.page > keep) maxLost += p.cells;
+      bytes.resize(static_cast<std::size_t>(keep) * kPage);
+    }
+    writeBytes(file_, bytes);
+
+    LogCapture logs;
+    SettingsStore store(file_);
+    EXPECT_TRUE(store.isPersistent());
+    EXPECT_TRUE(logs.containsWarning("is damaged")) << (logs.lines().empty() ? "" : logs.lines()[0].text);
+    EXPECT_TRUE(logs.containsWarning("moved it to " + corruptCopy(1).string()));
+    EXPECT_EQ(readBytes(corruptCopy(1)), bytes);  // the damaged copy stays as it was
+
+    std::size_t kept = 0;
+    for (const auto& [k, v] : saved) {
+      if (!store.hasKey(k)) continue;
+      ++kept;
+      // What comes back is what was saved, never a garbled value.
+      const std::string got = store.kind(k) == SettingKind::Int ? std::to_string(store.getInt(k)) : store.getString(k);
+      EXPECT_EQ(got, v) << k;
+    }
+    for (const char* k : {"GameCurrency", "LevelInfo1", "Playername1", "BuyGun3"}) EXPECT_TRUE(store.hasKey(k)) << k;
+    EXPECT_GE(kept + maxLost, saved.size());
+    if (kept < saved.size()) {
+      EXPECT_TRUE(logs.containsWarning("lost")) << logs.lines()[0].text;
+    }
+
+    // The salvage is a proper store: it reopens quietly and keeps what it holds.
+    SettingsStore again(file_);
+    EXPECT_EQ(again.getInt("GameCurrency"), 1234);
+    std::error_code ec;
+    fs::remove(corruptCopy(1), ec);
+  }
 }
 
 // Sets or clears an environment variable for the scope, restoring the old value after.

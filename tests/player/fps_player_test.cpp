@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/game_manager.h"
+#include "core/scene_names.h"
 #include "deathmatch/tdm_controller.h"
 #include "platform/audio/audio.h"
 #include "platform/ui/ui.h"
@@ -36,7 +38,7 @@ class DamageOutcome : public RigTest, public ::testing::WithParamInterface<Damag
 TEST_P(DamageOutcome, EndsAsTheTableSays) {
   const DamageCase& c = GetParam();
   match(c.inMatch);
-  load([](eng::Engine& e) { e.createObject("GameController").addComponent<TDM_Controller>(); });
+  load([](eng::Engine& e) { e.createObject(names::GameController).addComponent<TDM_Controller>(); });
   FPSPlayer& p = player();
   p.invulnerable = c.invulnerable;
   p.showHpUnderZero = c.showHpUnderZero;
@@ -69,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RigTest, AMatchRespawnRearmsTheNextDeath) {
   match(true);
-  load([](eng::Engine& e) { e.createObject("GameController").addComponent<TDM_Controller>(); });
+  load([](eng::Engine& e) { e.createObject(names::GameController).addComponent<TDM_Controller>(); });
   FPSPlayer& p = player();
   p.hitPoints = 20;
   p.ApplyDamage(10, nullptr, false);

@@ -8,13 +8,13 @@
 #include "platform/input/input.h"
 #include "player/fps_player.h"
 #include "player/input_control.h"
-#include "tests/support/fixture.h"
+#include "tests/support/game_state.h"
 
 namespace {
 
 using eng::Vec2;
 
-class InputTest : public eng::testing::EngineTest {
+class InputTest : public eng::testing::GameTest {
  protected:
   InputTest() {
     eng::GameObject& o = engine.createObject("Player");

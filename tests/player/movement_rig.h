@@ -19,11 +19,11 @@
 #include "player/fps_rigid_body_walker.h"
 #include "player/input_control.h"
 #include "player/smooth_mouse_look.h"
-#include "tests/support/fixture.h"
+#include "tests/support/game_state.h"
 
 namespace movement_test {
 
-inline constexpr float kCapsuleRadius = 0.5f;  // the rig's body
+inline constexpr float kCapsuleRadius = player_rig::kCapsuleRadius;  // the rig's body
 
 struct Rig {
   eng::GameObject* player = nullptr;
@@ -64,7 +64,7 @@ inline Rig buildRig(eng::Engine& e, eng::Vec3 at) {
 inline constexpr const char* kScene = "Movement Test";
 
 // A test on the movement level with one player rig.
-class MovementTest : public eng::testing::EngineTest {
+class MovementTest : public eng::testing::GameTest {
  protected:
   // Loads the level with the rig standing at `at` and lets it settle for a moment.
   void load(eng::Vec3 at, float settleSeconds = 0.6f) {

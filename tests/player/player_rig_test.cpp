@@ -49,7 +49,7 @@ TEST_F(RigTest, TheStartedPlayerIsWiredUp) {
   EXPECT_FALSE(p.waveUiObj->activeSelf());
   auto& physics = engine.ensureModule<eng::PhysicsWorld>();
   EXPECT_TRUE(physics.getIgnoreLayerCollision(layers::kPlayer, layers::kShells));
-  EXPECT_TRUE(physics.getIgnoreLayerCollision(8, layers::kCharacters));
+  EXPECT_TRUE(physics.getIgnoreLayerCollision(layers::kLayer8, layers::kCharacters));
 }
 
 TEST_F(RigTest, TheViewAndTheWeaponsLeaveTheTurningBody) {

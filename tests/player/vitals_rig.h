@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "content/layers.h"
+#include "content/kit.h"
 #include "content/player_rig.h"
-#include "core/game_manager.h"
+#include "core/layers.h"
 #include "core/settings_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -21,15 +21,15 @@
 #include "player/input_control.h"
 #include "player/ironsights.h"
 #include "player/smooth_mouse_look.h"
-#include "tests/support/fixture.h"
+#include "tests/support/game_state.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_behavior.h"
 
 namespace vitals_test {
 
 inline constexpr const char* kScene = "Vitals Test";
-// The body's centre when it stands on the floor (a 2 m capsule on a floor at y = 0).
-inline constexpr eng::Vec3 kStand{0, 1, 0};
+// The body's centre when it stands on the floor at y = 0.
+inline constexpr eng::Vec3 kStand{0, player_rig::kBodyCentreHeight, 0};
 // Long enough for the inventory's first draw (empty hands, a 0.87 s switch during which the use
 // ray rests) to be over.
 inline constexpr float kPastFirstDraw = 1.0f;
@@ -58,20 +58,18 @@ class PickupProbe : public eng::Behaviour<PickupProbe> {
   void ActivateObject() { ++activations; }
 };
 
+// A solid box of level geometry, tagged and on a layer as the test needs.
 inline eng::GameObject& box(eng::Engine& e, const std::string& name, eng::Vec3 centre, eng::Vec3 size,
                             const char* tag = "Untagged", int layer = layers::kGround) {
-  eng::GameObject& o = e.createObject(name);
-  o.transform().setPosition(centre);
+  eng::GameObject& o = kit::solidBox(e, nullptr, name, centre, size);
   o.setTag(tag);
   o.setLayer(layer);
-  o.addComponent<eng::BoxCollider>().size = size;
   return o;
 }
 
-class RigTest : public eng::testing::EngineTest {
+class RigTest : public eng::testing::GameTest {
  protected:
   RigTest() {
-    GameManager::Instance().EnemyKillCount = 0;
     engine.registerScene("Elsewhere", [](eng::Engine&) {});
   }
 

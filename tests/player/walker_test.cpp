@@ -102,7 +102,7 @@ TEST_F(WalkerTest, WalkingOffLedges) {
     ASSERT_TRUE(runUntil([&] { return w().grounded; }, 3));
     frames(5);
     script.release("Forward");
-    EXPECT_LT(pos().y, 1.3f);
+    EXPECT_LT(pos().y, ml::kStandHeight + 0.3f);
     const float damage = 100 - rig.vitals->hitPoints;
     EXPECT_GE(damage, c.minDamage);
     EXPECT_LE(damage, c.maxDamage);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "content/layers.h"
+#include "core/layers.h"
 #include "content/player_rig.h"
 #include "content/weapon_catalogue.h"
 #include "content/weapon_templates.h"

@@ -52,6 +52,44 @@ std::string AdRequest::extra(std::string_view key) const {
   return it == extras_.end() ? std::string() : it->second;
 }
 
+// --- loading, the same for every kind of mobile ad -----------------------------------------
+
+namespace {
+// Whether an ad hears no more events. The SDK's one rewarded video is never destroyed.
+bool gone(const BannerView& ad) { return ad.isDestroyed(); }
+bool gone(const InterstitialAd& ad) { return ad.isDestroyed(); }
+bool gone(const RewardBasedVideoAd&) { return false; }
+// Views keep their SDK alive; the SDK owns the rewarded video, which only looks at it.
+std::shared_ptr<MobileAdsSdk> lockSdk(const std::shared_ptr<MobileAdsSdk>& sdk) { return sdk; }
+std::shared_ptr<MobileAdsSdk> lockSdk(const std::weak_ptr<MobileAdsSdk>& sdk) { return sdk.lock(); }
+}  // namespace
+
+template <class Ad>
+void MobileAdsSdk::simulateLoad(Ad& ad, int& loads, const AdRequest& request, std::string_view adUnitId,
+                                AdUnitBehaviour MobileAdsSdk::*unit, LoadRules rules) {
+  ++loads;
+  stats.lastRequest = request;
+  stats.lastAdUnitId = std::string(adUnitId);
+  if (ad.loading_ || (rules.waitingAdKept && ad.loaded_)) return;
+  ad.loading_ = true;
+  queue_->post((this->*unit).lateFrames, [weak = ad.self_, unit, rules] {
+    auto self = weak.lock();
+    if (!self || gone(*self)) return;
+    const std::shared_ptr<MobileAdsSdk> sdk = lockSdk(self->sdk_);
+    if (!sdk) return;
+    self->loading_ = false;
+    auto alive = [&] { return !gone(*self); };
+    const AdUnitBehaviour& b = (*sdk).*unit;
+    if (b.fill) {
+      self->loaded_ = true;
+      self->OnAdLoaded.fire(alive);
+    } else {
+      if (rules.failureUnloads) self->loaded_ = false;
+      self->OnAdFailedToLoad.fire(alive, std::string(b.failMessage));
+    }
+  });
+}
+
 // --- banners -------------------------------------------------------------------------------
 
 BannerView::BannerView(std::shared_ptr<MobileAdsSdk> sdk, std::string id, AdSize size, AdPosition pos)
@@ -62,25 +100,8 @@ void BannerView::loadAd(const AdRequest& request) {
     log::warning("ads: load of a destroyed banner ignored");
     return;
   }
-  MobileAdsSdk& sdk = *sdk_;
-  ++sdk.stats.bannerLoads;
-  sdk.stats.lastRequest = request;
-  sdk.stats.lastAdUnitId = adUnitId_;
-  if (loading_) return;
-  loading_ = true;
-  sdk.queue().post(sdk.banners.lateFrames, [weak = self_] {
-    auto self = weak.lock();
-    if (!self || self->destroyed_) return;
-    self->loading_ = false;
-    auto alive = [&] { return !self->destroyed_; };
-    const AdUnitBehaviour& b = self->sdk_->banners;
-    if (b.fill) {
-      self->loaded_ = true;
-      self->OnAdLoaded.fire(alive);
-    } else {
-      self->OnAdFailedToLoad.fire(alive, std::string(b.failMessage));
-    }
-  });
+  // A banner that fails to refresh keeps showing the ad it has.
+  sdk_->simulateLoad(*this, sdk_->stats.bannerLoads, request, adUnitId_, &MobileAdsSdk::banners, {});
 }
 
 void BannerView::show() {
@@ -104,26 +125,8 @@ void InterstitialAd::loadAd(const AdRequest& request) {
     log::warning("ads: load of a destroyed interstitial ignored");
     return;
   }
-  MobileAdsSdk& sdk = *sdk_;
-  ++sdk.stats.interstitialLoads;
-  sdk.stats.lastRequest = request;
-  sdk.stats.lastAdUnitId = adUnitId_;
-  if (loading_) return;
-  loading_ = true;
-  sdk.queue().post(sdk.interstitials.lateFrames, [weak = self_] {
-    auto self = weak.lock();
-    if (!self || self->destroyed_) return;
-    self->loading_ = false;
-    auto alive = [&] { return !self->destroyed_; };
-    const AdUnitBehaviour& b = self->sdk_->interstitials;
-    if (b.fill) {
-      self->loaded_ = true;
-      self->OnAdLoaded.fire(alive);
-    } else {
-      self->loaded_ = false;
-      self->OnAdFailedToLoad.fire(alive, std::string(b.failMessage));
-    }
-  });
+  sdk_->simulateLoad(*this, sdk_->stats.interstitialLoads, request, adUnitId_, &MobileAdsSdk::interstitials,
+                     {.failureUnloads = true});
 }
 
 void InterstitialAd::show() {
@@ -155,27 +158,9 @@ void InterstitialAd::destroy() {
 // --- the rewarded video --------------------------------------------------------------------
 
 void RewardBasedVideoAd::loadAd(const AdRequest& request, std::string_view adUnitId) {
-  auto sdk = sdk_.lock();
-  if (!sdk) return;
-  ++sdk->stats.rewardedLoads;
-  sdk->stats.lastRequest = request;
-  sdk->stats.lastAdUnitId = std::string(adUnitId);
-  if (loading_ || loaded_) return;
-  loading_ = true;
-  sdk->queue().post(sdk->rewardedVideos.lateFrames, [weak = self_] {
-    auto self = weak.lock();
-    auto owner = self ? self->sdk_.lock() : nullptr;
-    if (!owner) return;
-    self->loading_ = false;
-    auto always = [] { return true; };
-    const AdUnitBehaviour& b = owner->rewardedVideos;
-    if (b.fill) {
-      self->loaded_ = true;
-      self->OnAdLoaded.fire(always);
-    } else {
-      self->OnAdFailedToLoad.fire(always, std::string(b.failMessage));
-    }
-  });
+  if (auto sdk = sdk_.lock())
+    sdk->simulateLoad(*this, sdk->stats.rewardedLoads, request, adUnitId, &MobileAdsSdk::rewardedVideos,
+                      {.waitingAdKept = true});
 }
 
 void RewardBasedVideoAd::show() {

@@ -24,7 +24,7 @@ float AnimationClipState::sampleTime() const {
 void AnimationClipPlayer::awake() { engine().ensureModule<AnimationSystem>().add(*this); }
 
 void AnimationClipPlayer::onDestroy() {
-  if (registration_.system) registration_.system->remove(*this);
+  if (registration_.owner) registration_.owner->remove(*this);
 }
 
 void AnimationClipPlayer::onEnable() {

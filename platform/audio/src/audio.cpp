@@ -72,7 +72,7 @@ void AudioSource::startMain(double at, PlayKind kind) {
   state_.paused = false;
   state_.since = at;
   AudioSystem& sys = system();
-  sys.recordPlay(*this, *clip, at, volume, kind);
+  sys.recordPlay(*this, clip, at, volume, kind);
   sys.enlist(*this);
 }
 
@@ -126,7 +126,7 @@ void AudioSource::playOneShot(ClipRef oneShot, float volumeScale) {
   const double now = engine().time().audioTime;
   state_.oneShots.push_back(Voice{oneShot, oneShot->length, now});
   AudioSystem& sys = system();
-  sys.recordPlay(*this, *oneShot, now, volume * volumeScale, PlayKind::OneShot);
+  sys.recordPlay(*this, oneShot, now, volume * volumeScale, PlayKind::OneShot);
   sys.enlist(*this);
 }
 
@@ -205,11 +205,12 @@ void AudioSystem::enlist(AudioSource& s) {
   active_.emplace_back(&s);
 }
 
-void AudioSystem::recordPlay(const AudioSource& s, const AudioClip& clip, double audioTime, float volume,
+void AudioSystem::recordPlay(const AudioSource& s, const ClipRef& clip, double audioTime, float volume,
                              PlayKind kind) {
   if (!recording) return;
   PlayRecord r;
-  r.clip = clip.name;
+  r.clip = clip->name;
+  r.clipRef = clip;
   r.object = s.gameObject().name();
   r.audioTime = audioTime;
   r.gameTime = engine_.time().time;
@@ -217,6 +218,7 @@ void AudioSystem::recordPlay(const AudioSource& s, const AudioClip& clip, double
   r.pitch = s.pitch;
   r.position = s.transform().position();
   r.kind = kind;
+  r.source = Ref<AudioSource>(const_cast<AudioSource*>(&s));
   // Trim in batches so that a long run stays bounded without shifting on every play.
   constexpr std::size_t kTrim = kRecordCap / 4;
   if (record_.size() >= kRecordCap + kTrim) {

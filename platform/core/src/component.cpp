@@ -2,12 +2,14 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/base/log.h"
+#include "platform/core/src/engine_impl.h"
 
 namespace eng {
 
@@ -22,6 +24,11 @@ std::string demangle(const char* mangled) {
   std::string out = status == 0 && d ? d : mangled;
   std::free(d);
   return out;
+}
+
+std::size_t TypeInfo::nextIndex() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TypeInfo::addOp(OpEntry e) {
@@ -55,8 +62,8 @@ bool Component::isActiveAndEnabled() const { return enabled_ && !dead_ && object
 
 void Component::setEnabled(bool e) {
   if (dead_ || enabled_ == e) return;
-  if (e) object_->engine().enableComponent(*this);
-  else object_->engine().disableComponent(*this);
+  if (e) object_->engine().impl_->enableComponent(*this);
+  else object_->engine().impl_->disableComponent(*this);
 }
 
 namespace {

@@ -9,19 +9,18 @@
 #include "platform/input/input.h"
 #include "platform/base/log.h"
 #include "platform/store/settings_store.h"
+#include "platform/core/src/engine_impl.h"
 
 namespace eng {
 
-namespace {
-Engine* gCurrent = nullptr;
-}  // namespace
+using detail::EngineImpl;
 
-Engine::Engine() : Engine(Options{}) {}
-
-Engine::Engine(Options options)
-    : options_(std::move(options)),
+EngineImpl::EngineImpl(Engine& engine, Engine::Options options)
+    : engine_(engine),
+      time_(engine.time_),
+      options_(std::move(options)),
       random_(options_.seed),
-      scheduler_(*this),
+      scheduler_(engine),
       settings_(std::make_unique<SettingsStore>()),
       input_(std::make_unique<TouchInput>()),
       device_(std::make_unique<Device>()),
@@ -31,32 +30,25 @@ Engine::Engine(Options options)
     settings_->open(dir / SettingsStore::kFileName);
     analytics_->openFile(dir / "analytics.jsonl");
   }
-  gCurrent = this;
 }
 
-Engine::~Engine() {
+EngineImpl::~EngineImpl() = default;
+
+// Runs while the engine is still whole: hooks and destructors of what goes may call it.
+void EngineImpl::shutdown() {
   scheduler_.clear();
   modules_.clear();
-  for (auto& o : objects_) {
-    for (auto& c : o->components_) {
-      if (!c->dead_ && !o->template_) {
-        auto& inst = const_cast<TypeInfo&>(c->typeInfo()).instances;
-        inst.erase(std::remove(inst.begin(), inst.end(), c.get()), inst.end());
-      }
-      c->dead_ = true;
-    }
-  }
+  for (auto& o : objects_)
+    for (auto& c : o->components_) c->dead_ = true;
+  instances_.clear();
   objects_.clear();
   graveyard_.clear();
   componentGraveyard_.clear();
-  if (gCurrent == this) gCurrent = nullptr;
 }
-
-Engine* Engine::current() { return gCurrent; }
 
 // --- phase lists ---------------------------------------------------------------------------
 
-void Engine::PhaseList::add(Component* c) {
+void EngineImpl::PhaseList::add(Component* c) {
   Slot s{c->typeInfo().order, c->seq_, c};
   if (walking) {
     pending.push_back(s);
@@ -68,7 +60,7 @@ void Engine::PhaseList::add(Component* c) {
   slots.insert(it, s);
 }
 
-void Engine::PhaseList::mergePending() {
+void EngineImpl::PhaseList::mergePending() {
   if (pending.empty()) return;
   for (const Slot& s : pending) {
     auto it = std::upper_bound(slots.begin(), slots.end(), s, [](const Slot& a, const Slot& b) {
@@ -79,14 +71,14 @@ void Engine::PhaseList::mergePending() {
   pending.clear();
 }
 
-void Engine::PhaseList::compact() {
+void EngineImpl::PhaseList::compact() {
   if (!hasDead) return;
   std::erase_if(slots, [](const Slot& s) { return s.c->dead_; });
   std::erase_if(pending, [](const Slot& s) { return s.c->dead_; });
   hasDead = false;
 }
 
-void Engine::walk(PhaseList& list, void (Component::*hook)()) {
+void EngineImpl::walk(PhaseList& list, void (Component::*hook)()) {
   list.walking = true;
   const std::size_t n = list.slots.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -104,8 +96,8 @@ void Engine::walk(PhaseList& list, void (Component::*hook)()) {
 
 // --- objects -------------------------------------------------------------------------------
 
-GameObject& Engine::newObject(std::string name, bool isTemplate) {
-  auto* o = new GameObject(*this, std::move(name));
+GameObject& EngineImpl::newObject(std::string name, bool isTemplate) {
+  auto* o = new GameObject(engine_, std::move(name));
   o->seq_ = nextSeq_++;
   o->template_ = isTemplate;
   o->activeInHierarchy_ = !isTemplate;
@@ -118,30 +110,37 @@ GameObject& Engine::newObject(std::string name, bool isTemplate) {
   return *o;
 }
 
-GameObject& Engine::createObject(std::string name, GameObject* parent) {
+GameObject& EngineImpl::createObject(std::string name, GameObject* parent) {
   const bool isTemplate = parent && parent->template_;
   GameObject& o = newObject(std::move(name), isTemplate);
   if (parent) o.transform_.setParent(&parent->transform_, false);
   return o;
 }
 
-GameObject& Engine::createTemplate(std::string name) { return newObject(std::move(name), true); }
-
-void Engine::registerComponent(Component& c) {
+void EngineImpl::registerComponent(Component& c) {
   c.seq_ = nextSeq_++;
   if (c.object_->template_) return;
-  const_cast<TypeInfo&>(c.typeInfo()).instances.push_back(&c);
+  const std::size_t type = c.typeInfo().index;
+  if (type >= instances_.size()) instances_.resize(type + 1);
+  instances_[type].push_back(&c);
   if (building_) builtComponents_.push_back(&c);
 }
 
-void Engine::unregisterComponent(Component& c) {
+void EngineImpl::unregisterComponent(Component& c) {
   if (c.object_->template_) return;
-  auto& inst = const_cast<TypeInfo&>(c.typeInfo()).instances;
+  const std::size_t type = c.typeInfo().index;
+  if (type >= instances_.size()) return;
+  auto& inst = instances_[type];
   auto it = std::find(inst.begin(), inst.end(), &c);
   if (it != inst.end()) inst.erase(it);
 }
 
-Engine::BufferLease::BufferLease(Engine& e) : engine_(e) {
+const std::vector<Component*>& EngineImpl::liveComponents(const TypeInfo& type) const {
+  static const std::vector<Component*> none;
+  return type.index < instances_.size() ? instances_[type.index] : none;
+}
+
+EngineImpl::BufferLease::BufferLease(EngineImpl& e) : impl_(e) {
   if (e.bufferDepth_ == e.bufferPool_.size()) e.bufferPool_.push_back(std::make_unique<ActivationBuffers>());
   buffers_ = e.bufferPool_[e.bufferDepth_++].get();
   buffers_->on.clear();
@@ -149,7 +148,7 @@ Engine::BufferLease::BufferLease(Engine& e) : engine_(e) {
   buffers_->refs.clear();
 }
 
-void Engine::onComponentAttached(Component& c) {
+void EngineImpl::onComponentAttached(Component& c) {
   registerComponent(c);
   if (!building_ && c.object_->activeInHierarchy_) {
     BufferLease lease(*this);
@@ -159,7 +158,7 @@ void Engine::onComponentAttached(Component& c) {
 }
 
 namespace {
-using ObjectIndex = std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>>;
+using ObjectIndex = EngineImpl::ObjectIndex;
 
 // Each index entry stays in creation order, so finds return the first-created match.
 void insertByCreation(ObjectIndex& index, const std::string& key, GameObject& o) {
@@ -179,30 +178,30 @@ void eraseFromIndex(ObjectIndex& index, const std::string& key, GameObject& o) {
 }
 }  // namespace
 
-void Engine::indexObject(GameObject& o) {
+void EngineImpl::indexObject(GameObject& o) {
   insertByCreation(byName_, o.name_, o);
   insertByCreation(byTag_, o.tag_, o);
   o.indexed_ = true;
 }
 
-void Engine::unindexObject(GameObject& o) {
+void EngineImpl::unindexObject(GameObject& o) {
   if (!o.indexed_) return;
   eraseFromIndex(byName_, o.name_, o);
   eraseFromIndex(byTag_, o.tag_, o);
   o.indexed_ = false;
 }
 
-void Engine::reindexName(GameObject& o, const std::string& oldName) {
+void EngineImpl::reindexName(GameObject& o, const std::string& oldName) {
   eraseFromIndex(byName_, oldName, o);
   insertByCreation(byName_, o.name_, o);
 }
 
-void Engine::reindexTag(GameObject& o, const std::string& oldTag) {
+void EngineImpl::reindexTag(GameObject& o, const std::string& oldTag) {
   eraseFromIndex(byTag_, oldTag, o);
   insertByCreation(byTag_, o.tag_, o);
 }
 
-GameObject* Engine::find(std::string_view name) const {
+GameObject* EngineImpl::find(std::string_view name) const {
   auto it = byName_.find(name);
   if (it == byName_.end()) return nullptr;
   for (GameObject* o : it->second)
@@ -210,7 +209,7 @@ GameObject* Engine::find(std::string_view name) const {
   return nullptr;
 }
 
-GameObject* Engine::findWithTag(std::string_view tag) const {
+GameObject* EngineImpl::findWithTag(std::string_view tag) const {
   auto it = byTag_.find(tag);
   if (it == byTag_.end()) return nullptr;
   for (GameObject* o : it->second)
@@ -218,14 +217,14 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
   return nullptr;
 }
 
-void Engine::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+void EngineImpl::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
   auto it = byTag_.find(tag);
   if (it == byTag_.end()) return;
   for (GameObject* o : it->second)
     if (o->activeInHierarchy_ && !o->dead_) out.push_back(o);
 }
 
-void Engine::allObjects(std::vector<GameObject*>& out) const {
+void EngineImpl::allObjects(std::vector<GameObject*>& out) const {
   const std::size_t first = out.size();
   for (const auto& o : objects_)
     if (!o->template_ && !o->dead_) out.push_back(o.get());
@@ -235,8 +234,8 @@ void Engine::allObjects(std::vector<GameObject*>& out) const {
 
 // --- activation ----------------------------------------------------------------------------
 
-void Engine::collectActivation(GameObject& o, bool parentActive, std::vector<Component*>& on,
-                               std::vector<Component*>& off) {
+void EngineImpl::collectActivation(GameObject& o, bool parentActive, std::vector<Component*>& on,
+                                   std::vector<Component*>& off) {
   const bool now = parentActive && o.activeSelf_ && !o.template_ && !o.dead_;
   if (now == o.activeInHierarchy_) return;  // the subtree below is unchanged too
   o.activeInHierarchy_ = now;
@@ -245,7 +244,7 @@ void Engine::collectActivation(GameObject& o, bool parentActive, std::vector<Com
   for (Transform* ch : o.transform_.children_) collectActivation(*ch->object_, now, on, off);
 }
 
-void Engine::refreshActive(GameObject& o, bool parentActive) {
+void EngineImpl::refreshActive(GameObject& o, bool parentActive) {
   BufferLease lease(*this);
   collectActivation(o, parentActive, lease->on, lease->off);
   if (building_) return;  // hooks run once the scene is complete
@@ -253,7 +252,7 @@ void Engine::refreshActive(GameObject& o, bool parentActive) {
   if (!lease->on.empty()) runActivation(lease->on);
 }
 
-void Engine::fillRefs(std::vector<Ref<Component>>& refs, const std::vector<Component*>& comps) {
+void EngineImpl::fillRefs(std::vector<Ref<Component>>& refs, const std::vector<Component*>& comps) {
   refs.clear();
   for (Component* c : comps) refs.emplace_back(c);
 }
@@ -266,7 +265,7 @@ static void sortByOrder(std::vector<Component*>& comps) {
   });
 }
 
-void Engine::runActivation(std::vector<Component*>& comps) {
+void EngineImpl::runActivation(std::vector<Component*>& comps) {
   sortByOrder(comps);
   // Handles, because a creation hook may destroy what comes later in the batch.
   BufferLease lease(*this);
@@ -292,7 +291,7 @@ void Engine::runActivation(std::vector<Component*>& comps) {
   }
 }
 
-void Engine::runDeactivation(std::vector<Component*>& comps) {
+void EngineImpl::runDeactivation(std::vector<Component*>& comps) {
   sortByOrder(comps);
   BufferLease lease(*this);
   std::vector<Ref<Component>>& refs = lease->refs;
@@ -310,7 +309,7 @@ void Engine::runDeactivation(std::vector<Component*>& comps) {
     if (Component* c = r.get(); c && !c->object_->activeInHierarchy_) scheduler_.stopAll(*c);
 }
 
-void Engine::enableComponent(Component& c) {
+void EngineImpl::enableComponent(Component& c) {
   c.enabled_ = true;
   if (c.awoken_ && !c.enabledHookRan_ && c.object_->activeInHierarchy_) {
     c.enabledHookRan_ = true;
@@ -319,7 +318,7 @@ void Engine::enableComponent(Component& c) {
   }
 }
 
-void Engine::disableComponent(Component& c) {
+void EngineImpl::disableComponent(Component& c) {
   c.enabled_ = false;
   if (c.enabledHookRan_) {
     c.enabledHookRan_ = false;
@@ -327,13 +326,13 @@ void Engine::disableComponent(Component& c) {
   }
 }
 
-void Engine::queueStart(Component& c) {
+void EngineImpl::queueStart(Component& c) {
   if (c.started_ || c.startQueued_) return;
   c.startQueued_ = true;
   startQueue_.push_back(&c);
 }
 
-void Engine::runStarts() {
+void EngineImpl::runStarts() {
   std::vector<Component*> batch;
   while (!startQueue_.empty()) {
     batch.clear();
@@ -350,13 +349,13 @@ void Engine::runStarts() {
 
 // --- cloning -------------------------------------------------------------------------------
 
-GameObject* Engine::instantiate(const GameObject& source, Transform* parent) {
+GameObject* EngineImpl::instantiate(const GameObject& source, Transform* parent) {
   GameObject* root = copyTree(source, parent);
   if (root) refreshActive(*root, parent ? parent->object_->activeInHierarchy_ : true);
   return root;
 }
 
-GameObject* Engine::instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
+GameObject* EngineImpl::instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
   GameObject* root = copyTree(source, parent);
   if (!root) return nullptr;
   // Placed before activation so creation hooks see the final pose.
@@ -366,7 +365,7 @@ GameObject* Engine::instantiate(const GameObject& source, Vec3 position, Quat ro
   return root;
 }
 
-GameObject* Engine::copyTree(const GameObject& source, Transform* parent) {
+GameObject* EngineImpl::copyTree(const GameObject& source, Transform* parent) {
   if (source.dead_) {
     log::warning("cannot copy a destroyed object");
     return nullptr;
@@ -438,7 +437,7 @@ GameObject* Engine::copyTree(const GameObject& source, Transform* parent) {
 
 // --- destruction ---------------------------------------------------------------------------
 
-void Engine::destroy(GameObject* obj, float delay) {
+void EngineImpl::destroy(GameObject* obj, float delay) {
   if (!obj || obj->dead_ || obj->dying_) return;
   if (!std::isfinite(delay) || delay < 0) {
     log::warning("refused to destroy " + obj->name_ + " after a negative or invalid delay");
@@ -448,7 +447,7 @@ void Engine::destroy(GameObject* obj, float delay) {
   else pendingDestroy_.push_back(ObjectRef(obj));
 }
 
-void Engine::destroy(Component* c, float delay) {
+void EngineImpl::destroy(Component* c, float delay) {
   if (!c || c->dead_) return;
   if (!std::isfinite(delay) || delay < 0) {
     log::warning("refused to destroy a component after a negative or invalid delay");
@@ -458,7 +457,7 @@ void Engine::destroy(Component* c, float delay) {
   else pendingComponentDestroy_.push_back(Ref<Component>(c));
 }
 
-void Engine::killComponent(Component& c) {
+void EngineImpl::killComponent(Component& c) {
   if (c.dead_) return;
   c.dead_ = true;
   c.anchor_->target = nullptr;
@@ -470,7 +469,7 @@ void Engine::killComponent(Component& c) {
   }
 }
 
-void Engine::destroyNow(Component* c) {
+void EngineImpl::destroyNow(Component* c) {
   if (!c || c->dead_) return;
   GameObject& o = *c->object_;
   if (c->enabledHookRan_) {
@@ -488,13 +487,13 @@ void Engine::destroyNow(Component* c) {
   }
 }
 
-void Engine::destroyTree(GameObject& o, std::vector<GameObject*>& order) {
+void EngineImpl::destroyTree(GameObject& o, std::vector<GameObject*>& order) {
   o.dying_ = true;
   order.push_back(&o);
   for (Transform* ch : o.transform_.children_) destroyTree(*ch->object_, order);
 }
 
-void Engine::destroyNow(GameObject* obj) {
+void EngineImpl::destroyNow(GameObject* obj) {
   if (!obj || obj->dead_ || obj->dying_) return;
   std::vector<GameObject*> tree;
   destroyTree(*obj, tree);
@@ -538,7 +537,7 @@ void Engine::destroyNow(GameObject* obj) {
   }
 }
 
-void Engine::processPendingDestroys() {
+void EngineImpl::processPendingDestroys() {
   while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
     std::vector<Ref<Component>> comps;
     std::swap(comps, pendingComponentDestroy_);
@@ -549,7 +548,7 @@ void Engine::processPendingDestroys() {
   }
 }
 
-void Engine::flushGraveyard() {
+void EngineImpl::flushGraveyard() {
   if (graveyard_.empty() && componentGraveyard_.empty()) return;
   updateList_.compact();
   fixedList_.compact();
@@ -559,24 +558,16 @@ void Engine::flushGraveyard() {
   componentGraveyard_.clear();
 }
 
-void Engine::keepAcrossLoads(GameObject* obj) {
+void EngineImpl::keepAcrossLoads(GameObject* obj) {
   if (!obj || obj->dead_) return;
   obj->transform_.root().object_->persistent_ = true;
 }
 
 // --- scenes --------------------------------------------------------------------------------
 
-void Engine::registerScene(std::string name, SceneBuilder builder) { sceneRegistry_[std::move(name)] = std::move(builder); }
+bool EngineImpl::hasScene(std::string_view name) const { return sceneRegistry_.find(name) != sceneRegistry_.end(); }
 
-bool Engine::hasScene(std::string_view name) const { return sceneRegistry_.find(name) != sceneRegistry_.end(); }
-
-std::vector<std::string> Engine::sceneNames() const {
-  std::vector<std::string> v;
-  for (const auto& [k, _] : sceneRegistry_) v.push_back(k);
-  return v;
-}
-
-void Engine::loadScene(std::string_view name) {
+void EngineImpl::loadScene(std::string_view name) {
   if (!hasScene(name)) {
     log::warning("scene '" + std::string(name) + "' does not exist; staying in '" + sceneName_ + "'");
     return;
@@ -587,7 +578,7 @@ void Engine::loadScene(std::string_view name) {
   pendingProgress_ = std::make_shared<SceneLoadProgress>();
 }
 
-std::shared_ptr<const SceneLoadProgress> Engine::loadSceneAsync(std::string_view name) {
+std::shared_ptr<const SceneLoadProgress> EngineImpl::loadSceneAsync(std::string_view name) {
   loadScene(name);
   if (pendingScene_ != name) {
     auto failed = std::make_shared<SceneLoadProgress>();
@@ -596,7 +587,7 @@ std::shared_ptr<const SceneLoadProgress> Engine::loadSceneAsync(std::string_view
   return pendingProgress_;
 }
 
-void Engine::reloadScene() {
+void EngineImpl::reloadScene() {
   if (sceneName_.empty()) {
     log::warning("no scene to reload");
     return;
@@ -604,7 +595,7 @@ void Engine::reloadScene() {
   loadScene(sceneName_);
 }
 
-void Engine::loadSceneNow(std::string_view name) {
+void EngineImpl::loadSceneNow(std::string_view name) {
   if (!hasScene(name)) {
     log::warning("scene '" + std::string(name) + "' does not exist");
     return;
@@ -614,7 +605,7 @@ void Engine::loadSceneNow(std::string_view name) {
   performSceneLoad();
 }
 
-void Engine::performSceneLoad() {
+void EngineImpl::performSceneLoad() {
   const std::string name = std::move(pendingScene_);
   pendingScene_.clear();
   auto progress = std::move(pendingProgress_);
@@ -635,13 +626,13 @@ void Engine::performSceneLoad() {
   }
 }
 
-void Engine::buildScene(const std::string& name) {
+void EngineImpl::buildScene(const std::string& name) {
   sceneName_ = name;
   time_.timeSinceLevelLoad = 0;
   building_ = true;
   builtComponents_.clear();
   auto it = sceneRegistry_.find(name);
-  if (it != sceneRegistry_.end()) it->second(*this);
+  if (it != sceneRegistry_.end()) it->second(engine_);
   building_ = false;
   for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->sceneLoaded();
   std::vector<Component*> comps;
@@ -652,7 +643,7 @@ void Engine::buildScene(const std::string& name) {
 
 // --- frame loop ----------------------------------------------------------------------------
 
-void Engine::setTimeScale(float s) {
+void EngineImpl::setTimeScale(float s) {
   if (!std::isfinite(s) || s < 0) {
     log::warning("refused time scale " + std::to_string(s));
     return;
@@ -660,7 +651,7 @@ void Engine::setTimeScale(float s) {
   time_.timeScale = s;
 }
 
-void Engine::setFixedDeltaTime(float s) {
+void EngineImpl::setFixedDeltaTime(float s) {
   if (!std::isfinite(s) || s <= 0) {
     log::warning("refused physics step " + std::to_string(s));
     return;
@@ -669,11 +660,11 @@ void Engine::setFixedDeltaTime(float s) {
 }
 
 // By index: a module may be created on first use from inside another module's phase.
-void Engine::runModules(ModulePhase phase, float dt) {
+void EngineImpl::runModules(ModulePhase phase, float dt) {
   for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->runPhase(phase, dt);
 }
 
-void Engine::step(float realDt) {
+void EngineImpl::step(float realDt) {
   if (!(realDt >= 0) || !std::isfinite(realDt)) realDt = 0;
   ++time_.frameCount;
   if (!pendingScene_.empty()) performSceneLoad();
@@ -720,7 +711,7 @@ void Engine::step(float realDt) {
   flushGraveyard();
 }
 
-void Engine::runFor(double seconds, float dt) {
+void EngineImpl::runFor(double seconds, float dt) {
   if (!(seconds > 0) || !(dt > 0)) return;
   const double game0 = time_.time, real0 = time_.unscaledTime;
   // Paused games advance by real time, so a wait never hangs.
@@ -728,7 +719,7 @@ void Engine::runFor(double seconds, float dt) {
     step(dt);
 }
 
-void Engine::quit() {
+void EngineImpl::quit() {
   std::vector<Component*> comps;
   for (const auto& o : objects_)
     if (!o->template_ && !o->dead_)
@@ -737,5 +728,62 @@ void Engine::quit() {
   sortByOrder(comps);
   for (Component* c : comps) c->onApplicationQuit();
 }
+
+// --- the public face ---------------------------------------------------------------------
+
+Engine::Engine() : Engine(Options{}) {}
+Engine::Engine(Options options) : impl_(std::make_unique<EngineImpl>(*this, std::move(options))) {}
+Engine::~Engine() { impl_->shutdown(); }
+
+void Engine::step(float realDt) { impl_->step(realDt); }
+void Engine::runFor(double seconds, float dt) { impl_->runFor(seconds, dt); }
+void Engine::setTimeScale(float s) { impl_->setTimeScale(s); }
+void Engine::setFixedDeltaTime(float s) { impl_->setFixedDeltaTime(s); }
+Random& Engine::random() { return impl_->random_; }
+double Engine::fixedStepRemainder() const { return impl_->fixedAccumulator_; }
+
+GameObject& Engine::createObject(std::string name, GameObject* parent) { return impl_->createObject(std::move(name), parent); }
+GameObject& Engine::createTemplate(std::string name) { return impl_->newObject(std::move(name), true); }
+GameObject* Engine::instantiate(const GameObject& source, Transform* parent) { return impl_->instantiate(source, parent); }
+GameObject* Engine::instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
+  return impl_->instantiate(source, position, rotation, parent);
+}
+void Engine::destroy(GameObject* obj, float delay) { impl_->destroy(obj, delay); }
+void Engine::destroy(Component* c, float delay) { impl_->destroy(c, delay); }
+void Engine::destroyNow(GameObject* obj) { impl_->destroyNow(obj); }
+void Engine::destroyNow(Component* c) { impl_->destroyNow(c); }
+void Engine::keepAcrossLoads(GameObject* obj) { impl_->keepAcrossLoads(obj); }
+
+GameObject* Engine::find(std::string_view name) const { return impl_->find(name); }
+GameObject* Engine::findWithTag(std::string_view tag) const { return impl_->findWithTag(tag); }
+void Engine::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const { impl_->findAllWithTag(tag, out); }
+const std::vector<Component*>& Engine::liveComponents(const TypeInfo& type) const { return impl_->liveComponents(type); }
+void Engine::allObjects(std::vector<GameObject*>& out) const { impl_->allObjects(out); }
+std::size_t Engine::objectCount() const { return impl_->liveObjects_; }
+
+void Engine::registerScene(std::string name, SceneBuilder builder) { impl_->sceneRegistry_[std::move(name)] = std::move(builder); }
+bool Engine::hasScene(std::string_view name) const { return impl_->hasScene(name); }
+std::vector<std::string> Engine::sceneNames() const {
+  std::vector<std::string> v;
+  for (const auto& [k, _] : impl_->sceneRegistry_) v.push_back(k);
+  return v;
+}
+void Engine::loadScene(std::string_view name) { impl_->loadScene(name); }
+std::shared_ptr<const SceneLoadProgress> Engine::loadSceneAsync(std::string_view name) { return impl_->loadSceneAsync(name); }
+void Engine::reloadScene() { impl_->reloadScene(); }
+const std::string& Engine::sceneName() const { return impl_->sceneName_; }
+const std::string& Engine::pendingScene() const { return impl_->pendingScene_; }
+void Engine::loadSceneNow(std::string_view name) { impl_->loadSceneNow(name); }
+
+SettingsStore& Engine::settings() { return *impl_->settings_; }
+TouchInput& Engine::input() { return *impl_->input_; }
+Device& Engine::device() { return *impl_->device_; }
+Analytics& Engine::analytics() { return *impl_->analytics_; }
+Scheduler& Engine::scheduler() { return impl_->scheduler_; }
+
+void Engine::adoptModule(std::unique_ptr<EngineModule> m) { impl_->modules_.push_back(std::move(m)); }
+const std::vector<std::unique_ptr<EngineModule>>& Engine::modules() const { return impl_->modules_; }
+
+void Engine::quit() { impl_->quit(); }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/src/engine_impl.h"
 
 namespace eng {
 
@@ -181,7 +182,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
   worldDirty_ = false;  // force the change to reach every descendant
   markDirty();
 
-  if (!self.template_) self.engine_->refreshActive(self, parent_ ? parent_->object_->activeInHierarchy_ : true);
+  if (!self.template_) self.engine_->impl_->refreshActive(self, parent_ ? parent_->object_->activeInHierarchy_ : true);
 }
 
 Transform* Transform::find(std::string_view path) const {
@@ -241,14 +242,14 @@ void GameObject::setName(std::string name) {
   if (name == name_) return;
   std::string old = std::move(name_);
   name_ = std::move(name);
-  if (indexed_) engine_->reindexName(*this, old);
+  if (indexed_) engine_->impl_->reindexName(*this, old);
 }
 
 void GameObject::setTag(std::string tag) {
   if (tag == tag_) return;
   std::string old = std::move(tag_);
   tag_ = std::move(tag);
-  if (indexed_) engine_->reindexTag(*this, old);
+  if (indexed_) engine_->impl_->reindexTag(*this, old);
 }
 
 void GameObject::setLayer(int layer) {
@@ -263,7 +264,7 @@ void GameObject::setActive(bool active) {
   if (dead_ || dying_ || activeSelf_ == active) return;
   activeSelf_ = active;
   if (template_) return;
-  engine_->refreshActive(*this, transform_.parent_ ? transform_.parent_->object_->activeInHierarchy_ : true);
+  engine_->impl_->refreshActive(*this, transform_.parent_ ? transform_.parent_->object_->activeInHierarchy_ : true);
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {
@@ -272,7 +273,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   c->anchor_->target = c.get();
   Component& ref = *c;
   components_.push_back(std::move(c));
-  engine_->onComponentAttached(ref);
+  engine_->impl_->onComponentAttached(ref);
 }
 
 int GameObject::sendMessage(std::string_view op, const Value& arg) {

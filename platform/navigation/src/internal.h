@@ -1,6 +1,7 @@
 #pragma once
 // Inside the navigation module: the Detour mesh, the link table and the agents' state.
-// Shared by navigation.cpp (mesh, queries) and navigation_agent.cpp (agents); not for game code.
+// Shared by the module's sources (navigation.cpp, mesh_build.cpp, queries.cpp, links.cpp,
+// agent.cpp); not for game code.
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -139,21 +140,27 @@ struct NavMeshSystem::Impl {
   mutable std::vector<dtPolyRef> straightPolys;
   std::vector<Vec3> pushes;
 
-  // --- mesh (navigation.cpp)
+  // --- the mesh's lifetime (navigation.cpp)
   void freeMesh();
+
+  // --- building (mesh_build.cpp)
   bool initMesh();
+  void dropSmallIslands();
+
+  // --- queries (queries.cpp)
   void makeFilter(dtQueryFilter& f, int areaMask) const;
   // The mesh point nearest to p (straight-line distance) among polygons overlapping the box.
   bool nearest(Vec3 p, Vec3 halfExtents, const dtQueryFilter& f, dtPolyRef& ref, Vec3& point) const;
   Vec3 agentExtents(float radius, float height) const;
   Vec3 destinationExtents() const;
-  void dropSmallIslands();
+
+  // --- off-mesh links (links.cpp)
   void syncLinks();
   bool linkActive(const nav::LinkEntry& e) const;
   OffMeshLinkData linkData(int index, Vec3 start, Vec3 end) const;
   int linkIndexOf(dtPolyRef ref) const;
 
-  // --- agents (navigation_agent.cpp)
+  // --- agents (agent.cpp)
   int addAgent(NavMeshAgent& a);
   void removeAgent(int slot);
   nav::AgentState* state(int slot) const;

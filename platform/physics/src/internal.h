@@ -100,6 +100,9 @@ struct JointState {
   std::size_t slot = 0;
 };
 
+// Bullet keeps its damping as a fraction lost per second; ours is drag per step.
+float dampingFor(float drag, float dt);
+
 // The collider's shape placed by a transform.
 ColliderGeometry toWorld(const ColliderGeometry& local, const Transform& t);
 
@@ -217,6 +220,7 @@ class WorldImpl {
   void collectColliders(std::vector<Collider*>& out) const;
   int bodyCount() const { return int(bodies_.size()); }
   PhysicsWorld& owner() { return owner_; }
+  Engine& engine() { return engine_; }
 
  private:
   // membership helpers

@@ -33,7 +33,7 @@ void ParticleSystem::onEnable() {
 void ParticleSystem::onDisable() { stop(true); }
 
 void ParticleSystem::onDestroy() {
-  if (state_.module) state_.module->remove(*this);
+  if (slot_.owner) slot_.owner->remove(*this);
 }
 
 Random& ParticleSystem::rng() {
@@ -221,51 +221,22 @@ void ParticleSystem::shiftAll(Engine& engine, Vec3 offset) {
 
 // --- the module ----------------------------------------------------------------------------
 
-ParticleSystemModule::ParticleSystemModule(Engine& engine) : engine_(engine) { systems_.reserve(64); }
-
-void ParticleSystemModule::add(ParticleSystem& s) {
-  if (s.state_.module) return;
-  s.state_.module = this;
-  s.state_.index = systems_.size();
-  systems_.push_back(&s);
-}
-
-void ParticleSystemModule::remove(ParticleSystem& s) {
-  if (s.state_.module != this) return;
-  const std::size_t i = s.state_.index;
-  if (i < systems_.size() && systems_[i] == &s) {
-    systems_[i] = nullptr;
-    ++holes_;
-  }
-  s.state_.module = nullptr;
-}
-
-void ParticleSystemModule::compact() {
-  if (!holes_) return;
-  std::size_t n = 0;
-  for (ParticleSystem* s : systems_) {
-    if (!s) continue;
-    s->state_.index = n;
-    systems_[n++] = s;
-  }
-  systems_.resize(n);
-  holes_ = 0;
-}
+ParticleSystemModule::ParticleSystemModule(Engine& engine) : engine_(engine), systems_(*this, 64) {}
 
 void ParticleSystemModule::shiftAll(Vec3 offset) {
   if (!finite(offset)) {
     log::warning("particle shift refused: the offset is not a number");
     return;
   }
-  for (ParticleSystem* s : systems_)
-    if (s) s->shift(offset);
+  systems_.forEach([&](ParticleSystem& s) { s.shift(offset); });
 }
 
 void ParticleSystemModule::runPhase(ModulePhase phase, float dt) {
   if (phase != ModulePhase::Animation) return;
-  compact();
-  for (ParticleSystem* s : systems_)
-    if (s && s->isActiveAndEnabled()) s->simulate(dt * s->simulationSpeed, gravity);
+  systems_.compact();
+  systems_.forEach([&](ParticleSystem& s) {
+    if (s.isActiveAndEnabled()) s.simulate(dt * s.simulationSpeed, gravity);
+  });
 }
 
 }  // namespace eng

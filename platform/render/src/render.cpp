@@ -58,8 +58,7 @@ bool Renderer::hasOwnMaterial(std::size_t slot) const {
 // --- Camera ----------------------------------------------------------------------------------
 
 Camera* Camera::main(Engine& engine) {
-  for (Component* c : TypeInfo::of<Camera>().instances) {
-    if (c->destroyed() || &c->gameObject().engine() != &engine) continue;
+  for (Component* c : engine.liveComponents(TypeInfo::of<Camera>())) {
     if (c->isActiveAndEnabled() && c->gameObject().compareTag("MainCamera")) return static_cast<Camera*>(c);
   }
   return nullptr;
@@ -98,8 +97,7 @@ ViewRay Camera::viewportPointToRay(Vec3 viewport) const {
 // --- Light -----------------------------------------------------------------------------------
 
 Light* Light::findFirst(Engine& engine, LightType type) {
-  for (Component* c : TypeInfo::of<Light>().instances) {
-    if (c->destroyed() || &c->gameObject().engine() != &engine) continue;
+  for (Component* c : engine.liveComponents(TypeInfo::of<Light>())) {
     auto* l = static_cast<Light*>(c);
     if (l->type == type && l->isActiveAndEnabled()) return l;
   }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "build_config.h"
+#include "link_check.h"
 #include "platform/base/log.h"
 
 extern char** environ;
@@ -19,47 +20,13 @@ constexpr std::size_t kLoggedUrlLength = 200;
 
 bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-// A refused link goes into the log; keep it to one harmless line.
-std::string printable(std::string_view url) {
-  std::string out;
-  for (char c : url.substr(0, kLoggedUrlLength)) {
-    const auto b = static_cast<unsigned char>(c);
-    out += b < 0x20 || b == 0x7f ? '?' : c;
-  }
-  if (url.size() > kLoggedUrlLength) out += "...";
-  return out;
-}
 }  // namespace
 
-bool Device::isOpenableUrl(std::string_view url) {
-  for (char c : url) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b == 0x7f) return false;  // controls and spaces
-  }
-  const std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !isAsciiAlpha(url[0])) return false;
-  const std::string_view scheme = url.substr(0, colon);
-  for (char c : scheme)
-    if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
-  const std::string_view rest = url.substr(colon + 1);
-  if (equalsIgnoringCase(scheme, "http") || equalsIgnoringCase(scheme, "https"))
-    return rest.size() > 2 && rest.substr(0, 2) == "//" && rest[2] != '/' && rest[2] != '?' && rest[2] != '#';
-  if (equalsIgnoringCase(scheme, "mailto")) return !rest.empty();
-  return false;
-}
+bool Device::isOpenableUrl(std::string_view url) { return links::problem(url) == nullptr; }
 
 bool Device::openUrl(std::string_view url) {
-  if (!isOpenableUrl(url)) {
-    log::warning("device: refused to open \"" + printable(url) + "\" (only http, https and mailto links)");
+  if (const char* why = links::problem(url)) {
+    log::warning("device: refused to open \"" + links::printable(url, kLoggedUrlLength) + "\" (" + why + ")");
     return false;
   }
   std::string link(url);
@@ -72,8 +39,8 @@ bool Device::openUrl(std::string_view url) {
 }
 
 bool Device::launchWithXdgOpen(const std::string& url) {
-  if (!isOpenableUrl(url)) {
-    log::warning("device: refused to open \"" + printable(url) + "\"");
+  if (const char* why = links::problem(url)) {
+    log::warning("device: refused to open \"" + links::printable(url, kLoggedUrlLength) + "\" (" + why + ")");
     return false;
   }
   posix_spawn_file_actions_t actions;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/base/log.h"
+#include "salvage.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -16,8 +17,11 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kTypeInt = "int";
 constexpr const char* kTypeString = "string";
-constexpr int kBusyTimeoutMs = 2000;
+// Opening may wait a moment for another program (start-up is not a frame); writes never wait.
+constexpr int kOpenBusyMs = 1000;
 constexpr int kMaxCorruptCopies = 1000;
+// A repair is written here first and renamed into place once it is complete.
+constexpr const char* kRepairSuffix = ".repair";
 
 const char* envValue(const char* name) {
   const char* v = std::getenv(name);
@@ -28,6 +32,12 @@ const char* envValue(const char* name) {
 const char* textData(std::string_view s) { return s.data() ? s.data() : ""; }
 
 bool fitsSqlite(std::string_view s) { return s.size() <= static_cast<std::size_t>(INT_MAX); }
+
+fs::path withSuffix(const fs::path& file, const char* suffix) {
+  fs::path p = file;
+  p += suffix;
+  return p;
+}
 
 // Whether the file exists but this process may not read it (rather than failing for other
 // reasons such as running out of descriptors, which must not cost the player their settings).
@@ -40,12 +50,25 @@ bool unreadable(const fs::path& file) {
   return errno == EACCES || errno == EPERM;
 }
 
+// Renames and new files are durable only once their directory is synced.
+void syncDirectory(const fs::path& file) {
+  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void removeWithCompanions(const fs::path& file) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(withSuffix(file, suffix), ec);
+}
+
 // Moves the file (and what sqlite keeps beside it) to the first free "<name>.corrupt-<n>".
 bool moveAside(const fs::path& file, fs::path& aside, std::string& why) {
   std::error_code ec;
   for (int n = 1; n <= kMaxCorruptCopies; ++n) {
-    fs::path candidate = file;
-    candidate += ".corrupt-" + std::to_string(n);
+    fs::path candidate = withSuffix(file, (".corrupt-" + std::to_string(n)).c_str());
     if (fs::exists(fs::symlink_status(candidate, ec))) continue;
     fs::rename(file, candidate, ec);
     if (ec) {
@@ -54,24 +77,111 @@ bool moveAside(const fs::path& file, fs::path& aside, std::string& why) {
     }
     // A stale write-ahead log or journal would be replayed into the fresh database.
     for (const char* suffix : {"-wal", "-journal"}) {
-      fs::path from = file;
-      from += suffix;
+      const fs::path from = withSuffix(file, suffix);
       if (!fs::exists(fs::symlink_status(from, ec))) continue;
-      fs::path to = candidate;
-      to += suffix;
-      fs::rename(from, to, ec);
+      fs::rename(from, withSuffix(candidate, suffix), ec);
       if (ec) fs::remove(from, ec);
     }
-    fs::path shm = file;
-    shm += "-shm";
-    fs::remove(shm, ec);
+    fs::remove(withSuffix(file, "-shm"), ec);
     aside = std::move(candidate);
     return true;
   }
   why = "too many earlier copies";
   return false;
 }
+
+// "file:" URI of an absolute path, for opening options that only URIs carry.
+std::string fileUri(const fs::path& file, const char* query) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::error_code ec;
+  fs::path name = fs::absolute(file, ec);
+  if (ec) name = file;
+  std::string uri = "file:";
+  for (char c : name.string()) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[b >> 4];
+      uri += kHex[b & 0x0f];
+    }
+  }
+  return uri + "?" + query;
+}
+
+// Writes the salvaged rows into a new database at `file` in one transaction.
+bool writeRepair(const fs::path& file, const std::vector<store::SalvagedRow>& rows, std::string& why) {
+  removeWithCompanions(file);
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+  sqlite3_stmt* insert = nullptr;
+  auto exec = [&](const char* sql) { return ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+  ok = exec("PRAGMA synchronous=FULL") &&
+       exec("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL) WITHOUT ROWID") &&
+       exec("BEGIN") &&
+       sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)", -1, &insert,
+                          nullptr) == SQLITE_OK;
+  for (const auto& row : rows) {
+    if (!ok) break;
+    sqlite3_bind_text(insert, 1, textData(row.key), static_cast<int>(row.key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(insert, 2, row.isInt ? kTypeInt : kTypeString, -1, SQLITE_STATIC);
+    if (row.isInt)
+      sqlite3_bind_int(insert, 3, row.intValue);
+    else
+      sqlite3_bind_text(insert, 3, textData(row.text), static_cast<int>(row.text.size()), SQLITE_STATIC);
+    ok = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+  }
+  ok = ok && exec("COMMIT");
+  if (!ok) why = db ? sqlite3_errmsg(db) : "out of memory";
+  sqlite3_finalize(insert);
+  sqlite3_close_v2(db);
+  if (!ok) removeWithCompanions(file);
+  return ok;
+}
+
+std::string lostEntries(const store::SalvageReport& report) {
+  if (report.complete) return {};
+  if (!report.readable && report.rows.empty()) return "; nothing in it could be read";
+  std::string text;
+  if (!report.lostPages.empty()) {
+    text += "; lost whatever " + std::to_string(report.lostPages.size()) +
+            (report.lostPages.size() == 1 ? " unreadable page held (page " : " unreadable pages held (pages ");
+    for (std::size_t i = 0; i < report.lostPages.size() && i < 20; ++i)
+      text += (i ? ", " : "") + std::to_string(report.lostPages[i]);
+    text += report.lostPages.size() > 20 ? ", ...)" : ")";
+  }
+  if (report.lostEntries == 0) {
+    if (report.lostPages.empty()) text += "; entries on pages that no longer read as settings are lost";
+    return text;
+  }
+  text += "; " + std::to_string(report.lostEntries) +
+          (report.lostEntries == 1 ? " damaged entry is" : " damaged entries are") + " lost";
+  if (!report.lostKeys.empty()) {
+    text += " (";
+    for (std::size_t i = 0; i < report.lostKeys.size() && i < 20; ++i)
+      text += (i ? ", '" : "'") + report.lostKeys[i] + "'";
+    if (report.lostKeys.size() > 20) text += ", ...";
+    const int unnamed = report.lostEntries - static_cast<int>(report.lostKeys.size());
+    if (unnamed > 0) text += " and " + std::to_string(unnamed) + " without a readable key";
+    text += ")";
+  }
+  return text;
+}
 }  // namespace
+
+const char* describe(WriteResult result) {
+  switch (result) {
+    case WriteResult::Saved: return "saved";
+    case WriteResult::Waiting: return "waiting for the file's lock";
+    case WriteResult::SessionOnly: return "kept for this session only";
+    case WriteResult::InMemory: return "kept in memory";
+    case WriteResult::Refused: return "refused";
+  }
+  return "?";
+}
 
 fs::path SettingsStore::defaultDataDir(const char* overrideDir) {
   if (overrideDir && *overrideDir) return fs::path(overrideDir);
@@ -82,14 +192,25 @@ fs::path SettingsStore::defaultDataDir(const char* overrideDir) {
   return fs::path(".") / "breachline-data";
 }
 
-SettingsStore::SettingsStore() { startInMemory(); }
+SettingsStore::SettingsStore() {
+  startInMemory();
+  memoryByChoice_ = true;
+}
 
 SettingsStore::SettingsStore(const fs::path& file) { open(file); }
 
 SettingsStore::~SettingsStore() { closeDatabase(); }
 
 void SettingsStore::closeDatabase() {
-  for (sqlite3_stmt** st : {&upsert_, &erase_, &eraseAll_}) {
+  if (db_ && !readOnly_ && unsavedChanges() > 0) {
+    // The last chance for changes that wait for another program's lock.
+    if (waitingForLock_) sqlite3_busy_timeout(db_, kCloseWaitMs);
+    const std::size_t unsaved = unsavedChanges();
+    if (saveChanges({}) != WriteResult::Saved && persistent_)
+      log::error("settings store: " + std::to_string(unsaved) + " change(s) could not be saved to " +
+                 path_.string() + " before closing it");
+  }
+  for (sqlite3_stmt** st : {&upsert_, &erase_, &eraseAll_, &begin_, &commit_, &rollback_}) {
     sqlite3_finalize(*st);
     *st = nullptr;
   }
@@ -97,20 +218,30 @@ void SettingsStore::closeDatabase() {
   db_ = nullptr;
 }
 
+void SettingsStore::reset() {
+  cache_.clear();
+  dirtyKeys_.clear();
+  dirtyEraseAll_ = false;
+  path_.clear();
+  persistent_ = false;
+  readOnly_ = false;
+  memoryByChoice_ = false;
+  writeFailing_ = false;
+  waitingForLock_ = false;
+}
+
 void SettingsStore::openInMemory() {
   closeDatabase();
   startInMemory();
+  memoryByChoice_ = true;
 }
 
 void SettingsStore::startInMemory() {
-  cache_.clear();
-  path_.clear();
-  persistent_ = false;
-  writeFailing_ = false;
+  reset();
   std::string why;
   // An in-memory database keeps the write path the same as with a file; without one the cache
   // alone serves the session.
-  if (openDatabase(":memory:", why) != SQLITE_OK) {
+  if (openDatabase(":memory:", Access::Shared, why) != SQLITE_OK) {
     closeDatabase();
     log::warning("settings store: no in-memory database (" + why + "); keeping settings in the cache only");
   }
@@ -118,12 +249,10 @@ void SettingsStore::startInMemory() {
 
 bool SettingsStore::open(const fs::path& file) {
   closeDatabase();
-  cache_.clear();
-  path_.clear();
-  persistent_ = false;
-  writeFailing_ = false;
+  reset();
+  const char* const notKept = "; settings will not be kept after the game exits";
   if (file.empty()) {
-    log::warning("settings store: no file given; settings will not be kept after the game exits");
+    log::warning(std::string("settings store: no file given") + notKept);
     startInMemory();
     return false;
   }
@@ -131,58 +260,149 @@ bool SettingsStore::open(const fs::path& file) {
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);  // open reports failures
 
-  std::string why;
-  OpenResult result = tryOpen(file, why);
-  if (result == OpenResult::Corrupt) {
-    fs::path aside;
-    std::string moveWhy;
-    if (moveAside(file, aside, moveWhy)) {
-      log::warning("settings store: " + file.string() + " is corrupt or unreadable (" + why + "); moved it to " +
-                   aside.string() + " and started a fresh store");
-      result = tryOpen(file, why);
-    } else {
-      why += "; could not move it aside: " + moveWhy;
-      result = OpenResult::Failed;
+  // A repair that was stopped between moving the damaged file aside and putting the repaired one
+  // in its place: the repaired file is complete (it is closed before the damaged one moves).
+  const fs::path repair = withSuffix(file, kRepairSuffix);
+  if (fs::exists(fs::symlink_status(repair, ec))) {
+    if (!fs::exists(fs::symlink_status(file, ec)) && !fs::exists(withSuffix(repair, "-journal"), ec)) {
+      fs::rename(repair, file, ec);
+      if (!ec) log::info("settings store: finished an interrupted repair of " + file.string());
     }
+    removeWithCompanions(repair);
   }
+
+  if (fs::is_directory(file, ec)) {
+    log::error("settings store: " + file.string() + " is a directory, not a settings file; left it in place" +
+               notKept);
+    startInMemory();
+    return false;
+  }
+  // Wrong permissions are not damage: the file stays where it is, untouched.
+  if (fs::is_regular_file(file, ec) && unreadable(file)) {
+    log::error("settings store: no permission to read " + file.string() + "; left it in place" + notKept);
+    startInMemory();
+    return false;
+  }
+
+  std::string why;
+  OpenResult result = tryOpen(file, Access::Shared, why);
+  if (result == OpenResult::Corrupt) return recoverDamaged(file, why);
   if (result == OpenResult::Ok) {
     path_ = file;
-    persistent_ = sqlite3_db_readonly(db_, "main") == 0;
-    if (!persistent_)
-      log::warning("settings store: " + file.string() + " is read-only; changes will not be kept");
+    readOnly_ = sqlite3_db_readonly(db_, "main") != 0;
+    persistent_ = !readOnly_;
+    if (readOnly_)
+      log::warning("settings store: " + file.string() +
+                   " is read-only; loaded the saved settings, changes are kept until the game quits");
     return persistent_;
   }
 
-  log::error("settings store: cannot use " + file.string() + " (" + why +
-             "); settings will not be kept after the game exits");
+  // The file is there but cannot be used as usual (a full disk, a read-only folder or mount, a
+  // lock held at start-up): load what it holds in the way that still works.
+  if (fs::is_regular_file(file, ec)) {
+    static constexpr struct {
+      Access access;
+      const char* how;
+    } kFallbacks[] = {
+        {Access::Exclusive, "with exclusive access"},
+        {Access::ReadOnly, "read-only"},
+        {Access::Immutable, "read-only, without the write-ahead log"},
+    };
+    for (const auto& fallback : kFallbacks) {
+      std::string fallbackWhy;
+      const OpenResult r = tryOpen(file, fallback.access, fallbackWhy);
+      if (r == OpenResult::Corrupt) return recoverDamaged(file, fallbackWhy);
+      if (r != OpenResult::Ok) continue;
+      path_ = file;
+      readOnly_ = fallback.access == Access::ReadOnly || fallback.access == Access::Immutable ||
+                  sqlite3_db_readonly(db_, "main") != 0;
+      persistent_ = !readOnly_;
+      std::string text = "settings store: " + file.string() + " cannot be used as usual (" + why + "); loaded it " +
+                         fallback.how + (readOnly_ ? ", changes are kept until the game quits"
+                                                   : ", changes that cannot be written are kept until the game quits");
+      const fs::path wal = withSuffix(file, "-wal");
+      if (fallback.access == Access::Immutable && fs::is_regular_file(wal, ec) && fs::file_size(wal, ec) > 0)
+        text += "; the latest changes, still in " + wal.filename().string() + ", could not be read";
+      log::warning(text);
+      return persistent_;
+    }
+  }
+
+  log::error("settings store: cannot use " + file.string() + " (" + why + ")" + notKept);
   closeDatabase();
   startInMemory();
   return false;
 }
 
-SettingsStore::OpenResult SettingsStore::tryOpen(const fs::path& file, std::string& why) {
+bool SettingsStore::recoverDamaged(const fs::path& file, const std::string& why) {
+  closeDatabase();
+  const store::SalvageReport report = store::salvageSettings(file);
+  const std::string carried = std::to_string(report.rows.size()) +
+                              (report.rows.size() == 1 ? " readable setting" : " readable settings");
+
+  const fs::path repair = withSuffix(file, kRepairSuffix);
+  std::string failure;
+  fs::path aside;
+  if (writeRepair(repair, report.rows, failure) && moveAside(file, aside, failure)) {
+    std::error_code ec;
+    fs::rename(repair, file, ec);
+    syncDirectory(file);
+    std::string openWhy;
+    if (!ec && tryOpen(file, Access::Shared, openWhy) == OpenResult::Ok) {
+      path_ = file;
+      persistent_ = sqlite3_db_readonly(db_, "main") == 0;
+      readOnly_ = !persistent_;
+      log::warning("settings store: " + file.string() + " is damaged (" + why + "); moved it to " + aside.string() +
+                   " and carried " + carried + " into a fresh store" + lostEntries(report));
+      return persistent_;
+    }
+    failure = ec ? ec.message() : openWhy;
+  }
+  removeWithCompanions(repair);
+
+  // No fresh file can be made: what was salvaged serves this session, the damaged file stays.
+  closeDatabase();
+  startInMemory();
+  for (const auto& row : report.rows) {
+    Entry& entry = slot(row.key);
+    entry.isInt = row.isInt;
+    entry.intValue = row.intValue;
+    entry.text = row.text;
+  }
+  log::error("settings store: " + file.string() + " is damaged (" + why + ") and cannot be repaired (" + failure +
+             "); " + carried + " are kept for this session only" + lostEntries(report));
+  return false;
+}
+
+SettingsStore::OpenResult SettingsStore::tryOpen(const fs::path& file, Access access, std::string& why) {
   std::error_code ec;
   const bool existed = fs::is_regular_file(file, ec);
-  // An absolute name keeps sqlite from reading ":memory:" or "file:" into a relative path.
-  fs::path name = fs::absolute(file, ec);
-  if (ec || name.empty()) name = file;
-  const int code = openDatabase(name.c_str(), why);
+  const std::string name = access == Access::Immutable ? fileUri(file, "immutable=1") : [&] {
+    // An absolute name keeps sqlite from reading ":memory:" or "file:" into a relative path.
+    fs::path p = fs::absolute(file, ec);
+    return (ec || p.empty() ? file : p).string();
+  }();
+  const int code = openDatabase(name.c_str(), access, why);
   if (code == SQLITE_OK) return OpenResult::Ok;
   closeDatabase();
   if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) return OpenResult::Corrupt;
-  if (code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_AUTH)
-    return existed && unreadable(file) ? OpenResult::Corrupt : OpenResult::Failed;
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return OpenResult::Busy;
+  if ((code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_AUTH) && existed && unreadable(file))
+    return OpenResult::Unreadable;
   return OpenResult::Failed;
 }
 
 // Opens, checks and loads the database into the cache. Returns SQLITE_OK or the primary error
 // code (SQLITE_CORRUPT when the checks fail), with `why` saying what went wrong.
-int SettingsStore::openDatabase(const char* name, std::string& why) {
-  if (sqlite3_open_v2(name, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+int SettingsStore::openDatabase(const char* name, Access access, std::string& why) {
+  const bool writable = access == Access::Shared || access == Access::Exclusive;
+  const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                             : SQLITE_OPEN_READONLY | (access == Access::Immutable ? SQLITE_OPEN_URI : 0);
+  if (sqlite3_open_v2(name, &db_, flags, nullptr) != SQLITE_OK) {
     why = db_ ? sqlite3_errmsg(db_) : "out of memory";
     return db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_NOMEM;
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, kOpenBusyMs);
 
   // Runs a statement, handing each row to `row`; returns SQLITE_OK or the error code.
   auto query = [&](const char* what, const char* sql, auto&& row) {
@@ -204,15 +424,16 @@ int SettingsStore::openDatabase(const char* name, std::string& why) {
   };
   auto ignoreRow = [](sqlite3_stmt*) {};
 
-  // WAL with synchronous=NORMAL: a committed write survives the process being killed at any
-  // point; where WAL is unavailable the rollback journal with full syncs gives the same.
-  std::string journal;
-  if (int rc = query("reading the database", "PRAGMA journal_mode=WAL",
-                     [&](sqlite3_stmt* st) { journal = columnText(st, 0); }))
-    return rc;
-  if (int rc = query("setting durability", journal == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL",
-                     ignoreRow))
-    return rc;
+  // Exclusive locking keeps the write-ahead log's index in the heap, so no shared-memory file
+  // must be made beside the database (which fails on a full disk).
+  if (access == Access::Exclusive)
+    if (int rc = query("locking the database", "PRAGMA locking_mode=EXCLUSIVE", ignoreRow)) return rc;
+  // WAL with full syncs: a write that returned is on the disk, whether the process is killed or
+  // the power fails; where WAL is unavailable the rollback journal with full syncs gives the same.
+  if (writable) {
+    if (int rc = query("reading the database", "PRAGMA journal_mode=WAL", ignoreRow)) return rc;
+    if (int rc = query("setting durability", "PRAGMA synchronous=FULL", ignoreRow)) return rc;
+  }
 
   std::string integrity;
   if (int rc = query("checking integrity", "PRAGMA integrity_check(1)",
@@ -225,11 +446,22 @@ int SettingsStore::openDatabase(const char* name, std::string& why) {
     return SQLITE_CORRUPT;
   }
 
-  if (int rc = query("creating the table",
-                     "CREATE TABLE IF NOT EXISTS settings("
-                     "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL) WITHOUT ROWID",
-                     ignoreRow))
+  int tables = 0;
+  if (int rc = query("reading the schema", "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'settings'",
+                     [&](sqlite3_stmt* st) { tables = sqlite3_column_int(st, 0); }))
     return rc;
+  if (tables == 0 && writable) {
+    if (int rc = query("creating the table",
+                       "CREATE TABLE settings("
+                       "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL) WITHOUT ROWID",
+                       ignoreRow))
+      return rc;
+    tables = 1;
+  }
+  if (tables == 0) {  // a read-only file without the table holds no settings
+    sqlite3_busy_timeout(db_, 0);
+    return SQLITE_OK;
+  }
   std::string columns;
   if (int rc = query("reading the table layout", "PRAGMA table_info(settings)",
                      [&](sqlite3_stmt* st) { columns += columnText(st, 1) + ","; }))
@@ -239,18 +471,23 @@ int SettingsStore::openDatabase(const char* name, std::string& why) {
     return SQLITE_CORRUPT;
   }
 
-  const struct {
-    const char* sql;
-    sqlite3_stmt** statement;
-  } prepared[] = {
-      {"INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)", &upsert_},
-      {"DELETE FROM settings WHERE key = ?1", &erase_},
-      {"DELETE FROM settings", &eraseAll_},
-  };
-  for (const auto& p : prepared) {
-    if (int rc = sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.statement, nullptr)) {
-      why = std::string("preparing statements: ") + sqlite3_errmsg(db_);
-      return rc & 0xff;
+  if (writable) {
+    const struct {
+      const char* sql;
+      sqlite3_stmt** statement;
+    } prepared[] = {
+        {"INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)", &upsert_},
+        {"DELETE FROM settings WHERE key = ?1", &erase_},
+        {"DELETE FROM settings", &eraseAll_},
+        {"BEGIN IMMEDIATE", &begin_},
+        {"COMMIT", &commit_},
+        {"ROLLBACK", &rollback_},
+    };
+    for (const auto& p : prepared) {
+      if (int rc = sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.statement, nullptr)) {
+        why = std::string("preparing statements: ") + sqlite3_errmsg(db_);
+        return rc & 0xff;
+      }
     }
   }
 
@@ -282,6 +519,8 @@ int SettingsStore::openDatabase(const char* name, std::string& why) {
   }
   if (skipped > 0)
     log::warning("settings store: ignored " + std::to_string(skipped) + " stored value(s) of the wrong form");
+  // From here on the frame calls in: a lock held by another program queues writes instead.
+  sqlite3_busy_timeout(db_, 0);
   return SQLITE_OK;
 }
 
@@ -309,77 +548,156 @@ SettingsStore::Entry& SettingsStore::slot(std::string_view key) {
   return it->second;
 }
 
-void SettingsStore::setInt(std::string_view key, int value) {
+WriteResult SettingsStore::setInt(std::string_view key, int value) {
   if (!fitsSqlite(key)) {
     log::warning("settings store: key too long; not saved");
-    return;
+    return WriteResult::Refused;
   }
   const auto it = cache_.find(key);
   // Unchanged values cost no disk write (some callers save every frame).
-  if (it != cache_.end() && it->second.stored && it->second.isInt && it->second.intValue == value) return;
+  if (it != cache_.end() && it->second.isInt && it->second.intValue == value) return unchanged(it->second);
   Entry& entry = it != cache_.end() ? it->second : slot(key);
   entry.isInt = true;
   entry.intValue = value;
   entry.text.clear();
-  entry.stored = writeRow(key, entry);
+  entry.stored = false;
+  return change(key);
 }
 
-void SettingsStore::setString(std::string_view key, std::string_view value) {
+WriteResult SettingsStore::setString(std::string_view key, std::string_view value) {
   if (!fitsSqlite(key) || !fitsSqlite(value)) {
     log::warning("settings store: key or value too long; not saved");
-    return;
+    return WriteResult::Refused;
   }
   const auto it = cache_.find(key);
-  if (it != cache_.end() && it->second.stored && !it->second.isInt && it->second.text == value) return;
+  if (it != cache_.end() && !it->second.isInt && it->second.text == value) return unchanged(it->second);
   Entry& entry = it != cache_.end() ? it->second : slot(key);
   entry.isInt = false;
   entry.intValue = 0;
   entry.text.assign(value);
-  entry.stored = writeRow(key, entry);
+  entry.stored = false;
+  return change(key);
 }
 
-void SettingsStore::deleteKey(std::string_view key) {
+WriteResult SettingsStore::deleteKey(std::string_view key) {
   const auto it = cache_.find(key);
-  if (it == cache_.end() || !erase_) {
-    if (it != cache_.end()) cache_.erase(it);
-    return;
-  }
+  if (it == cache_.end()) return settled();
   cache_.erase(it);
-  sqlite3_bind_text(erase_, 1, textData(key), static_cast<int>(key.size()), SQLITE_STATIC);
-  runWrite(erase_, key);
+  return change(key);
 }
 
-void SettingsStore::deleteAll() {
+WriteResult SettingsStore::deleteAll() {
   cache_.clear();
-  if (eraseAll_) runWrite(eraseAll_, {});
+  dirtyKeys_.clear();
+  if (!db_ || readOnly_) return change({});
+  dirtyEraseAll_ = true;
+  return saveChanges({});
 }
 
-bool SettingsStore::writeRow(std::string_view key, const Entry& entry) {
-  if (!upsert_) return true;  // cache-only session: nothing further to keep in step
-  sqlite3_bind_text(upsert_, 1, textData(key), static_cast<int>(key.size()), SQLITE_STATIC);
-  if (entry.isInt) {
-    sqlite3_bind_text(upsert_, 2, kTypeInt, -1, SQLITE_STATIC);
-    sqlite3_bind_int(upsert_, 3, entry.intValue);
-  } else {
-    sqlite3_bind_text(upsert_, 2, kTypeString, -1, SQLITE_STATIC);
-    sqlite3_bind_text(upsert_, 3, entry.text.c_str(), static_cast<int>(entry.text.size()), SQLITE_STATIC);
+// Where a change that went through stands: on the disk, or in memory as asked, or in memory
+// because the file failed.
+WriteResult SettingsStore::kept() const {
+  if (persistent_) return WriteResult::Saved;
+  return memoryByChoice_ ? WriteResult::InMemory : WriteResult::SessionOnly;
+}
+
+// A write that changes nothing reports where the value already stands.
+WriteResult SettingsStore::unchanged(const Entry& entry) const {
+  if (entry.stored) return kept();
+  return waitingForLock_ ? WriteResult::Waiting : WriteResult::SessionOnly;
+}
+
+WriteResult SettingsStore::settled() const {
+  if (waitingForLock_) return WriteResult::Waiting;
+  return unsavedChanges() == 0 ? kept() : WriteResult::SessionOnly;
+}
+
+WriteResult SettingsStore::change(std::string_view key) {
+  if (!db_) return kept();  // cache-only session: nothing further to keep in step
+  if (readOnly_) {
+    if (!writeFailing_)
+      log::warning("settings store: " + path_.string() + " is read-only; " +
+                   (key.empty() ? std::string("the change") : "'" + std::string(key) + "'") +
+                   " and later changes are kept until the game quits");
+    writeFailing_ = true;
+    return WriteResult::SessionOnly;
   }
-  return runWrite(upsert_, key);
+  markDirty(key);
+  return saveChanges(key);
 }
 
-// Steps a bound write statement (autocommit: committed when it returns) and resets it.
-bool SettingsStore::runWrite(sqlite3_stmt* statement, std::string_view key) {
-  const int rc = sqlite3_step(statement);
-  const bool ok = rc == SQLITE_DONE;
-  if (!ok && !writeFailing_) {
+void SettingsStore::markDirty(std::string_view key) {
+  for (const auto& k : dirtyKeys_)
+    if (k == key) return;
+  dirtyKeys_.emplace_back(key);
+}
+
+WriteResult SettingsStore::saveChanges(std::string_view key) {
+  if (unsavedChanges() == 0) return settled();
+  const std::size_t count = unsavedChanges();
+  std::string error;
+  const int rc = commitChanges(error);
+  if (rc == SQLITE_OK) {
+    if (waitingForLock_)
+      log::info("settings store: saved " + std::to_string(count) + " change(s) that waited for the lock");
+    for (const auto& k : dirtyKeys_)
+      if (auto it = cache_.find(k); it != cache_.end()) it->second.stored = true;
+    dirtyKeys_.clear();
+    dirtyEraseAll_ = false;
+    waitingForLock_ = false;
+    writeFailing_ = false;
+    return kept();
+  }
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    if (!waitingForLock_)
+      log::warning("settings store: " + path_.string() + " is locked by another program; " + std::to_string(count) +
+                   " change(s) wait and are saved as soon as it is free");
+    waitingForLock_ = true;
+    return WriteResult::Waiting;
+  }
+  waitingForLock_ = false;
+  if (!writeFailing_) {
     const std::string what = key.empty() ? std::string("settings") : "'" + std::string(key) + "'";
-    log::warning("settings store: could not save " + what + " (" + sqlite3_errmsg(db_) +
-                 "); the change holds for this session only");
+    log::warning("settings store: could not save " + what + " (" + error +
+                 "); changes are kept until the game quits");
   }
-  writeFailing_ = !ok;
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
-  return ok;
+  writeFailing_ = true;
+  return WriteResult::SessionOnly;
+}
+
+// Writes every unsaved change in one transaction: all of them or none.
+int SettingsStore::commitChanges(std::string& error) {
+  auto run = [&](sqlite3_stmt* st) {
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW && error.empty()) error = sqlite3_errmsg(db_);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc & 0xff;
+  };
+  if (int rc = run(begin_)) return rc;
+  int rc = dirtyEraseAll_ ? run(eraseAll_) : SQLITE_OK;
+  for (std::size_t i = 0; rc == SQLITE_OK && i < dirtyKeys_.size(); ++i) {
+    const std::string& key = dirtyKeys_[i];
+    const auto it = cache_.find(key);
+    if (it == cache_.end()) {
+      sqlite3_bind_text(erase_, 1, textData(key), static_cast<int>(key.size()), SQLITE_STATIC);
+      rc = run(erase_);
+      continue;
+    }
+    const Entry& entry = it->second;
+    sqlite3_bind_text(upsert_, 1, textData(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (entry.isInt) {
+      sqlite3_bind_text(upsert_, 2, kTypeInt, -1, SQLITE_STATIC);
+      sqlite3_bind_int(upsert_, 3, entry.intValue);
+    } else {
+      sqlite3_bind_text(upsert_, 2, kTypeString, -1, SQLITE_STATIC);
+      sqlite3_bind_text(upsert_, 3, textData(entry.text), static_cast<int>(entry.text.size()), SQLITE_STATIC);
+    }
+    rc = run(upsert_);
+  }
+  if (rc == SQLITE_OK) rc = run(commit_);
+  if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) run(rollback_);
+  return rc;
 }
 
 }  // namespace eng

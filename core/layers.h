@@ -1,18 +1,23 @@
 #pragma once
-// The scene layers the player and the levels use, and the layer pairs that never collide.
+// The scene layers the game uses, the masks built from them and the layer pairs that never
+// collide. Content places objects on these layers and the player's code tests them, so each
+// number is written once, here.
 #include <array>
 #include <cstdint>
 
 namespace layers {
 
 inline constexpr int kGround = 0;          // level geometry and props; walkable ground for move orders
+inline constexpr int kBreakables = 1;      // glass and crates (arrows look for them here)
 inline constexpr int kIgnoreRaycast = 2;   // stays out of ray casts
 inline constexpr int kLayer8 = 8;          // kept apart from the player, shells and characters
+inline constexpr int kLayer9 = 9;          // never takes a bullet mark
 inline constexpr int kLayer10 = 10;
 inline constexpr int kPlayer = 11;         // the player's body and its colliders
 inline constexpr int kShells = 12;         // ejected shells
 inline constexpr int kCharacters = 13;     // soldiers and simple NPCs
 inline constexpr int kWater = 18;          // water volumes
+inline constexpr int kExplosives = 24;     // explosive props
 
 constexpr uint32_t bit(int layer) { return 1u << (layer & 31); }
 

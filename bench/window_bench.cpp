@@ -1,0 +1,89 @@
+// Drawing the mission scene "Building_v2" through the windowed backend, with Mesa's software
+// renderer under Xvfb: run it as scripts/with-display.sh build/bench/bench_window_bench.
+// Reports frames per second, OpenGL draw calls per frame (the 3D view's and the total with the
+// UI), primitives drawn, and heap allocations per frame in the steady state.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench/alloc_counter.h"
+#include "content/scenes.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/window/window.h"
+
+namespace {
+
+struct Session {
+  eng::Engine engine;
+  std::unique_ptr<eng::GameWindow> window;
+  std::string error;
+
+  explicit Session(const char* scene) {
+    eng::log::setEcho(false);
+    registerAllScenes(engine);
+    engine.loadSceneNow(scene);
+    eng::WindowOptions o;
+    o.vsync = false;
+    o.audio = false;
+    o.resizable = false;
+    window = eng::GameWindow::open(engine, o, error);
+    if (!window) return;
+    // Past the mission's set-up screen, and every buffer at its steady size.
+    for (int i = 0; i < 180; ++i) {
+      window->processEvents();
+      window->frame(1.0f / 60.0f);
+    }
+  }
+};
+
+void report(benchmark::State& state, const Session& s, long long frames, long long allocations) {
+  const eng::FrameStats& st = s.window->stats();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["draw_calls"] = st.drawCalls;
+  state.counters["scene_draw_calls"] = st.sceneDrawCalls;
+  state.counters["instances"] = st.instances;
+  state.counters["ui_items"] = st.uiItems;
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+}
+
+// Drawing only: the view, the UI and presenting, for a scene that stands still.
+void BM_DrawBuildingV2(benchmark::State& state) {
+  Session s("Building_v2");
+  if (!s.window) {
+    state.SkipWithError(("no window: " + s.error + " (run under scripts/with-display.sh)").c_str());
+    return;
+  }
+  const long long before = bench::allocations();
+  long long frames = 0;
+  for (auto _ : state) {
+    s.window->processEvents();
+    s.window->draw();
+    ++frames;
+  }
+  report(state, s, frames, bench::allocations() - before);
+}
+BENCHMARK(BM_DrawBuildingV2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A whole frame: events, the engine's step with the game running, then drawing.
+void BM_FrameBuildingV2(benchmark::State& state) {
+  Session s("Building_v2");
+  if (!s.window) {
+    state.SkipWithError(("no window: " + s.error + " (run under scripts/with-display.sh)").c_str());
+    return;
+  }
+  const long long before = bench::allocations();
+  long long frames = 0;
+  for (auto _ : state) {
+    s.window->processEvents();
+    s.window->frame(1.0f / 60.0f);
+    ++frames;
+  }
+  report(state, s, frames, bench::allocations() - before);
+}
+BENCHMARK(BM_FrameBuildingV2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

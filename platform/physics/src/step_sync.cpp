@@ -1,0 +1,361 @@
+// The per-step sync: hand-made moves and field changes reach Bullet, forces and springs are
+// applied, the world is stepped and dynamic bodies write their poses back.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/src/internal.h"
+
+namespace eng {
+
+namespace physics_detail {
+
+namespace {
+
+// What syncPart found.
+constexpr int kPartMoved = 1, kPartLayer = 2;
+
+bool nearlySame(const btTransform& a, const btTransform& b) {
+  constexpr float kEps = 1e-5f;
+  if ((a.getOrigin() - b.getOrigin()).length2() > kEps * kEps) return false;
+  const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+  return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) < kEps;
+}
+
+}  // namespace
+
+float dampingFor(float drag, float dt) {
+  if (!(drag > 0) || !(dt > 0)) return 0;
+  const double keep = 1.0 / (1.0 + double(drag) * dt);
+  return float(std::clamp(1.0 - std::pow(keep, 1.0 / dt), 0.0, 1.0));
+}
+
+// --- per-step sync -------------------------------------------------------------------------
+
+void WorldImpl::syncCollider(ColliderState& s) {
+  Collider& c = *s.collider;
+  const Transform& t = c.transform();
+  if (t.parent() != s.parent || c.isTrigger != s.trigger) {
+    pendingReattach_.push_back(&s);
+    return;
+  }
+  const int layer = c.gameObject().layer();
+  if (layer != s.layer) {
+    s.layer = layer;
+    setObjectFilter(s);
+  }
+  ColliderGeometry local;
+  local.shape = c.shapeType();
+  c.localGeometry(local);
+  const uint64_t v = t.worldVersion();
+  if (v == s.version && local == s.localKey) return;
+  const ColliderGeometry g = toWorld(local, t);
+  s.localKey = local;
+  s.version = v;
+  const bool hadShape = s.shape != nullptr;
+  buildShape(s, g);
+  if (!hadShape && s.shape && s.attached) {  // a follower that now has something to collide with
+    pendingReattach_.push_back(&s);
+    return;
+  }
+  if (!s.object) return;
+  const btTransform tr = pose(g.position, g.rotation);
+  s.object->setWorldTransform(tr);
+  if (s.kind == Kind::Static) {
+    s.object->setInterpolationWorldTransform(tr);
+    if (s.objectInWorld) world_->updateSingleAabb(s.object.get());
+    s.movedStep = stepIndex_;
+    staticMoved_ = true;
+  } else {
+    aabbsStale_ = true;
+  }
+  if (!s.objectInWorld && s.shape) addObject(s);
+}
+
+int WorldImpl::syncPart(BodyState& b, ColliderState& s, LazyFrame& frame, bool force) {
+  Collider& c = *s.collider;
+  const Transform& t = c.transform();
+  if (t.parent() != s.parent || c.isTrigger != s.trigger) {
+    pendingReattach_.push_back(&s);
+    return 0;
+  }
+  int change = 0;
+  const int layer = c.gameObject().layer();
+  if (layer != s.layer) {
+    s.layer = layer;
+    change |= kPartLayer;
+  }
+  ColliderGeometry local;
+  local.shape = c.shapeType();
+  c.localGeometry(local);
+  const bool sameObject = &t == &b.rb->transform();
+  const uint64_t v = t.worldVersion();
+  if (!force && local == s.localKey && (sameObject || v == s.version)) return change;
+  const ColliderGeometry g = toWorld(local, t);
+  s.localKey = local;
+  s.version = v;
+  buildShape(s, g);  // rebuilds the parts itself when the sizes changed
+  if (!s.shape) {
+    pendingReattach_.push_back(&s);
+    return change;
+  }
+  const btTransform rel = frame.inv() * pose(g.position, g.rotation);
+  if (!nearlySame(rel, s.local)) {
+    s.local = rel;
+    b.compound->updateChildTransform(s.childIndex, rel, false);
+    change |= kPartMoved;
+  }
+  return change;
+}
+
+void WorldImpl::syncBody(BodyState& b, float dt) {
+  Rigidbody& rb = *b.rb;
+  Transform& t = rb.transform();
+  btRigidBody& body = *b.body;
+
+  const bool kinematic = rb.isKinematic;
+  const bool kindChanged = kinematic != b.kinematic;
+  const Vec3 scaleNow = t.lossyScale();
+  const bool frameChanged = rb.centerOfMass != b.centerOfMass || scaleNow != b.scale;
+  bool massChanged = kindChanged || frameChanged || b.massDirty || rb.mass != b.mass ||
+                     rb.freezeRotation != b.freezeRotation || rb.constraints != b.constraints ||
+                     rb.useGravity != b.useGravity || b.gravity != appliedGravity_;
+  if (kindChanged && b.inWorld) {
+    world_->removeRigidBody(&body);
+    b.inWorld = false;
+  }
+  b.kinematic = kinematic;
+  b.kind = kinematic ? Kind::Kinematic : Kind::Dynamic;
+  b.mass = rb.mass;
+  b.freezeRotation = rb.freezeRotation;
+  b.constraints = rb.constraints;
+  b.useGravity = rb.useGravity;
+  b.gravity = appliedGravity_;
+  b.centerOfMass = rb.centerOfMass;
+  b.scale = scaleNow;
+  b.comOffset = scale(scaleNow, rb.centerOfMass);
+
+  const uint64_t v = t.worldVersion();
+  const bool moved = v != b.version || frameChanged;
+  LazyFrame frame(*this, b);
+  if (!b.parts.empty()) {
+    int change = 0;
+    const std::size_t n = b.parts.size();
+    for (std::size_t i = 0; i < n && i < b.parts.size(); ++i) change |= syncPart(b, *b.parts[i], frame, frameChanged);
+    if (change & kPartMoved) {
+      b.compound->recalculateLocalAabb();
+      massChanged = true;
+      aabbsStale_ = true;
+    }
+    if (change & kPartLayer) setBodyFilter(b);
+  }
+  if (massChanged) updateMass(b);
+  if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || dt != b.dampingDt) {
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.dampingDt = dt;
+    body.setDamping(dampingFor(b.drag, dt), dampingFor(b.angularDrag, dt));
+  }
+  if (kindChanged) {
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setWorldTransform(frame.get());
+    body.setInterpolationWorldTransform(frame.get());
+    world_->addRigidBody(&body, int(b.layerGroup), int(b.layerMask));
+    b.inWorld = true;
+    for (ColliderState* f : b.followers) {
+      const bool concave = f->dims.shape == ColliderShape::Mesh && !f->dims.convex;
+      f->kind = kinematic || concave ? Kind::Kinematic : Kind::Dynamic;
+      setObjectFilter(*f);
+    }
+    for (ColliderState* p : b.parts) p->kind = b.kind;
+  } else if (moved) {
+    body.setWorldTransform(frame.get());
+    if (!kinematic) {
+      body.setInterpolationWorldTransform(frame.get());
+      body.activate(true);
+    }
+    aabbsStale_ = true;
+  }
+  b.version = v;
+
+  if (rb.hasMovePosition_ || rb.hasMoveRotation_) {
+    const Vec3 p = rb.hasMovePosition_ ? rb.movePosition_ : t.position();
+    const Quat q = rb.hasMoveRotation_ ? rb.moveRotation_ : t.rotation();
+    const btTransform target = pose(p, q) * btTransform(btQuaternion::getIdentity(), bt(b.comOffset));
+    body.setWorldTransform(target);
+    if (!kinematic) {
+      body.setInterpolationWorldTransform(target);
+      body.activate(true);
+    }
+    aabbsStale_ = true;
+  }
+}
+
+void WorldImpl::applyPushes(BodyState& b, float dt) {
+  Rigidbody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  if (!b.kinematic) b.preStepVelocity = vec(body.getLinearVelocity());
+  if (!rb.hasPush_) return;
+  if (!b.kinematic) {
+    const btVector3 lf = body.getLinearFactor(), af = body.getAngularFactor();
+    const btVector3 dv = (bt(rb.impulse_) * body.getInvMass() + bt(rb.velocityChange_) + bt(rb.acceleration_) * dt) * lf;
+    body.setLinearVelocity(body.getLinearVelocity() + dv);
+    body.applyCentralForce(bt(rb.force_));
+    const btVector3 dw = (body.getInvInertiaTensorWorld() * bt(rb.angularImpulse_) + bt(rb.angularVelocityChange_) +
+                          bt(rb.angularAcceleration_) * dt) * af;
+    body.setAngularVelocity(body.getAngularVelocity() + dw);
+    body.applyTorque(bt(rb.torque_));
+    body.activate(true);
+    b.preStepVelocity = vec(body.getLinearVelocity());
+  }
+  rb.force_ = rb.acceleration_ = rb.impulse_ = rb.velocityChange_ = Vec3();
+  rb.torque_ = rb.angularAcceleration_ = rb.angularImpulse_ = rb.angularVelocityChange_ = Vec3();
+  rb.hasPush_ = false;
+}
+
+void WorldImpl::applyJoint(SpringJoint& j, float) {
+  Rigidbody* own = j.getComponent<Rigidbody>();
+  Rigidbody* other = j.connectedBody.get();
+  if (other == own) other = nullptr;
+  const Vec3 a = j.transform().transformPoint(j.anchor);
+  if (j.autoConfigureConnectedAnchor && (!j.configured_ || j.configuredFor_.get() != other)) {
+    j.connectedAnchor = other ? other->transform().inverseTransformPoint(a) : a;
+    j.configuredFor_ = Ref<Rigidbody>(other);
+    j.configured_ = true;
+  }
+  const Vec3 b = other ? other->transform().transformPoint(j.connectedAnchor) : j.connectedAnchor;
+  const Vec3 d = b - a;
+  const float dist = d.magnitude();
+  float stretch = 0;
+  if (dist > j.maxDistance) stretch = dist - j.maxDistance;
+  else if (dist < j.minDistance) stretch = dist - j.minDistance;
+  if (stretch == 0) return;
+  const Vec3 dir = dist > 1e-6f ? d / dist : Vec3::up();
+  const Vec3 va = own && own->inWorld() ? own->pointVelocity(a) : Vec3();
+  const Vec3 vb = other && other->inWorld() ? other->pointVelocity(b) : Vec3();
+  const float rate = dot(vb - va, dir);
+  const Vec3 f = dir * (j.spring * stretch + j.damper * rate);
+  if (own && own->inWorld()) own->addForceAtPosition(f, a, ForceMode::Force);
+  if (other && other->inWorld()) other->addForceAtPosition(-f, b, ForceMode::Force);
+}
+
+void WorldImpl::wakeTouching() {
+  const int n = dispatcher_->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const Info* i0 = infoOf(m->getBody0());
+    const Info* i1 = infoOf(m->getBody1());
+    auto movedNow = [this](const Info* info) {
+      return info && !info->isBody && static_cast<const ColliderState*>(info)->movedStep == stepIndex_;
+    };
+    if (movedNow(i0)) const_cast<btCollisionObject*>(m->getBody1())->activate();
+    if (movedNow(i1)) const_cast<btCollisionObject*>(m->getBody0())->activate();
+  }
+}
+
+void WorldImpl::syncScene(float dt) {
+  flushPending();
+  if (owner_.gravity != appliedGravity_) {
+    appliedGravity_ = owner_.gravity;
+    world_->setGravity(bt(appliedGravity_));
+  }
+  if (filtersDirty_) {
+    filtersDirty_ = false;
+    for (ColliderState* s : colliders_)
+      if (!s->body) setObjectFilter(*s);
+    for (BodyState* b : bodies_) setBodyFilter(*b);
+  }
+  staticMoved_ = false;
+  const std::size_t nc = colliders_.size();
+  for (std::size_t i = 0; i < nc && i < colliders_.size(); ++i)
+    if (!colliders_[i]->body) syncCollider(*colliders_[i]);
+  const std::size_t nb = bodies_.size();
+  for (std::size_t i = 0; i < nb && i < bodies_.size(); ++i) syncBody(*bodies_[i], dt);
+  while (!pendingReattach_.empty()) {
+    ColliderState* s = pendingReattach_.back();
+    pendingReattach_.pop_back();
+    if (std::find(pendingReattach_.begin(), pendingReattach_.end(), s) != pendingReattach_.end()) continue;
+    // A collider that turns into (or out of) a trigger starts its contacts afresh.
+    if (s->collider->isTrigger != s->trigger) dropPairsOf(s, false);
+    detach(*s);
+    attach(*s);
+  }
+  if (staticMoved_) wakeTouching();
+}
+
+void WorldImpl::syncAll() {
+  syncScene(engine_.time().fixedDeltaTime);
+  if (aabbsStale_) {
+    world_->updateAabbs();
+    aabbsStale_ = false;
+  }
+}
+
+void WorldImpl::simulate(float dt) {
+  if (!(dt > 0)) return;
+  ++stepIndex_;
+  syncScene(dt);
+  if (bodies_.empty()) return;  // nothing moves: contacts between static things do not exist
+  for (JointState* j : joints_) applyJoint(*j->joint, dt);
+  for (BodyState* b : bodies_) applyPushes(*b, dt);
+  world_->stepSimulation(dt, 0, dt);
+  writeBack();
+  aabbsStale_ = true;
+}
+
+void WorldImpl::writeBack() {
+  for (BodyState* b : bodies_) {
+    Rigidbody& rb = *b->rb;
+    Transform& t = rb.transform();
+    btRigidBody& body = *b->body;
+    if (b->kinematic) {
+      if (rb.hasMovePosition_ || rb.hasMoveRotation_) {
+        if (rb.hasMovePosition_) t.setPosition(rb.movePosition_);
+        if (rb.hasMoveRotation_) t.setRotation(rb.moveRotation_);
+        rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
+        b->version = t.worldVersion();
+      }
+      continue;
+    }
+    rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
+    if (!body.isActive()) continue;
+    const btVector3 w = body.getAngularVelocity();
+    const float maxW = std::max(0.0f, rb.maxAngularVelocity);
+    if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));
+    const btTransform& frame = body.getWorldTransform();
+    const btVector3 origin = b->comOffset == Vec3() ? frame.getOrigin() : frame * -bt(b->comOffset);
+    t.setPositionAndRotation(vec(origin), quat(frame.getRotation()));
+    b->version = t.worldVersion();
+  }
+  // A body below another dynamic body moved again when its parent was written: write it again.
+  for (int pass = 0; pass < 8; ++pass) {
+    bool again = false;
+    for (BodyState* b : bodies_) {
+      if (b->kinematic || !b->body->isActive()) continue;
+      Transform& t = b->rb->transform();
+      if (t.worldVersion() == b->version) continue;
+      const btTransform tr = b->body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -bt(b->comOffset));
+      t.setPositionAndRotation(vec(tr.getOrigin()), quat(tr.getRotation()));
+      b->version = t.worldVersion();
+      again = true;
+    }
+    if (!again) break;
+  }
+  // Triggers and meshes riding on bodies follow them now, so that queries see them there.
+  for (BodyState* b : bodies_)
+    if (!b->kinematic && b->body->isActive())
+      for (ColliderState* f : b->followers) syncCollider(*f);
+  while (!pendingReattach_.empty()) {
+    ColliderState* s = pendingReattach_.back();
+    pendingReattach_.pop_back();
+    if (s->collider->isTrigger != s->trigger) dropPairsOf(s, false);
+    detach(*s);
+    attach(*s);
+  }
+}
+
+}  // namespace physics_detail
+
+}  // namespace eng

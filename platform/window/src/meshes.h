@@ -1,0 +1,29 @@
+#pragma once
+// Vertex data of the primitive meshes, each inside the unit box (-0.5..0.5 on every axis), so
+// that a renderer's `size` scales it to its extents; the capsule is twice as tall as wide
+// before scaling, like a standing body (its `size` is its full extents too).
+#include <cstddef>
+#include <vector>
+
+#include "platform/render/render.h"
+
+namespace eng::gl {
+
+struct MeshVertex {
+  float px, py, pz;
+  float nx, ny, nz;
+};
+
+struct MeshRange {
+  int first = 0;  // first vertex in the shared buffer
+  int count = 0;
+};
+
+inline constexpr std::size_t kMeshKinds = 8;  // MeshKind values; Custom draws as a box
+inline std::size_t meshIndex(MeshKind k) { return k == MeshKind::Custom ? 0 : static_cast<std::size_t>(k); }
+
+// Every primitive one after the other, triangles wound counter-clockwise seen from outside
+// in the game's left-handed frame; `ranges` is indexed by meshIndex.
+void buildMeshes(std::vector<MeshVertex>& vertices, MeshRange (&ranges)[kMeshKinds]);
+
+}  // namespace eng::gl

@@ -1,0 +1,79 @@
+#pragma once
+// Draws the 3D view: every active, enabled camera in increasing depth (the first clears to the
+// sky colour, later ones clear only depth and draw over it, like the weapon camera), each
+// drawing the visible renderers of the layers it sees, batched into one instanced draw per
+// mesh kind (opaque first, then see-through ones blended), then the particles as one
+// instanced batch of camera-facing quads. Lighting: ambient plus up to four directional and
+// eight point lights, diffuse; fog as the render settings say. Needs a current OpenGL 3.3
+// context. Buffers grow to the scene's size and are reused, so steady frames do not allocate.
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/window/src/gl_math.h"
+#include "platform/window/src/meshes.h"
+
+namespace eng {
+
+class Engine;
+class Camera;
+class PoseInterpolation;
+struct FrameStats;
+
+namespace gl {
+
+class SceneRenderer {
+ public:
+  SceneRenderer() = default;
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  bool init(std::string& error);
+  void draw(Engine& engine, int width, int height, const PoseInterpolation* poses, FrameStats& stats);
+
+  // Where a world point shows on the window through the main camera of the last frame
+  // (pixels, y down); false behind the camera or without one.
+  bool project(Vec3 world, Vec2& screen) const;
+
+ private:
+  struct Instance {
+    float rot[4];
+    float pos[3];
+    float scale[3];
+    float color[4];
+  };
+  struct ParticleInstance {
+    float pos[3];
+    float size;
+    float color[4];
+  };
+  void setupLights(Engine& engine);
+  void drawCamera(Engine& engine, const Camera& cam, bool first, int width, int height,
+                  const PoseInterpolation* poses, FrameStats& stats);
+  void gatherRenderers(Engine& engine, const Camera& cam, const PoseInterpolation* poses);
+  void gatherParticles(Engine& engine, const Camera& cam, const PoseInterpolation* poses);
+
+  unsigned meshProgram_ = 0, particleProgram_ = 0;
+  unsigned meshVao_ = 0, meshVbo_ = 0, instanceVbo_ = 0;
+  unsigned particleVao_ = 0, cornerVbo_ = 0, particleVbo_ = 0;
+  std::size_t instanceCapacity_ = 0, particleCapacity_ = 0;
+  MeshRange ranges_[kMeshKinds];
+  std::vector<Instance> buckets_[2][kMeshKinds];  // [opaque, see-through][mesh]
+  std::vector<Instance> upload_;
+  std::vector<ParticleInstance> particles_;
+  std::vector<Camera*> cameras_;
+
+  // Lights of this frame.
+  Vec3 ambient_;
+  int dirCount_ = 0, pointCount_ = 0;
+  float dirDir_[4 * 3] = {}, dirColor_[4 * 3] = {};
+  float pointPos_[8 * 4] = {}, pointColor_[8 * 3] = {};
+
+  bool haveMainView_ = false;
+  Mat4 mainViewProj_;
+  int mainWidth_ = 1, mainHeight_ = 1;
+};
+
+}  // namespace gl
+}  // namespace eng

@@ -1,0 +1,222 @@
+#include "platform/window/src/ui_painter.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/touch_control.h"
+#include "platform/window/src/scene_renderer.h"
+#include "platform/window/ui_layout.h"
+
+namespace eng {
+
+namespace {
+
+ImU32 rgba(Color c) {
+  auto ch = [](float v) { return static_cast<int>(std::lround(clamp01(std::isfinite(v) ? v : 0) * 255)); };
+  return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
+}
+
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+
+// Rows and columns of the nine text anchors, 0..2 each (top/left first).
+int anchorRow(int a) { return a / 3; }
+int anchorColumn(int a) { return a % 3; }
+
+}  // namespace
+
+ImFont* UiPainter::fontFor(float pixels) const {
+  for (std::size_t i = 0; i < kFontSizes.size(); ++i)
+    if (fonts_[i] && kFontSizes[i] >= pixels) return fonts_[i];
+  for (std::size_t i = kFontSizes.size(); i-- > 0;)
+    if (fonts_[i]) return fonts_[i];
+  return ImGui::GetFont();
+}
+
+void UiPainter::text(ImDrawList& list, const char* begin, const char* end, float pixels, ImU32 color,
+                     const UiItem& item, int alignment, bool wrap) {
+  if (begin == end || !(pixels > 0.5f)) return;
+  ImFont* font = fontFor(pixels);
+  const float scale = pixels / font->FontSize;
+  const PixelRect& r = item.rect;
+  const float width = std::max(1.0f, r.size().x);
+  // Measure the lines first (wrapped at the rectangle's width), then place them.
+  float total = 0;
+  int lines = 0;
+  for (const char* s = begin; s < end;) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(end - s)));
+    if (!lineEnd) lineEnd = end;
+    const char* wrapAt = wrap ? font->CalcWordWrapPositionA(scale, s, lineEnd, width) : lineEnd;
+    if (wrapAt <= s) wrapAt = std::min(lineEnd, s + 1);
+    ++lines;
+    total += pixels;
+    s = wrapAt;
+    while (s < end && (*s == ' ' || *s == '\n')) {
+      const bool newline = *s == '\n';
+      ++s;
+      if (newline) break;
+    }
+  }
+  const int row = anchorRow(alignment), col = anchorColumn(alignment);
+  float y = row == 0 ? r.min.y : row == 1 ? r.center().y - total / 2 : r.max.y - total;
+  for (const char* s = begin; s < end && lines-- > 0;) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(end - s)));
+    if (!lineEnd) lineEnd = end;
+    const char* wrapAt = wrap ? font->CalcWordWrapPositionA(scale, s, lineEnd, width) : lineEnd;
+    if (wrapAt <= s) wrapAt = std::min(lineEnd, s + 1);
+    const char* shownEnd = wrapAt;
+    while (shownEnd > s && shownEnd[-1] == ' ') --shownEnd;
+    const float w = font->CalcTextSizeA(pixels, 1e9f, 0, s, shownEnd).x;
+    const float x = col == 0 ? r.min.x : col == 1 ? r.center().x - w / 2 : r.max.x - w;
+    list.AddText(font, pixels, ImVec2(std::round(x), std::round(y)), color, s, shownEnd);
+    y += pixels;
+    s = wrapAt;
+    while (s < end && (*s == ' ' || *s == '\n')) {
+      const bool newline = *s == '\n';
+      ++s;
+      if (newline) break;
+    }
+  }
+}
+
+void UiPainter::image(ImDrawList& list, const UiItem& item) {
+  const Image& im = *item.image;
+  const ImU32 col = rgba(im.color);
+  if ((col >> IM_COL32_A_SHIFT) == 0) return;
+  const PixelRect& r = item.rect;
+  if (im.type != ImageType::Filled) {
+    list.AddRectFilled(iv(r.min), iv(r.max), col);
+    return;
+  }
+  const float amount = clamp01(std::isfinite(im.fillAmount) ? im.fillAmount : 0);
+  if (amount <= 0) return;
+  const Vec2 size = r.size();
+  switch (im.fillMethod) {
+    case FillMethod::Horizontal: {
+      const bool fromRight = im.fillOrigin == 1;
+      const float w = size.x * amount;
+      list.AddRectFilled(ImVec2(fromRight ? r.max.x - w : r.min.x, r.min.y), ImVec2(fromRight ? r.max.x : r.min.x + w, r.max.y), col);
+      return;
+    }
+    case FillMethod::Vertical: {
+      const bool fromTop = im.fillOrigin == 1;
+      const float h = size.y * amount;
+      list.AddRectFilled(ImVec2(r.min.x, fromTop ? r.min.y : r.max.y - h), ImVec2(r.max.x, fromTop ? r.min.y + h : r.max.y), col);
+      return;
+    }
+    case FillMethod::Radial90:
+    case FillMethod::Radial180:
+    case FillMethod::Radial360: {
+      // A pie swept clockwise from the origin side, clipped to the rectangle.
+      const int origin = std::clamp(im.fillOrigin, 0, 3);
+      float sweep = 2 * kPi;
+      Vec2 centre = r.center();
+      float start = 0;  // screen angle, y down: 0 right, pi/2 down
+      if (im.fillMethod == FillMethod::Radial360) {
+        const float starts[4] = {kPi / 2, 0, -kPi / 2, kPi};  // bottom, right, top, left
+        start = starts[origin];
+      } else if (im.fillMethod == FillMethod::Radial180) {
+        sweep = kPi;
+        const Vec2 centres[4] = {{r.center().x, r.max.y}, {r.min.x, r.center().y}, {r.center().x, r.min.y}, {r.max.x, r.center().y}};
+        const float starts[4] = {kPi, -kPi / 2, 0, kPi / 2};
+        centre = centres[origin];
+        start = starts[origin];
+      } else {
+        sweep = kPi / 2;
+        const Vec2 corners[4] = {{r.min.x, r.max.y}, {r.min.x, r.min.y}, {r.max.x, r.min.y}, {r.max.x, r.max.y}};
+        const float starts[4] = {-kPi / 2, 0, kPi / 2, kPi};
+        centre = corners[origin];
+        start = starts[origin];
+      }
+      const float radius = std::sqrt(size.x * size.x + size.y * size.y);
+      const int steps = std::max(2, static_cast<int>(48 * amount * sweep / (2 * kPi)));
+      list.PushClipRect(iv(r.min), iv(r.max), true);
+      for (int i = 0; i < steps; ++i) {
+        const float a0 = start + sweep * amount * static_cast<float>(i) / static_cast<float>(steps);
+        const float a1 = start + sweep * amount * static_cast<float>(i + 1) / static_cast<float>(steps);
+        list.AddTriangleFilled(iv(centre), ImVec2(centre.x + std::cos(a0) * radius, centre.y + std::sin(a0) * radius),
+                               ImVec2(centre.x + std::cos(a1) * radius, centre.y + std::sin(a1) * radius), col);
+      }
+      list.PopClipRect();
+      return;
+    }
+  }
+}
+
+void UiPainter::paint(ImDrawList& list, const UiLayout& layout) {
+  for (const UiItem& item : layout.items()) {
+    const PixelRect& r = item.rect;
+    if (item.image && item.image->isActiveAndEnabled()) image(list, item);
+    if (item.toggle && item.toggle->isActiveAndEnabled() && !item.image) {
+      const float side = std::min(r.size().x, r.size().y);
+      const ImVec2 a(r.min.x, r.center().y - side / 2), b(r.min.x + side, r.center().y + side / 2);
+      list.AddRect(a, b, IM_COL32(230, 230, 230, 255), 0, 0, 2);
+      if (item.toggle->isOn) list.AddRectFilled(ImVec2(a.x + side * 0.2f, a.y + side * 0.2f), ImVec2(b.x - side * 0.2f, b.y - side * 0.2f), IM_COL32(230, 230, 230, 255));
+    }
+    if (item.scrollbar && item.scrollbar->isActiveAndEnabled()) {
+      const Scrollbar& s = *item.scrollbar;
+      if (!item.image) list.AddRectFilled(iv(r.min), iv(r.max), IM_COL32(40, 40, 40, 160));
+      const float size = clamp01(s.size), value = clamp01(s.value);
+      const bool vertical = s.direction == ScrollbarDirection::BottomToTop || s.direction == ScrollbarDirection::TopToBottom;
+      const bool reversed = s.direction == ScrollbarDirection::RightToLeft || s.direction == ScrollbarDirection::TopToBottom;
+      const float len = vertical ? r.size().y : r.size().x;
+      const float handle = std::max(4.0f, len * size);
+      float at = (len - handle) * value;
+      // Bottom-to-top starts at the bottom, which is the far end in y-down pixels.
+      if (vertical != reversed) at = len - handle - at;
+      const ImVec2 a = vertical ? ImVec2(r.min.x, r.min.y + at) : ImVec2(r.min.x + at, r.min.y);
+      const ImVec2 b = vertical ? ImVec2(r.max.x, r.min.y + at + handle) : ImVec2(r.min.x + at + handle, r.max.y);
+      list.AddRectFilled(a, b, IM_COL32(220, 220, 220, 230));
+    }
+    if (item.touch && item.touch->isActiveAndEnabled()) {
+      const TouchControl& t = *item.touch;
+      const ImU32 ring = IM_COL32(255, 255, 255, t.pressed() ? 200 : 110);
+      if (t.kind == TouchControlKind::Stick) {
+        const float radius = std::min(r.size().x, r.size().y) / 2;
+        list.AddCircle(iv(r.center()), radius, ring, 32, 3);
+      } else if (t.kind == TouchControlKind::Button && !item.image) {
+        list.AddCircleFilled(iv(r.center()), std::min(r.size().x, r.size().y) / 2, IM_COL32(255, 255, 255, t.pressed() ? 120 : 60), 32);
+        const std::string& name = t.button;
+        if (!item.hasTextBelow && !name.empty())
+          text(list, name.data(), name.data() + name.size(), std::max(12.0f, 16 * item.scale), IM_COL32(255, 255, 255, 230), item,
+               static_cast<int>(TextAnchor::MiddleCenter), true);
+      }
+    }
+    if (item.button && item.button->isActiveAndEnabled() && !item.hasTextBelow) {
+      // A button without a label of its own shows its name, so every action can be found.
+      const std::string& name = item.object->name();
+      const bool dark = item.image && item.image->color.r + item.image->color.g + item.image->color.b > 1.5f;
+      const ImU32 col = item.button->interactable ? (dark ? IM_COL32(20, 20, 20, 255) : IM_COL32(240, 240, 240, 255))
+                                                  : IM_COL32(128, 128, 128, 255);
+      text(list, name.data(), name.data() + name.size(), std::max(11.0f, 16 * item.scale), col, item,
+           static_cast<int>(TextAnchor::MiddleCenter), true);
+    }
+    if (item.text && item.text->isActiveAndEnabled()) {
+      const Text& t = *item.text;
+      text(list, t.text.data(), t.text.data() + t.text.size(), static_cast<float>(t.fontSize) * item.scale,
+           rgba(times(t.color, t.materialColor)), item, static_cast<int>(t.alignment), true);
+    }
+  }
+}
+
+void UiPainter::paintWorldLabels(ImDrawList& list, Engine& engine, const gl::SceneRenderer& view) {
+  for (Component* c : engine.liveComponents(TypeInfo::of<TextMesh>())) {
+    if (c->destroyed() || &c->gameObject().engine() != &engine) continue;
+    auto* t = static_cast<TextMesh*>(c);
+    if (!t->isActiveAndEnabled() || t->text.empty()) continue;
+    Vec2 at;
+    if (!view.project(t->transform().position(), at)) continue;
+    const float pixels = static_cast<float>(t->fontSize > 0 ? t->fontSize : 20) * std::max(0.25f, t->characterSize);
+    UiItem item;
+    item.rect = {at, at};
+    text(list, t->text.data(), t->text.data() + t->text.size(), pixels, rgba(t->color), item, static_cast<int>(t->anchor), false);
+  }
+}
+
+}  // namespace eng

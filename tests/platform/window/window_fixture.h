@@ -1,0 +1,73 @@
+#pragma once
+// A small window over a test engine, for the windowed backend's tests under Xvfb
+// (scripts/with-display.sh). Without an X server the tests skip and say why.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/window/window.h"
+#include "tests/support/fixture.h"
+
+namespace eng::testing {
+
+struct Pixel {
+  int r = 0, g = 0, b = 0;
+};
+
+class WindowTest : public EngineTest {
+ protected:
+  static constexpr int kWidth = 320, kHeight = 240;
+
+  void openWindow() {
+    WindowOptions o;
+    o.width = kWidth;
+    o.height = kHeight;
+    o.vsync = false;
+    o.audio = false;
+    o.resizable = false;
+    o.runCommand = runCommand;
+    o.bindings = bindings;
+    std::string error;
+    window = GameWindow::open(engine, o, error);
+    if (!window) {
+      const char* none = std::getenv("BREACHLINE_NO_DISPLAY");
+      const char* display = std::getenv("DISPLAY");
+      if (none || !display || !*display)
+        GTEST_SKIP() << "windowed tests skipped: no X server could be started ("
+                     << (none ? none : "DISPLAY is not set; run them through scripts/with-display.sh") << ")";
+      FAIL() << "an X server is there, but no window opened: " << error;
+    }
+  }
+
+  // Steps and draws n frames, then reads the picture back.
+  void drawFrames(int n = 2) {
+    for (int i = 0; i < n; ++i) {
+      window->processEvents();
+      window->frame(kFrame);
+    }
+    int w = 0, h = 0;
+    ASSERT_TRUE(window->readPixels(pixels, w, h));
+    ASSERT_EQ(w, window->width());
+    ASSERT_EQ(h, window->height());
+  }
+
+  // x, y in window pixels from the top-left.
+  Pixel at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(window->width()) +
+                           static_cast<std::size_t>(x)) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+  }
+
+  std::function<std::string(std::string_view)> runCommand;
+  std::span<const KeyBinding> bindings;
+  std::unique_ptr<GameWindow> window;
+  std::vector<std::uint8_t> pixels;
+};
+
+}  // namespace eng::testing
