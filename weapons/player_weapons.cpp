@@ -152,7 +152,6 @@ void PlayerWeapons::GiveAllWeaponsAndAmmo() {
   std::vector<WeaponBehavior*> all;
   gameObject().getComponentsInChildren(all, true);
   for (WeaponBehavior* w : all) {
-    if (w->unarmed) continue;  // empty hands stay out of the cycle once a weapon is drawn
     w->haveWeapon = true;
     w->ammo = w->maxAmmo;
   }
