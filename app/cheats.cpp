@@ -7,7 +7,7 @@
 
 #include "app/console.h"
 #include "app/text.h"
-#include "content/weapon_catalogue.h"
+#include "weapons/weapon_catalogue.h"
 #include "core/scene_names.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"

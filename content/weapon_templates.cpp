@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "content/weapon_catalogue.h"
+#include "weapons/weapon_catalogue.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"

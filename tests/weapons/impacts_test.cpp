@@ -7,7 +7,7 @@
 
 #include "characters/health_script.h"
 #include "characters/hit_box.h"
-#include "content/weapon_catalogue.h"
+#include "weapons/weapon_catalogue.h"
 #include "tests/weapons/weapons_rig.h"
 #include "weapons/arrow_object.h"
 #include "weapons/breakable_object.h"

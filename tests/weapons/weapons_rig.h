@@ -10,7 +10,7 @@
 
 #include "core/layers.h"
 #include "content/player_rig.h"
-#include "content/weapon_catalogue.h"
+#include "weapons/weapon_catalogue.h"
 #include "content/weapon_templates.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"

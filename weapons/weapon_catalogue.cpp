@@ -1,4 +1,4 @@
-#include "content/weapon_catalogue.h"
+#include "weapons/weapon_catalogue.h"
 
 namespace weapon_catalogue {
 
