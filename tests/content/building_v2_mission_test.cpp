@@ -1,0 +1,147 @@
+// A mission played in the real mission scene the way a player meets it: pausing, result
+// screens, missions that end in their first seconds, and the clocks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "characters/health_script.h"
+#include "content/bootstrap.h"
+#include "content/building_v2.h"
+#include "content/scenes.h"
+#include "core/game_manager.h"
+#include "core/settings_keys.h"
+#include "missions/game_controller.h"
+#include "missions/objectives.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui.h"
+#include "player/fps_player.h"
+#include "tests/support/fixture.h"
+#include "weapons/player_weapons.h"
+
+namespace {
+
+using eng::GameObject;
+
+class MissionScene : public eng::testing::EngineTest {
+ protected:
+  MissionScene() {
+    GameManager& gm = GameManager::Instance();
+    gm.KilledEnemiesCount = gm.HeadShotCount = gm.BombDiffuseCount = gm.PlayerKillCount = gm.EnemyKillCount = 0;
+    registerAllScenes(engine);
+    engine.registerScene("LevelSelection", [](eng::Engine& e) { ensurePersistentObjects(e); });
+  }
+  void load(int mission) {
+    engine.setTimeScale(1);
+    engine.settings().setInt(keys::Level, mission);
+    engine.loadSceneNow(kBuildingV2Scene);
+  }
+  GameController& gc() { return *engine.findComponent<GameController>(); }
+  FPSPlayer& player() { return *gc().FpsPlyer->getComponent<FPSPlayer>(); }
+  static bool shown(const eng::ObjectRef& o) { return o && o->activeSelf(); }
+
+  // The two ways a mission ends: the last enemy of the mission killed, or the player killed.
+  void win() {
+    GameObject* level = gc().Levels[static_cast<std::size_t>(engine.settings().getInt(keys::Level))].get();
+    for (int i = 0; i < gc().TotalLevelEnemies; ++i)
+      engine.createObject("Soldier " + std::to_string(i), level).addComponent<Brisvane::HealthScript>().Damage(150);
+    frames(1);
+  }
+  void die() { player().ApplyDamage(1000, nullptr, false); }
+
+  // Ad requests that reached the ad sequence (the process's very first one is skipped silently).
+  std::size_t adRequests() const {
+    std::size_t n = 0;
+    for (const auto& l : logs.lines()) n += l.text.rfind("ad sequence count", 0) == 0;
+    return n;
+  }
+  std::size_t playsOf(const std::string& clip) {
+    std::size_t n = 0;
+    for (const auto& p : engine.ensureModule<eng::AudioSystem>().plays()) n += p.clip == clip;
+    return n;
+  }
+};
+
+// Pausing during the banner still delays the result screen; once a result screen shows, the
+// pause button is gone and neither pausing nor resuming touches the stopped game.
+TEST_F(MissionScene, AResultScreenCannotBePausedOrResumed) {
+  struct Case {
+    const char* outcome;
+    bool won;
+  };
+  for (const Case& k : {Case{"won", true}, Case{"lost", false}}) {
+    SCOPED_TRACE(k.outcome);
+    load(0);
+    seconds(2.1);
+    GameController& c = gc();
+    if (k.won) win();
+    else die();
+    ASSERT_TRUE(c.isFinishedLevel);
+    const eng::ObjectRef& screen = k.won ? c.SuccessScreen : c.LevelFail;
+
+    seconds(1.0);
+    ASSERT_EQ(eng::clickButton(engine, "PauseGame"), eng::ClickResult::Clicked);
+    frames(300);
+    EXPECT_FALSE(shown(screen));
+    ASSERT_EQ(eng::clickButton(engine, "ResumeGame"), eng::ClickResult::Clicked);
+    seconds(2.6);
+    ASSERT_TRUE(shown(screen));
+    ASSERT_EQ(engine.timeScale(), 0.0f);
+
+    EXPECT_EQ(eng::clickButton(engine, "PauseGame"), eng::ClickResult::Inactive);
+    const std::size_t ads = adRequests();
+    c.PauseGame();
+    EXPECT_FALSE(shown(c.PauseScreen));
+    EXPECT_EQ(adRequests(), ads);
+    c.ResumeGame();
+    EXPECT_EQ(engine.timeScale(), 0.0f);
+    EXPECT_FALSE(shown(c.CrosshairCanvs));
+    EXPECT_FALSE(shown(c.MiniMap));
+    EXPECT_TRUE(shown(screen));
+
+    // The screen's own exits still leave.
+    ASSERT_EQ(eng::clickButton(engine, k.won ? "replay" : "replay (fail)"), eng::ClickResult::Clicked);
+    frames(1);
+    EXPECT_EQ(engine.timeScale(), 1.0f);
+    EXPECT_FALSE(gc().isFinishedLevel);
+  }
+}
+
+// A mission lost in its first two seconds (a death before the level content comes in) stays
+// lost: no level content, no companion, no bomb countdown, no good-luck line and no weapon come
+// back behind the defeat banner, and the banner is not under the set-up cover.
+TEST_F(MissionScene, AMissionLostInItsFirstSecondsStaysEnded) {
+  constexpr int kBombMission = 2;
+  load(kBombMission);
+  seconds(0.5);
+  GameController& c = gc();
+  auto* weapons = engine.findComponent<PlayerWeapons>();
+  ASSERT_NE(weapons, nullptr);
+  const int slotBefore = weapons->currentWeapon;
+  auto* countdown = c.Levels[kBombMission]->getComponentInChildren<BombTimeController>(true);
+  ASSERT_NE(countdown, nullptr);
+  die();
+  ASSERT_TRUE(c.isFinishedLevel);
+  EXPECT_FALSE(shown(c.BlankSscreen));
+  EXPECT_TRUE(shown(c.DefeatEffect));
+
+  seconds(3.0);
+  EXPECT_FALSE(shown(c.Levels[kBombMission]));
+  EXPECT_FALSE(shown(c.CompanionAi));
+  EXPECT_EQ(countdown->timer, 200.0f);
+  EXPECT_EQ(playsOf("GoodLuck"), 0u);
+  EXPECT_EQ(weapons->currentWeapon, slotBefore);
+  EXPECT_FALSE(logs.contains("SHowWeapon1"));
+  EXPECT_FALSE(shown(c.BlankSscreen));
+  EXPECT_TRUE(shown(c.DefeatEffect));
+
+  seconds(0.6);
+  EXPECT_TRUE(shown(c.LevelFail));
+  EXPECT_FALSE(shown(c.Levels[kBombMission]));
+  EXPECT_FALSE(shown(c.CompanionAi));
+}
+
+}  // namespace
