@@ -226,7 +226,7 @@ void GameController::timerStep() {
     startFailure();
     return;
   }
-  timer -= engine().time().deltaTime;
+  clock_.step(timer, engine().time().deltaTime);
   clock_text::show(timer, min, sec, minsString, secString, time.get());
 }
 

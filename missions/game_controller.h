@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "core/countdown.h"
 #include "core/scene_controller.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -144,6 +145,7 @@ class GameController : public eng::Behaviour<GameController>, public SceneContro
   // the screen's exits.
   bool resultShown_ = false;
   eng::ObjectRef pauseButton_;
+  Countdown clock_;  // `timer` in full precision
   eng::Ref<PlayerWeapons> weapons_;
   eng::Ref<FPSPlayer> player_;
   eng::Ref<eng::AudioSource> voice_;  // the good-luck line and the voice hint

@@ -2,6 +2,8 @@
 // screens, missions that end in their first seconds, and the clocks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,68 @@ TEST_F(MissionScene, AMissionLostInItsFirstSecondsStaysEnded) {
   EXPECT_TRUE(shown(c.LevelFail));
   EXPECT_FALSE(shown(c.Levels[kBombMission]));
   EXPECT_FALSE(shown(c.CompanionAi));
+}
+
+// The mission clock counts game time exactly at any frame rate: 2000 s last 2000 s, and the
+// display shows the whole seconds left all the way down.
+TEST_F(MissionScene, TheMissionTimerLastsItsTwoThousandSecondsAtAnyFrameRate) {
+  struct Mark {
+    double at;  // seconds into the mission
+    const char* shows;
+  };
+  const Mark marks[] = {{600.5, "23 : 19"}, {1990.5, "00 : 09"}};
+  for (const int fps : {30, 60, 120}) {
+    SCOPED_TRACE(std::to_string(fps) + " fps");
+    const float dt = 1.0f / static_cast<float>(fps);
+    load(0);
+    frames(1, dt);
+    GameController& c = gc();
+    player().invulnerable = true;
+    const eng::Time& t = engine.time();
+    // The mission started with the scene, and the first frame already counted.
+    std::size_t mark = 0;
+    while (!c.isFinishedLevel && t.timeSinceLevelLoad < 2010) {
+      frames(1, dt);
+      if (mark < std::size(marks) && t.timeSinceLevelLoad >= marks[mark].at) {
+        EXPECT_EQ(c.time->text, marks[mark].shows) << "at " << t.timeSinceLevelLoad;
+        ++mark;
+      }
+      if (!c.isFinishedLevel && std::fmod(t.timeSinceLevelLoad, 250.0) < dt) {
+        ASSERT_NEAR(c.timer, 2000 - t.timeSinceLevelLoad, 1e-3) << "at " << t.timeSinceLevelLoad;
+      }
+    }
+    ASSERT_TRUE(c.isFinishedLevel);
+    EXPECT_NEAR(t.timeSinceLevelLoad, 2000.0, 1.5 * dt);
+    EXPECT_TRUE(shown(c.DefeatEffect));
+    EXPECT_EQ(c.time->text, "00 : 00");
+  }
+}
+
+// The bomb's countdown of a bomb mission starts with the level content (2 s into the mission)
+// and fails the mission when its 200 s are up, to the frame.
+TEST_F(MissionScene, TheBombCountdownLastsItsTwoHundredSecondsAtAnyFrameRate) {
+  constexpr int kBombMission = 7;
+  for (const int fps : {30, 60, 120}) {
+    SCOPED_TRACE(std::to_string(fps) + " fps");
+    const float dt = 1.0f / static_cast<float>(fps);
+    load(kBombMission);
+    GameController& c = gc();
+    player().invulnerable = true;
+    auto* countdown = c.Levels[kBombMission]->getComponentInChildren<BombTimeController>(true);
+    ASSERT_NE(countdown, nullptr);
+    const eng::Time& t = engine.time();
+    double started = -1;
+    while (!c.isFinishedLevel && t.timeSinceLevelLoad < 220) {
+      frames(1, dt);
+      if (started < 0 && countdown->isActiveAndEnabled()) started = t.timeSinceLevelLoad;
+    }
+    ASSERT_TRUE(c.isFinishedLevel);
+    ASSERT_GT(started, 0);
+    EXPECT_NEAR(started, 2.0, 1.5 * dt);
+    // Activated during a frame's delayed calls, the countdown takes its first delta a frame later.
+    EXPECT_NEAR(t.timeSinceLevelLoad - started, 200.0, 1.5 * dt);
+    EXPECT_EQ(countdown->time->text, "00 : 00");
+  }
 }
 
 }  // namespace
