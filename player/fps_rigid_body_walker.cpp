@@ -258,7 +258,7 @@ void FPSRigidBodyWalker::updateFriction() {
   }
 }
 
-void FPSRigidBodyWalker::jumpAndLanding(const InputControl& in, float t) {
+void FPSRigidBodyWalker::jumpAndLanding(const InputControl& in, float t, bool controls) {
   FPSPlayer* player = FPSPlayerComponent.get();
   if (grounded && jumping) {
     if (t > jumpTimer + 0.1f) {
@@ -268,7 +268,7 @@ void FPSRigidBodyWalker::jumpAndLanding(const InputControl& in, float t) {
       jumpBtn = false;
       jumping = false;
     }
-  } else if (grounded && !jumping && allowJumping) {
+  } else if (grounded && !jumping && allowJumping && controls) {
     const WeaponBehavior* weapon = WeaponBehaviorComponent.get();
     const bool aimed = player && player->zoomed;
     const bool aimAllows = !aimed || (weapon && weapon->canJumpZoom);
@@ -318,14 +318,18 @@ void FPSRigidBodyWalker::update() {
 
   if (in.reloadPress) reloadLatch_ = true;
 
-  const Room room = clearance(r);
-  crouchControl(in, room, t);
-  proneControl(in, room, t);
-
-  if (in.jumpHold && (crouched || prone) && room.standFromProne) {
-    crouched = prone = false;
-    camDampSpeed = 0.2f;
-    lastProneTime = lastCrouchTime = landStartTime = t;
+  // The dead take no control: no posture change and no jump (the landing of a jump in flight
+  // still happens).
+  const bool controls = alive();
+  const Room room = controls ? clearance(r) : Room{};
+  if (controls) {
+    crouchControl(in, room, t);
+    proneControl(in, room, t);
+    if (in.jumpHold && (crouched || prone) && room.standFromProne) {
+      crouched = prone = false;
+      camDampSpeed = 0.2f;
+      lastProneTime = lastCrouchTime = landStartTime = t;
+    }
   }
 
   // How far the camera stands above the body tells whether it has risen from a posture.
@@ -344,7 +348,7 @@ void FPSRigidBodyWalker::update() {
 
   moving = std::fabs(inputY) > 0.15f || std::fabs(inputX) > 0.15f;
   updateFriction();
-  jumpAndLanding(in, t);
+  jumpAndLanding(in, t, controls);
 }
 
 // --- each physics step -----------------------------------------------------------------------

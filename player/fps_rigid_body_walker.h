@@ -241,7 +241,7 @@ class FPSRigidBodyWalker : public eng::Behaviour<FPSRigidBodyWalker> {
   Room clearance(float r) const;
   void crouchControl(const InputControl& in, const Room& room, float now);
   void proneControl(const InputControl& in, const Room& room, float now);
-  void jumpAndLanding(const InputControl& in, float now);
+  void jumpAndLanding(const InputControl& in, float now, bool controls);
   void updateFriction();
 
   void inputTargets(const InputControl& in, float now, float dt, float pitch);

@@ -591,6 +591,29 @@ TEST_F(WalkerTest, OnlyTheLivingDriveAndLook) {
   }
 }
 
+// Killed through the damage path, the player takes no more control: a jump tap, a crouch or a
+// prone press leaves the body where and as it lies.
+TEST_F(WalkerTest, TheDeadNeitherJumpNorChangePosture) {
+  for (const char* button : {"Jump", "Crouch", "Prone"}) {
+    SCOPED_TRACE(button);
+    load(ml::kFlatStart);
+    rig.vitals->ApplyDamage(150, nullptr, false);
+    ASSERT_LT(rig.vitals->hitPoints, 1.0f);
+    seconds(1.0f);  // the capsule has dropped to its lying height
+    clearCamTriggers();
+    const int jumpSounds = playsOf("Jump");
+    const float y0 = pos().y;
+    tap(button);
+    seconds(1.0f);
+    EXPECT_FALSE(w().jumping);
+    EXPECT_FALSE(camTrigger("CamJump"));
+    EXPECT_EQ(playsOf("Jump"), jumpSounds);
+    EXPECT_NEAR(pos().y, y0, 0.02f);
+    EXPECT_FALSE(w().crouched);
+    EXPECT_FALSE(w().prone);
+  }
+}
+
 // --- leaning and platforms ------------------------------------------------------------------
 
 TEST_F(WalkerTest, Leaning) {
