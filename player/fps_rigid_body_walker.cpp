@@ -296,6 +296,8 @@ void FPSRigidBodyWalker::jumpAndLanding(const InputControl& in, float t, bool co
 
 void FPSRigidBodyWalker::update() {
   if (!started_) return;
+  // Paused: no control is taken, so a tap on the paused screen does nothing at the resume.
+  if (!(engine().time().timeScale > 0)) return;
   InputControl* inPtr = InputComponent.get();
   eng::CapsuleCollider* cap = capsule.get();
   FPSPlayer* player = FPSPlayerComponent.get();

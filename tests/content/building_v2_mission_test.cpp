@@ -2,6 +2,7 @@
 // screens, missions that end in their first seconds, and the clocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -18,9 +19,11 @@
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/input/input.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
 #include "player/fps_player.h"
+#include "player/fps_rigid_body_walker.h"
 #include "tests/support/fixture.h"
 #include "weapons/player_weapons.h"
 
@@ -144,6 +147,37 @@ TEST_F(MissionScene, AMissionLostInItsFirstSecondsStaysEnded) {
   EXPECT_TRUE(shown(c.LevelFail));
   EXPECT_FALSE(shown(c.Levels[kBombMission]));
   EXPECT_FALSE(shown(c.CompanionAi));
+}
+
+// A jump tapped on the paused game does nothing: no sound while paused and no jump at the
+// resume.
+TEST_F(MissionScene, AJumpTappedWhilePausedIsNotKept) {
+  load(0);
+  seconds(2.5);
+  GameController& c = gc();
+  auto* walker = c.FpsPlyer->getComponent<FPSRigidBodyWalker>();
+  ASSERT_TRUE(walker->grounded);
+  const float y0 = c.FpsPlyer->transform().position().y;
+  const std::size_t jumps = playsOf("Jump");
+  ASSERT_EQ(eng::clickButton(engine, "PauseGame"), eng::ClickResult::Clicked);
+  eng::ScriptedInput script(engine.input());
+  script.press("Jump");
+  frames(10);
+  EXPECT_EQ(playsOf("Jump"), jumps);
+  ASSERT_EQ(eng::clickButton(engine, "ResumeGame"), eng::ClickResult::Clicked);
+  float highest = y0;
+  for (int i = 0; i < 60; ++i) {
+    frames(1);
+    highest = std::max(highest, c.FpsPlyer->transform().position().y);
+  }
+  EXPECT_FALSE(walker->jumping);
+  EXPECT_EQ(playsOf("Jump"), jumps);
+  EXPECT_LT(highest, y0 + 0.05f);
+  // The game goes on taking jumps.
+  script.press("Jump");
+  frames(10);
+  EXPECT_TRUE(walker->jumping);
+  EXPECT_EQ(playsOf("Jump"), jumps + 1);
 }
 
 // The mission clock counts game time exactly at any frame rate: 2000 s last 2000 s, and the
