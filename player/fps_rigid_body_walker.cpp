@@ -33,6 +33,16 @@ constexpr int kCamLand = eng::Animator::stringToHash("CamLand");
 // Walking onto a moving object parents the player only from a contact this close to upright.
 constexpr float kPlatformContactAngle = 70;
 
+// Landing: a step that moved the body down by more than this is checked for having gone into
+// what it hit; less than kLandingTolerance into it is left to the contact solver.
+constexpr float kLandingMinTravel = 0.001f;
+constexpr float kLandingTolerance = 0.001f;
+// The body is put this far into the surface: the contact solver holds a body that touches, but
+// not one that hovers a hair above (it would fall through by a step's gravity first).
+constexpr float kLandingContactDepth = 0.0005f;
+// Surfaces facing less upwards than this are walls, which the contacts handle alone.
+constexpr float kLandingMinNormalY = 0.1f;
+
 }  // namespace
 
 // --- start ---------------------------------------------------------------------------------
@@ -47,6 +57,8 @@ void FPSRigidBodyWalker::onEnable() {
   if (!leanCol)
     if (eng::GameObject* lean = leanObj.get()) leanCol = lean->getComponent<eng::CapsuleCollider>();
   if (!sphereCol) sphereCol = getComponent<eng::SphereCollider>();
+  // Deactivating the object stops routines; back from that, landings are watched again.
+  if (started_ && !isRunning(landings_)) landings_ = startRoutine(landings());
 }
 
 void FPSRigidBodyWalker::start() {
@@ -106,6 +118,7 @@ void FPSRigidBodyWalker::start() {
     cap->material = playerPhysicMaterial;
   }
   lowpos = transform().position().y;
+  landings_ = startRoutine(landings());
   switch (sprintMode) {
     case sprintType::hold: sprintDelay = 0; break;
     case sprintType::toggle: sprintDelay = 999; break;
@@ -819,6 +832,7 @@ void FPSRigidBodyWalker::fixedUpdate() {
     sweepHeight = pos + upVec * (r * (crouched ? 0.5f : 0.75f));
   }
   velocity = rb->velocity();
+  stepStartY_ = pos.y;
 
   // 2. Input targets, while alive.
   if (alive()) inputTargets(in, t, dt, pitch);
@@ -875,6 +889,45 @@ eng::GameObject* FPSRigidBodyWalker::platformOf(const eng::Collision& c) const {
 }
 
 bool FPSRigidBodyWalker::isPlatform(const eng::Collision& c) const { return platformOf(c) != nullptr; }
+
+// A falling body covers up to a physics step of travel in one step and comes to rest inside what
+// it lands on, to be pushed out over the next steps (the view dipping with it). Right after each
+// step that moved the body down, before anything sees the pose, a body that went into a surface
+// is put on it and loses the speed it had into it: it lands on the surface at any falling speed.
+// The check looks down from inside the body with a sphere a little smaller than the capsule's
+// bottom, so that walls the body touches are not taken for the ground.
+eng::Routine FPSRigidBodyWalker::landings() {
+  for (;;) {
+    co_await eng::nextPhysicsStep();
+    landOnSurface();
+  }
+}
+
+void FPSRigidBodyWalker::landOnSurface() {
+  eng::Rigidbody* rb = RigidbodyComponent.get();
+  const eng::CapsuleCollider* cap = capsule.get();
+  if (!rb || !cap || !physics_ || rb->isKinematic || climbing || swimming) return;
+  const float travel = stepStartY_ - transform().position().y;  // down, during the step that just ran
+  if (!(travel > kLandingMinTravel)) return;
+  const float r = cap->radius;
+  const float rs = capsuleCheckRadius;
+  const eng::Bounds box = cap->bounds();
+  const Vec3 foot(box.center.x, box.min().y + r, box.center.z);  // centre of the bottom sphere
+  // From as high as the body can have sunk (never more than the step's travel), but from inside
+  // the capsule, where nothing else can be.
+  const float lift = std::min(travel + 0.05f, std::max(cap->height - 2 * r, 0.0f) + (r - rs));
+  eng::RaycastHit hit;
+  if (!physics_->sphereCast(foot + upVec * lift, rs, -upVec, hit, lift + (r - rs), clipMask, eng::QueryTriggers::Ignore))
+    return;
+  const Vec3 n = hit.normal;
+  if (!(n.y > kLandingMinNormalY)) return;
+  const float raise = lift - hit.distance + (r - rs) / n.y - kLandingContactDepth;
+  if (!(raise > kLandingTolerance)) return;
+  rb->setPosition(transform().position() + upVec * raise);
+  Vec3 v = rb->velocity();
+  const float into = eng::dot(v, n);
+  if (into < 0) rb->setVelocity(v - n * into);
+}
 
 void FPSRigidBodyWalker::onCollisionEnter(const eng::Collision& collision) {
   if (!started_) return;

@@ -12,6 +12,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/routine.h"
 #include "platform/base/math.h"
 #include "platform/physics/types.h"
 
@@ -265,10 +266,14 @@ class FPSRigidBodyWalker : public eng::Behaviour<FPSRigidBodyWalker> {
   float lookPitch() const;
   float now() const;
   bool isPlatform(const eng::Collision& c) const;
+  eng::Routine landings();
+  void landOnSurface();
   eng::GameObject* platformOf(const eng::Collision& c) const;
 
   eng::PhysicsWorld* physics_ = nullptr;  // the engine's module; lives as long as the engine
   bool started_ = false;
   bool reloadLatch_ = false;     // a reload press waiting for the next physics step
   bool lookOffByWalker_ = false;  // the look was switched off at death, back on when alive
+  eng::RoutineHandle landings_;  // puts a falling body on what it lands on, after every step
+  float stepStartY_ = 0;         // the body's height as the physics step began
 };

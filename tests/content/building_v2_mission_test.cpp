@@ -180,6 +180,29 @@ TEST_F(MissionScene, AJumpTappedWhilePausedIsNotKept) {
   EXPECT_EQ(playsOf("Jump"), jumps + 1);
 }
 
+// A jump on a storey of the building comes down on the slab, not into it.
+TEST_F(MissionScene, AJumpOnAStoreyLandsOnTheSlab) {
+  constexpr int kStoreyMission = 5;  // starts on the first storey
+  load(kStoreyMission);
+  seconds(2.5);
+  GameObject& body = *gc().FpsPlyer;
+  auto* walker = body.getComponent<FPSRigidBodyWalker>();
+  ASSERT_TRUE(walker->grounded);
+  const float rest = body.transform().position().y;
+  eng::ScriptedInput script(engine.input());
+  script.press("Jump");
+  frames(5);
+  ASSERT_TRUE(walker->jumping);
+  float lowest = rest;
+  for (int i = 0; i < 120; ++i) {
+    frames(1);
+    lowest = std::min(lowest, body.transform().position().y);
+  }
+  EXPECT_FALSE(walker->jumping);
+  EXPECT_GT(lowest, rest - 0.005f);
+  EXPECT_NEAR(body.transform().position().y, rest, 0.002f);
+}
+
 // The mission clock counts game time exactly at any frame rate: 2000 s last 2000 s, and the
 // display shows the whole seconds left all the way down.
 TEST_F(MissionScene, TheMissionTimerLastsItsTwoThousandSecondsAtAnyFrameRate) {

@@ -1,6 +1,7 @@
 // The walker on the movement test level with the real physics, driven through the input kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -108,6 +109,45 @@ TEST_F(WalkerTest, WalkingOffLedges) {
     EXPECT_LE(damage, c.maxDamage);
     EXPECT_EQ(playsOf("Land") - landsBefore, c.landSound ? 1 : 0);
     EXPECT_EQ(camTrigger("CamLand"), c.landSound);
+  }
+}
+
+// Whatever the falling speed, the body comes down on the floor, not into it: no frame shows it
+// (or the view) below where it then rests.
+TEST_F(WalkerTest, LandingsStayOnTheSurface) {
+  struct Case {
+    const char* name;
+    Vec3 start;
+    bool jump;  // else walk off the ledge ahead
+  };
+  const Case cases[] = {
+      {"a jump on the spot", ml::kFlatStart, true},
+      {"a 1.5 m ledge", ml::kShortLedgeStart, false},
+      {"a 4 m ledge", ml::kMidLedgeStart, false},
+      {"the 12 m tower", ml::kTowerStart, false},
+  };
+  eng::GameObject* view = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.start, 1);
+    w().fallDamageMultiplier = 0;  // the tower's fall would kill the player
+    view = &rig.camera->gameObject();
+    const float restY = ml::kStandHeight;
+    const float restView = view->transform().position().y - pos().y + restY;
+    if (c.jump) script.press("Jump");
+    else script.hold("Forward");
+    ASSERT_TRUE(runUntil([&] { return !w().grounded; }, 2));
+    script.release("Forward");
+    float lowest = pos().y, lowestView = view->transform().position().y;
+    for (int i = 0; i < 150; ++i) {
+      frames(1);
+      lowest = std::min(lowest, pos().y);
+      lowestView = std::min(lowestView, view->transform().position().y);
+    }
+    EXPECT_TRUE(w().grounded);
+    EXPECT_NEAR(pos().y, restY, 0.002f);
+    EXPECT_GT(lowest, restY - 0.005f);
+    EXPECT_GT(lowestView, restView - 0.005f);
   }
 }
 
