@@ -744,7 +744,16 @@ void FPSRigidBodyWalker::drive(const InputControl& in) {
   moveDirection = transform().transformDirection(Vec3(inputXSmoothed * limitStrafeSpeed, 0, inputYSmoothed * limitStrafeSpeed)) *
                   (speed * speedAmtX * speedAmtY * crouchSpeedAmt * proneSpeedAmt * zoomSpeedAmt);
   // On a surface too steep to stand on the body slides without drive.
-  if (capsuleTooSteep && rayTooSteep && !climbing && !swimming) return;
+  if (capsuleTooSteep && rayTooSteep && !climbing && !swimming) {
+    steepRefused_ = steepCollider_;
+    steepRefusedAway_ = steepAway_;
+    return;
+  }
+  // Slid back to its foot, the body is not driven up it again while it touches it.
+  if (steepRefused_ && !climbing && !swimming) {
+    const float into = eng::dot(moveDirection, steepRefusedAway_);
+    if (into < 0) moveDirection -= steepRefusedAway_ * into;
+  }
   const float maxChange = float(maxVelocityChange);
   velocityChange = moveDirection - velocity;
   velocityChange.x = eng::clamp(velocityChange.x, -maxChange, maxChange);
@@ -869,6 +878,9 @@ void FPSRigidBodyWalker::fixedUpdate() {
 
   // 15.-17.
   drive(in);
+  // The contacts of the coming step say afresh whether the body is on a too-steep surface.
+  capsuleTooSteep = steepSeen_;
+  steepSeen_ = false;
   gravityStep(in, t, dt);
   Vec3 v = rb->velocity();
   if (v.y > verticalSpeedLimit) {
@@ -956,8 +968,13 @@ void FPSRigidBodyWalker::onCollisionStay(const eng::Collision& collision) {
   for (const eng::ContactPoint& contact : collision.contacts) {
     if (!(contact.point.y < limit)) continue;
     lowpos = std::min(lowpos, contact.point.y);
-    // Pushed up a surface too steep to stand on by more than 0.2 since first touching it.
-    capsuleTooSteep = eng::angle(contact.normal, upVec) > float(slopeLimit) && !inWater && lowpos < low - 0.2f;
+    // Pushed up a surface too steep to stand on by more than 0.2 since first touching it. Any
+    // such contact of the step counts, whatever else the body touches.
+    if (eng::angle(contact.normal, upVec) > float(slopeLimit) && !inWater && lowpos < low - 0.2f) {
+      capsuleTooSteep = steepSeen_ = true;
+      steepCollider_ = collision.collider;
+      steepAway_ = Vec3(contact.normal.x, 0, contact.normal.z).normalized();
+    }
   }
 }
 
@@ -976,6 +993,6 @@ void FPSRigidBodyWalker::onCollisionExit(const eng::Collision& collision) {
     playerParented = false;
   }
   parentState = false;
-  capsuleTooSteep = false;
   lowpos = transform().position().y;
+  if (collision.collider && collision.collider == steepRefused_.get()) steepRefused_ = nullptr;
 }

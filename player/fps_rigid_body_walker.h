@@ -19,6 +19,7 @@
 namespace eng {
 class Animator;
 class CapsuleCollider;
+class Collider;
 class PhysicsWorld;
 class SphereCollider;
 class Rigidbody;
@@ -276,4 +277,13 @@ class FPSRigidBodyWalker : public eng::Behaviour<FPSRigidBodyWalker> {
   bool lookOffByWalker_ = false;  // the look was switched off at death, back on when alive
   eng::RoutineHandle landings_;  // puts a falling body on what it lands on, after every step
   float stepStartY_ = 0;         // the body's height as the physics step began
+  // Too-steep surfaces. capsuleTooSteep is worked out afresh from each physics step's contacts
+  // (any low contact on a too-steep surface the body was pushed up), not reset by an unrelated
+  // contact ending. Once the body has been refused drive on a surface, it is not driven into it
+  // again while it touches it, so that it does not ride up it again from its foot.
+  eng::Ref<eng::Collider> steepCollider_;  // the surface of this step's too-steep contact
+  eng::Vec3 steepAway_;                    // its horizontal normal, away from it
+  bool steepSeen_ = false;                 // a too-steep contact in this step's contacts
+  eng::Ref<eng::Collider> steepRefused_;   // the surface drive was refused on, while touched
+  eng::Vec3 steepRefusedAway_;
 };

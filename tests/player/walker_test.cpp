@@ -508,20 +508,38 @@ TEST_F(WalkerTest, Slopes) {
     SCOPED_TRACE(c.name);
     load(c.start);
     float highest = pos().y;
+    bool sawTooSteep = false;
     script.hold("Forward");
     for (int i = 0; i < 180; ++i) {
       frames(1);
       highest = std::max(highest, pos().y);
+      sawTooSteep |= w().rayTooSteep;
     }
-    script.release("Forward");
     if (c.climbs) {
+      script.release("Forward");
       EXPECT_GT(pos().y, ml::kStandHeight + 3);
       EXPECT_TRUE(w().grounded);
     } else {
       EXPECT_LT(highest, ml::kStandHeight + 1.5f);
-      EXPECT_TRUE(w().rayTooSteep);
-      seconds(2);
-      EXPECT_LT(pos().y, ml::kStandHeight + 0.5f) << "it slides back down";
+      EXPECT_TRUE(sawTooSteep);
+      // Slid back to its foot, the body stays there while Forward is held: it is not driven up
+      // the slope again and again.
+      float low = pos().y, high = pos().y;
+      for (int i = 0; i < 240; ++i) {
+        frames(1);
+        low = std::min(low, pos().y);
+        high = std::max(high, pos().y);
+      }
+      script.release("Forward");
+      EXPECT_LT(high - low, 0.01f) << "no riding up and sliding back";
+      EXPECT_NEAR(pos().y, ml::kStandHeight, 0.01f) << "it slid back down";
+      EXPECT_LT(pos().z, 0.0f) << "at the foot of the slope";
+      EXPECT_TRUE(w().grounded);
+      // Backing off and walking in again still works.
+      script.hold("Back");
+      seconds(0.5f);
+      script.release("Back");
+      EXPECT_LT(pos().z, -1.0f);
     }
   }
 }
