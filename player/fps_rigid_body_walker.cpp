@@ -42,6 +42,9 @@ constexpr float kLandingTolerance = 0.001f;
 constexpr float kLandingContactDepth = 0.0005f;
 // Surfaces facing less upwards than this are walls, which the contacts handle alone.
 constexpr float kLandingMinNormalY = 0.1f;
+// A grounded body thrown up by an edge is put back on the top when it is at most this far above
+// it (a step's rise at the speeds edges throw it); anything higher is a real flight.
+constexpr float kMaxEdgeThrow = 0.15f;
 
 }  // namespace
 
@@ -58,7 +61,7 @@ void FPSRigidBodyWalker::onEnable() {
     if (eng::GameObject* lean = leanObj.get()) leanCol = lean->getComponent<eng::CapsuleCollider>();
   if (!sphereCol) sphereCol = getComponent<eng::SphereCollider>();
   // Deactivating the object stops routines; back from that, landings are watched again.
-  if (started_ && !isRunning(landings_)) landings_ = startRoutine(landings());
+  if (started_ && !isRunning(afterSteps_)) afterSteps_ = startRoutine(afterSteps());
 }
 
 void FPSRigidBodyWalker::start() {
@@ -118,7 +121,7 @@ void FPSRigidBodyWalker::start() {
     cap->material = playerPhysicMaterial;
   }
   lowpos = transform().position().y;
-  landings_ = startRoutine(landings());
+  afterSteps_ = startRoutine(afterSteps());
   switch (sprintMode) {
     case sprintType::hold: sprintDelay = 0; break;
     case sprintType::toggle: sprintDelay = 999; break;
@@ -454,6 +457,7 @@ void FPSRigidBodyWalker::stepLift(float t) {
   const float stepHeight = maxStepHeight - top.distance;
   if (stepHeight > 0.9f * cap->radius) {
     rb->setPosition(pos + upVec * (stepHeight * 0.5f));
+    stepStartY_ += stepHeight * 0.5f;  // the lift is not the step's own movement
     lastStepTime = t;
   }
 }
@@ -902,43 +906,69 @@ eng::GameObject* FPSRigidBodyWalker::platformOf(const eng::Collision& c) const {
 
 bool FPSRigidBodyWalker::isPlatform(const eng::Collision& c) const { return platformOf(c) != nullptr; }
 
-// A falling body covers up to a physics step of travel in one step and comes to rest inside what
-// it lands on, to be pushed out over the next steps (the view dipping with it). Right after each
-// step that moved the body down, before anything sees the pose, a body that went into a surface
-// is put on it and loses the speed it had into it: it lands on the surface at any falling speed.
-// The check looks down from inside the body with a sphere a little smaller than the capsule's
-// bottom, so that walls the body touches are not taken for the ground.
-eng::Routine FPSRigidBodyWalker::landings() {
+// Right after each physics step, before anything sees the pose, the body is kept on the
+// surface it meets. Falling, it covers up to a step of travel in one step and would come to rest
+// inside what it lands on, to be pushed out over the next steps (the view dipping with it): it
+// is put on the surface instead and loses the speed it had into it, at any falling speed. Walking
+// over an edge (a step it was lifted onto, one its round bottom rolls over, the crest of a ramp),
+// the contact throws it upwards and it would overshoot the top: once clear of the edge it is
+// put down on the top and keeps no upward speed.
+eng::Routine FPSRigidBodyWalker::afterSteps() {
   for (;;) {
     co_await eng::nextPhysicsStep();
-    landOnSurface();
+    keepOnSurface();
   }
 }
 
-void FPSRigidBodyWalker::landOnSurface() {
-  eng::Rigidbody* rb = RigidbodyComponent.get();
+// Looks down from `lift` above the centre of the capsule's bottom sphere with a sphere a little
+// smaller than it, so that walls the body touches are not taken for the ground. Gives the height
+// of the capsule's bottom above the surface below (negative inside it), within `reach`.
+bool FPSRigidBodyWalker::surfaceBelow(float lift, float reach, float& gap, Vec3& normal) const {
   const eng::CapsuleCollider* cap = capsule.get();
-  if (!rb || !cap || !physics_ || rb->isKinematic || climbing || swimming) return;
-  const float travel = stepStartY_ - transform().position().y;  // down, during the step that just ran
-  if (!(travel > kLandingMinTravel)) return;
+  if (!cap || !physics_) return false;
   const float r = cap->radius;
   const float rs = capsuleCheckRadius;
   const eng::Bounds box = cap->bounds();
-  const Vec3 foot(box.center.x, box.min().y + r, box.center.z);  // centre of the bottom sphere
-  // From as high as the body can have sunk (never more than the step's travel), but from inside
-  // the capsule, where nothing else can be.
-  const float lift = std::min(travel + 0.05f, std::max(cap->height - 2 * r, 0.0f) + (r - rs));
+  const Vec3 foot(box.center.x, box.min().y + r, box.center.z);
   eng::RaycastHit hit;
-  if (!physics_->sphereCast(foot + upVec * lift, rs, -upVec, hit, lift + (r - rs), clipMask, eng::QueryTriggers::Ignore))
-    return;
-  const Vec3 n = hit.normal;
-  if (!(n.y > kLandingMinNormalY)) return;
-  const float raise = lift - hit.distance + (r - rs) / n.y - kLandingContactDepth;
-  if (!(raise > kLandingTolerance)) return;
-  rb->setPosition(transform().position() + upVec * raise);
-  Vec3 v = rb->velocity();
-  const float into = eng::dot(v, n);
-  if (into < 0) rb->setVelocity(v - n * into);
+  if (!physics_->sphereCast(foot + upVec * lift, rs, -upVec, hit, lift + (r - rs) + reach, clipMask,
+                            eng::QueryTriggers::Ignore))
+    return false;
+  normal = hit.normal;
+  if (!(normal.y > kLandingMinNormalY)) return false;  // a wall: the contacts handle it
+  gap = hit.distance - lift - (r - rs) / normal.y;
+  return true;
+}
+
+void FPSRigidBodyWalker::keepOnSurface() {
+  eng::Rigidbody* rb = RigidbodyComponent.get();
+  const eng::CapsuleCollider* cap = capsule.get();
+  if (!rb || !cap || rb->isKinematic || climbing || swimming) return;
+  const float moved = transform().position().y - stepStartY_;  // during the step that just ran
+  float gap = 0;
+  Vec3 n;
+  if (moved < -kLandingMinTravel) {
+    // Never sunk deeper than the step's travel; looked at from inside the capsule, where
+    // nothing else can be.
+    const float lift = std::min(-moved + 0.05f, std::max(cap->height - 2 * cap->radius, 0.0f) + (cap->radius - capsuleCheckRadius));
+    if (!surfaceBelow(lift, 0, gap, n)) return;
+    const float raise = -gap - kLandingContactDepth;
+    if (!(raise > kLandingTolerance)) return;
+    rb->setPosition(transform().position() + upVec * raise);
+    const Vec3 v = rb->velocity();
+    const float into = eng::dot(v, n);
+    if (into < 0) rb->setVelocity(v - n * into);
+  } else if (moved > kLandingMinTravel && grounded && !jumping && !inWater) {
+    if (!surfaceBelow(0, kMaxEdgeThrow, gap, n)) return;
+    const float drop = gap + kLandingContactDepth;
+    if (!(drop > kLandingTolerance)) return;
+    rb->setPosition(transform().position() - upVec * drop);
+    Vec3 v = rb->velocity();
+    if (v.y > 0) {
+      v.y = 0;
+      rb->setVelocity(v);
+    }
+  }
 }
 
 void FPSRigidBodyWalker::onCollisionEnter(const eng::Collision& collision) {

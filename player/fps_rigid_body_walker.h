@@ -267,15 +267,16 @@ class FPSRigidBodyWalker : public eng::Behaviour<FPSRigidBodyWalker> {
   float lookPitch() const;
   float now() const;
   bool isPlatform(const eng::Collision& c) const;
-  eng::Routine landings();
-  void landOnSurface();
+  eng::Routine afterSteps();
+  void keepOnSurface();
+  bool surfaceBelow(float lift, float reach, float& gap, eng::Vec3& normal) const;
   eng::GameObject* platformOf(const eng::Collision& c) const;
 
   eng::PhysicsWorld* physics_ = nullptr;  // the engine's module; lives as long as the engine
   bool started_ = false;
   bool reloadLatch_ = false;     // a reload press waiting for the next physics step
   bool lookOffByWalker_ = false;  // the look was switched off at death, back on when alive
-  eng::RoutineHandle landings_;  // puts a falling body on what it lands on, after every step
+  eng::RoutineHandle afterSteps_;  // keeps the body on the surface it meets, after every step
   float stepStartY_ = 0;         // the body's height as the physics step began
   // Too-steep surfaces. capsuleTooSteep is worked out afresh from each physics step's contacts
   // (any low contact on a too-steep surface the body was pushed up), not reset by an unrelated

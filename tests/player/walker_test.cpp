@@ -494,6 +494,44 @@ TEST_F(WalkerTest, Steps) {
   }
 }
 
+// Over a step, lifted or rolled over, the body ends at the step's height without rising past
+// it first, and the view rises with it without overshooting or dipping back.
+TEST_F(WalkerTest, StepsEndAtTheirHeight) {
+  struct Case {
+    const char* name;
+    Vec3 start;
+    float stepHeight;
+  };
+  const Case cases[] = {
+      {"the lifted step", ml::kLiftStepStart, ml::kLiftStepHeight},
+      {"the rolled-over step", ml::kLowStepStart, ml::kLowStepHeight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.start, 0.8f);
+    const float top = pos().y + c.stepHeight;
+    eng::Transform& view = rig.camera->transform();
+    const float viewAbove = view.position().y - pos().y;
+    float highest = pos().y, highestView = view.position().y, lastView = view.position().y;
+    bool viewFell = false;
+    script.hold("Forward");
+    for (int i = 0; i < 120; ++i) {
+      frames(1);
+      highest = std::max(highest, pos().y);
+      highestView = std::max(highestView, view.position().y);
+      viewFell |= view.position().y < lastView - 1e-4f;
+      lastView = view.position().y;
+    }
+    script.release("Forward");
+    seconds(0.5f);
+    ASSERT_GT(pos().z, 1) << "it got onto the step";
+    EXPECT_NEAR(pos().y, top, 0.005f);
+    EXPECT_LT(highest, top + 0.005f);
+    EXPECT_LT(highestView, top + viewAbove + 0.005f);
+    EXPECT_FALSE(viewFell);
+  }
+}
+
 TEST_F(WalkerTest, Slopes) {
   struct Case {
     const char* name;
