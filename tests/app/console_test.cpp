@@ -98,6 +98,16 @@ void buildTestScene(eng::Engine& e) {
   mover.addComponent<Probe>();
   auto& speaker = e.createObject("Speaker").addComponent<eng::AudioSource>();
   speaker.clip = eng::AudioClip::make("Beep", 0.2f);
+
+  // Objects of the same name in different places, for paths.
+  for (const char* group : {"Left", "Right"}) {
+    eng::GameObject& root = e.createObject(std::string(group) + " Wing");
+    e.createObject("Room", &root);  // a first "Room" without a "Sign" below it
+    eng::GameObject& room = e.createObject("Room", &root);
+    e.createObject("Sign", &room).addComponent<eng::Text>().text = std::string(group) + " room";
+    e.createObject("Door", &room).addComponent<eng::Button>().onClick.push_back({counter.ref(), "Bump", {}});
+  }
+  e.createObject("Left Wing/Attic").addComponent<eng::Text>().text = "a name with a slash";
 }
 
 class ConsoleTest : public ::testing::Test {
@@ -289,6 +299,31 @@ TEST_F(ConsoleTest, ObjectQueriesFindInactiveObjectsToo) {
       {"position Ghost", "error: position: no object Ghost"},
   };
   for (const auto& [line, want] : cases) EXPECT_EQ(result(line), want) << line;
+}
+
+// A path from a root object picks one of several objects of the same name; a bare name keeps
+// meaning the first of its name.
+TEST_F(ConsoleTest, PathsAddressOneOfSeveralObjectsOfTheSameName) {
+  engine.find("Right Wing")->setActive(false);
+  const std::pair<const char*, const char*> cases[] = {
+      {"text Sign", "\"Exit\""},                                // the first "Sign" made
+      {"text \"Left Wing/Room/Sign\"", "\"Left room\""},
+      {"text \"Right Wing/Room/Sign\"", "\"Right room\""},   // inactive ones too
+      {"active \"Right Wing/Room/Sign\"", "false"},
+      {"text Room/Sign", "\"Left room\""},                    // from any object of that name
+      {"text \"Left Wing/Room/Door\"", "error: \"Left Wing/Room/Door\" has no text"},
+      {"text \"Left Wing/Hall/Sign\"", "error: text: no object \"Left Wing/Hall/Sign\""},
+      {"text \"Left Wing//Sign\"", "error: text: no object \"Left Wing//Sign\""},
+      {"text \"Left Wing/Attic\"", "\"a name with a slash\""},  // no path fits: the whole name
+      {"position \"Left Wing/Room\"", "(0.000, 0.000, 0.000)"},
+      {"expect text \"Right Wing/Room/Sign\" \"Right room\"", "ok"},
+      {"expect active \"Left Wing/Room/Door\" true", "ok"},
+      {"click \"Left Wing/Room/Door\"", "ok"},
+      {"click \"Right Wing/Room/Door\"", "error: \"Right Wing/Room/Door\" is inactive"},
+      {"click \"Left Wing/Room/Nothing\"", "error: click: no object \"Left Wing/Room/Nothing\""},
+  };
+  for (const auto& [line, want] : cases) EXPECT_EQ(result(line), want) << line;
+  EXPECT_EQ(component<Counter>("Counter").bumps, 1);
 }
 
 TEST_F(ConsoleTest, SoundsAndLogReportWhatHappenedSinceTheLastCall) {
