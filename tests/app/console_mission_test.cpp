@@ -1,4 +1,5 @@
-// The console on the real mission scene.
+// The console on the real mission scene: paths to one of several objects of the same name, and
+// the cheats acting on the mission's player.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +14,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/store/settings_store.h"
+#include "player/fps_player.h"
 #include "tests/support/fixture.h"
+#include "weapons/player_weapons.h"
 
 namespace app {
 namespace {
@@ -55,6 +58,45 @@ TEST_F(ConsoleInMission, PathsTellTheThreeClocksOfABombMissionApart) {
       {"text \"Missions/Levels 2/Bomb/time\"", "error: text: no object \"Missions/Levels 2/Bomb/time\""},
   };
   for (const auto& [line, want] : cases) EXPECT_EQ(result(line), want) << line;
+}
+
+// `kill` takes the player through its own damage path, so that the mission is lost as by any
+// death; `hp` shows the hit points; the answers say what happened.
+TEST_F(ConsoleInMission, KillAndHpReachTheMissionsPlayer) {
+  open(0);
+  result("wait 2.5");
+  EXPECT_EQ(result("hp"), "100");
+  EXPECT_EQ(result("kill FpsPlyer"), "FpsPlyer killed, hit points 100 -> -99900");
+  EXPECT_TRUE(gc().isFinishedLevel);
+  EXPECT_TRUE(gc().DefeatEffect->activeSelf());
+  EXPECT_EQ(result("hp"), "-99900");
+  EXPECT_EQ(result("kill FpsPlyer"), "error: FpsPlyer is dead already, nothing changed");
+  result("wait 3.6");
+  EXPECT_EQ(result("expect active LevelFail true"), "ok");
+  EXPECT_EQ(result("give 17"), "error: the player's weapons are put away, nothing given");
+
+  engine.setTimeScale(1);
+  open(0);
+  result("wait 2.5");
+  EXPECT_EQ(result("god"), "god: on");
+  EXPECT_EQ(result("kill FpsPlyer"), "error: FpsPlyer survived (god is on), 100 hit points");
+  EXPECT_FALSE(gc().isFinishedLevel);
+  EXPECT_EQ(result("hp"), "100");
+}
+
+TEST_F(ConsoleInMission, GiveDrawsTheWeaponInASlot) {
+  open(0);
+  result("wait 2.5");
+  auto* weapons = engine.findComponent<PlayerWeapons>();
+  ASSERT_NE(weapons, nullptr);
+  EXPECT_EQ(result("give 17"), "slot 17 given and drawn");
+  EXPECT_EQ(weapons->currentWeapon, 17);
+  EXPECT_TRUE(weapons->weaponAt(17)->haveWeapon);
+  result("frames 1");
+  EXPECT_EQ(gc().CurrentWeapon, weapons->weaponOrder[17]);
+  EXPECT_EQ(result("give 25"), "error: no weapon in slot 25 (slots 0 to 24), nothing given");
+  EXPECT_EQ(result("give -1"), "error: no weapon in slot -1 (slots 0 to 24), nothing given");
+  EXPECT_EQ(weapons->currentWeapon, 17);
 }
 
 }  // namespace

@@ -387,7 +387,9 @@ TEST_F(ConsoleTest, CheatsSayWhatTheyDid) {
   EXPECT_EQ(result("kill Mover"), "error: Mover is inactive");
   EXPECT_FLOAT_EQ(probe.damageTaken, 100000.0f);
   EXPECT_EQ(result("god"), "error: no player in this scene, nothing changed");
-  EXPECT_EQ(result("give 2"), "error: no weapons in this build, nothing given");
+  EXPECT_EQ(result("give 2"), "error: no player in this scene, nothing given");
+  EXPECT_EQ(result("give two"), "error: usage: give SLOT");
+  EXPECT_EQ(result("hp"), "error: no player in this scene");
 }
 
 TEST_F(ConsoleTest, GameCodeReplacesACommand) {
@@ -403,7 +405,7 @@ TEST_F(ConsoleTest, GameCodeReplacesACommand) {
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   for (const char* builtin : {"wait", "frames", "timescale", "load", "quit", "press", "hold", "release", "axis",
                               "click", "scene", "key", "setkey", "active", "text", "position", "sounds", "log",
-                              "expect", "god", "kill", "give", "help"})
+                              "expect", "god", "kill", "give", "hp", "help"})
     EXPECT_TRUE(console.hasCommand(builtin)) << builtin;
 }
 
