@@ -688,6 +688,7 @@ void Engine::step(float realDt) {
   runStarts();
   input_->sample(realDt);
 
+  runModules(ModulePhase::PhysicsPrepare, time_.deltaTime);
   if (time_.timeScale > 0) {
     fixedAccumulator_ += time_.deltaTime;
     const float frameDt = time_.deltaTime;
@@ -705,6 +706,7 @@ void Engine::step(float realDt) {
       time_.deltaTime = frameDt;
     }
   }
+  runModules(ModulePhase::PhysicsPresent, time_.deltaTime);
 
   const float dt = time_.deltaTime;
   walk(updateList_, &Component::update);

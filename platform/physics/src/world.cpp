@@ -938,6 +938,7 @@ void WorldImpl::simulate(float dt) {
   ++stepIndex_;
   syncScene(dt);
   if (bodies_.empty()) return;  // nothing moves: contacts between static things do not exist
+  rememberStepStarts();
   for (JointState* j : joints_) applyJoint(*j->joint, dt);
   for (BodyState* b : bodies_) applyPushes(*b, dt);
   world_->stepSimulation(dt, 0, dt);
@@ -1228,6 +1229,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::runPhase(ModulePhase phase, float dt) {
   if (phase == ModulePhase::PhysicsSimulate) impl_->simulate(dt);
   else if (phase == ModulePhase::PhysicsContacts) impl_->dispatchContacts();
+  else if (phase == ModulePhase::PhysicsPrepare) impl_->restorePhysicsPoses();
+  else if (phase == ModulePhase::PhysicsPresent) impl_->showInterpolated();
 }
 
 void PhysicsWorld::sceneUnloading() { impl_->setTearingDown(true); }
