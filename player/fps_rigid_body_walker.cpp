@@ -962,6 +962,9 @@ void FPSRigidBodyWalker::keepOnSurface() {
     if (!surfaceBelow(0, kMaxEdgeThrow, gap, n)) return;
     const float drop = gap + kLandingContactDepth;
     if (!(drop > kLandingTolerance)) return;
+    // Only onto something higher than it stood on: a push off level ground is a real flight.
+    const float low = bottom();
+    if (!(low - gap > low - moved + kLandingTolerance)) return;
     rb->setPosition(transform().position() - upVec * drop);
     Vec3 v = rb->velocity();
     if (v.y > 0) {

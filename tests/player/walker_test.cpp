@@ -530,6 +530,17 @@ TEST_F(WalkerTest, StepsEndAtTheirHeight) {
     EXPECT_LT(highestView, top + viewAbove + 0.005f);
     EXPECT_FALSE(viewFell);
   }
+
+  // A push up off level ground (a blast) is a real flight, not an edge to put the body back on.
+  load(ml::kFlatStart, 0.8f);
+  const float y0 = pos().y;
+  rig.body->addForce(Vec3(0, 3, 0), eng::ForceMode::VelocityChange);
+  float highest = y0;
+  for (int i = 0; i < 30; ++i) {
+    frames(1);
+    highest = std::max(highest, pos().y);
+  }
+  EXPECT_GT(highest, y0 + 0.1f);
 }
 
 TEST_F(WalkerTest, Slopes) {
