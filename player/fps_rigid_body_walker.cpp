@@ -846,6 +846,7 @@ void FPSRigidBodyWalker::fixedUpdate() {
   }
   velocity = rb->velocity();
   stepStartY_ = pos.y;
+  stepStarted_ = true;
 
   // 2. Input targets, while alive.
   if (alive()) inputTargets(in, t, dt, pitch);
@@ -941,6 +942,9 @@ bool FPSRigidBodyWalker::surfaceBelow(float lift, float reach, float& gap, Vec3&
 }
 
 void FPSRigidBodyWalker::keepOnSurface() {
+  // Only after a step this walker took part in (it knows where the body started from).
+  if (!stepStarted_) return;
+  stepStarted_ = false;
   eng::Rigidbody* rb = RigidbodyComponent.get();
   const eng::CapsuleCollider* cap = capsule.get();
   if (!rb || !cap || rb->isKinematic || climbing || swimming) return;

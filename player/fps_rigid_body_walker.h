@@ -278,6 +278,7 @@ class FPSRigidBodyWalker : public eng::Behaviour<FPSRigidBodyWalker> {
   bool lookOffByWalker_ = false;  // the look was switched off at death, back on when alive
   eng::RoutineHandle afterSteps_;  // keeps the body on the surface it meets, after every step
   float stepStartY_ = 0;         // the body's height as the physics step began
+  bool stepStarted_ = false;     // ... recorded for the step now running
   // Too-steep surfaces. capsuleTooSteep is worked out afresh from each physics step's contacts
   // (any low contact on a too-steep surface the body was pushed up), not reset by an unrelated
   // contact ending. Once the body has been refused drive on a surface, it is not driven into it
