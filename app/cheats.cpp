@@ -73,6 +73,28 @@ CommandResult give(PlayerWeapons& inv, const std::string& what) {
   inv.select(n);
   return CommandResult::ok("gave " + weaponName(n) + " (slot " + std::to_string(n) + ") and drew it");
 }
+
+// Hit points as the player would read them: whole numbers plainly, else to two decimals.
+std::string hitPointsText(float hp) {
+  std::string s = fixed(hp, 2);
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+// The player's own damage path, so that death plays out as in the game (the death sound, the
+// mission's failure or the match's respawn).
+CommandResult killPlayer(const std::string& name, FPSPlayer& player) {
+  const float before = player.hitPoints;
+  if (before < 1) return CommandResult::error(quoteWord(name) + " is dead already, nothing changed");
+  player.ApplyDamage(kLethalDamage, nullptr, false);
+  const float after = player.hitPoints;
+  if (after >= 1)
+    return CommandResult::error(quoteWord(name) + " survived" + (player.invulnerable ? " (god is on)" : "") + ", " +
+                                hitPointsText(after) + " hit points");
+  return CommandResult::ok(quoteWord(name) + " killed, hit points " + hitPointsText(before) + " -> " +
+                           hitPointsText(after));
+}
 }  // namespace
 
 void registerCheats(Console& console) {
@@ -84,16 +106,17 @@ void registerCheats(Console& console) {
     return CommandResult::ok(player->invulnerable ? "god: on" : "god: off");
   });
 
-  // Goes through the object's own damage path, so that death plays out as in the game.
   console.registerCommand("kill", "OBJECT", [](Console& c, Console::Args a) {
     if (a.size() != 1) return c.usage("kill");
     eng::GameObject* o = c.findObject(a[0]);
     if (!o) return CommandResult::error("no object " + quoteWord(a[0]));
+    FPSPlayer* player = o->getComponent<FPSPlayer>();
     int receivers = 0;
     for (const auto& comp : o->components())
       if (!comp->destroyed() && comp->hasOp("Damage")) ++receivers;
-    if (receivers == 0) return CommandResult::error(quoteWord(a[0]) + " has no damage receiver");
+    if (!player && receivers == 0) return CommandResult::error(quoteWord(a[0]) + " has no damage receiver");
     if (!o->activeInHierarchy()) return CommandResult::error(quoteWord(a[0]) + " is inactive");
+    if (player) return killPlayer(a[0], *player);
     const int n = o->sendMessage("Damage", kLethalDamage);
     return CommandResult::ok("Damage " + fixed(kLethalDamage, 0) + " sent, " + std::to_string(n) +
                              (n == 1 ? " receiver" : " receivers"));
@@ -103,6 +126,8 @@ void registerCheats(Console& console) {
   console.registerCommand("give", "SLOT | all | ammo", [](Console& c, Console::Args a) {
     if (a.size() != 1) return c.usage("give");
     PlayerWeapons* inv = inventory(c.engine());
+    if (!inv && c.engine().findComponent<PlayerWeapons>(true))
+      return CommandResult::error("the player's weapons are put away, nothing given");
     if (!inv) return CommandResult::error("no weapons in this scene, nothing given");
     return give(*inv, a[0]);
   });
@@ -113,6 +138,13 @@ void registerCheats(Console& console) {
     PlayerWeapons* inv = inventory(c.engine());
     if (!inv) return CommandResult::error("no weapons in this scene");
     return CommandResult::ok(describeWeapon(*inv, inv->currentWeapon) + (inv->switching ? ", switching" : ""));
+  });
+
+  console.registerCommand("hp", "", [](Console& c, Console::Args a) {
+    if (!a.empty()) return c.usage("hp");
+    FPSPlayer* player = activePlayer(c.engine());
+    if (!player) return CommandResult::error("no player in this scene");
+    return CommandResult::ok(hitPointsText(player->hitPoints));
   });
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// Cheats for testing: `god`, `kill OBJECT`, `give SLOT | all | ammo`, and `weapon`. Each says
-// plainly what it did. `god` toggles the active player's invulnerability (the player is the
-// object tagged "Player" with the vitals); `give` and `weapon` act on the inventory on
-// "FPS Weapons".
+// Cheats for testing: `god`, `kill OBJECT`, `give SLOT | all | ammo`, `weapon` and `hp`. Each says
+// plainly what it did, and what it could not do. `god` toggles the active player's invulnerability
+// (the player is the first active object tagged "Player" with the vitals); `kill` deals lethal
+// damage through the object's own damage path (the player's ApplyDamage, anything else's "Damage"
+// message); `give` and `weapon` act on the inventory on "FPS Weapons"; `hp` prints the player's
+// hit points.
 namespace app {
 
 class Console;
 
-// The lethal amount `kill` sends with the by-name "Damage" message.
+// The lethal amount `kill` deals.
 inline constexpr float kLethalDamage = 100000.0f;
 
 void registerCheats(Console& console);

@@ -188,13 +188,54 @@ bool Console::stepFrame() {
   return true;
 }
 
-eng::GameObject* Console::findObject(std::string_view name) const {
-  if (eng::GameObject* o = engine_.find(name)) return o;
-  std::vector<eng::GameObject*> all;
-  engine_.allObjects(all);
+namespace {
+
+// The first object of the chain below `from` named by the segments of `rest`, depth first in
+// child order, so that a branch without the rest of the path does not hide a later one that has it.
+eng::GameObject* descend(eng::Transform& from, std::string_view rest) {
+  if (rest.empty()) return &from.gameObject();
+  const std::size_t cut = rest.find('/');
+  const std::string_view segment = rest.substr(0, cut);
+  const std::string_view after = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+  if (segment.empty()) return nullptr;
+  for (eng::Transform* child : from.children())
+    if (child->gameObject().name() == segment)
+      if (eng::GameObject* found = descend(*child, after)) return found;
+  return nullptr;
+}
+
+eng::GameObject* byBareName(const eng::Engine& e, std::string_view name, const std::vector<eng::GameObject*>& all) {
+  if (eng::GameObject* o = e.find(name)) return o;
   for (eng::GameObject* o : all)
     if (o->name() == name) return o;
   return nullptr;
+}
+
+}  // namespace
+
+eng::GameObject* Console::findObject(std::string_view name) const {
+  std::vector<eng::GameObject*> all;
+  const std::size_t cut = name.find('/');
+  if (cut != std::string_view::npos) {
+    const std::string_view first = name.substr(0, cut);
+    const std::string_view rest = name.substr(cut + 1);
+    engine_.allObjects(all);
+    if (!first.empty() && !rest.empty()) {
+      // From a root object of that name; failing that, from any object of that name, the
+      // active ones first; each in creation order.
+      for (int pass = 0; pass < 3; ++pass)
+        for (eng::GameObject* o : all) {
+          const bool root = !o->transform().parent();
+          const bool wanted = pass == 0 ? root : !root && o->activeInHierarchy() == (pass == 1);
+          if (wanted && o->name() == first)
+            if (eng::GameObject* found = descend(o->transform(), rest)) return found;
+        }
+    }
+    return byBareName(engine_, name, all);
+  }
+  if (eng::GameObject* o = engine_.find(name)) return o;
+  engine_.allObjects(all);
+  return byBareName(engine_, name, all);
 }
 
 // --- built-in commands -----------------------------------------------------------------------
@@ -364,7 +405,12 @@ void Console::registerBuiltins() {
   });
   registerCommand("click", "OBJECT", [](Console& c, Args a) {
     if (a.size() != 1) return c.usage("click");
-    const eng::ClickResult r = eng::clickButton(c.engine(), a[0]);
+    eng::ClickResult r = eng::ClickResult::NotFound;
+    if (a[0].find('/') == std::string::npos) {
+      r = eng::clickButton(c.engine(), a[0]);
+    } else if (eng::GameObject* o = c.findObject(a[0])) {
+      r = eng::clickButton(*o);
+    }
     switch (r) {
       case eng::ClickResult::Clicked: return CommandResult::ok();
       case eng::ClickResult::NotFound: return noObject("click", a[0]);

@@ -98,7 +98,11 @@ class Console {
   // The `log` command reports engine log lines from this cursor on.
   void setLogCursor(std::size_t cursor) { logCursor_ = cursor; }
 
-  // An object by name: the first active one, else the first created (inactive ones too).
+  // An object by name: the first active one, else the first created (inactive ones too). A
+  // name holding '/' may be a path from a root object down through children by name,
+  // "Missions/Levels 2/Bomb HUD/time" (inactive ones too; the first match in creation and
+  // child order); when no root fits, the path may start at any object of the first segment's
+  // name (active ones first). Only when no path fits is the whole text taken as a name.
   eng::GameObject* findObject(std::string_view name) const;
 
  private:

@@ -10,5 +10,6 @@ inline constexpr const char* NPCManager = "NPC Manager";         // the simple N
 inline constexpr const char* WaveManager = "Wave Manager";       // the wave spawner
 inline constexpr const char* SoundManager = "SoundManager";      // kept across scene loads
 inline constexpr const char* AdManager = "AdManager";            // kept across scene loads
+inline constexpr const char* PauseButton = "PauseGame";          // the mission's pause button
 
 }  // namespace names

@@ -134,6 +134,7 @@ void GameController::start() {
   }
   voice_ = getComponent<eng::AudioSource>();
   weapons();
+  pauseButton_ = engine().find(names::PauseButton);
 
   TotalLevelEnemies = level_ + 2;
   eng::log::info(std::to_string(TotalLevelEnemies));
@@ -144,19 +145,24 @@ void GameController::start() {
   startRoutine("ShowWeapon");
 }
 
+// A mission that has already ended (a death in its first seconds) is not armed again.
 eng::Routine GameController::ShowWeapon() {
   co_await eng::wait(1.0);
+  if (isFinishedLevel) co_return;
   if (PlayerWeapons* w = weapons()) w->ShowunArmed();
   eng::log::info("SHowWeapon1");
   co_await eng::wait(1.0);
+  if (isFinishedLevel) co_return;
   show(BlankSscreen, false);
   SelectDefaultWeapon();
   eng::log::info("SHowWeapon1");
 }
 
+// The level content, the companion and the voice line come only into a mission still running:
+// one that ended in its first two seconds keeps them away from its defeat banner.
 void GameController::playGoodLuckSound() {
+  if (isFinishedLevel || !levelValid_) return;
   if (eng::AudioSource* v = voice_.get()) v->setEnabled(true);
-  if (!levelValid_) return;
   if (eng::GameObject* companion = CompanionAi.get()) {
     if (eng::GameObject* spawn = Spawnpoints[static_cast<std::size_t>(level_)].get())
       companion->transform().setPosition(spawn->transform().position() + eng::Vec3(kCompanionOffsetX, 0, 0));
@@ -220,7 +226,7 @@ void GameController::timerStep() {
     startFailure();
     return;
   }
-  timer -= engine().time().deltaTime;
+  clock_.step(timer, engine().time().deltaTime);
   clock_text::show(timer, min, sec, minsString, secString, time.get());
 }
 
@@ -315,6 +321,8 @@ void GameController::startFailure() {
 
 void GameController::finishPlay(const eng::ObjectRef& banner) {
   isFinishedLevel = true;
+  // The set-up cover would hide the banner of a mission that ends before it lifts.
+  show(BlankSscreen, false);
   if (eng::GameObject* lvl = currentLevel()) lvl->setActive(false);
   show(CrosshairCanvs, false);
   show(ControllerPanel, false);
@@ -323,12 +331,20 @@ void GameController::finishPlay(const eng::ObjectRef& banner) {
   show(InstanceObjects, false);
 }
 
+// The result screen replaces the pause button (and a pause screen a forced clock let through).
+void GameController::showResult(const eng::ObjectRef& screen) {
+  resultShown_ = true;
+  show(pauseButton_, false);
+  show(PauseScreen, false);
+  show(screen, true);
+}
+
 eng::Routine GameController::successSequence() {
   finishPlay(VictoryEffect);
   co_await eng::wait(kBannerSeconds);
   show(MiniMap, false);
   show(VictoryEffect, false);
-  show(SuccessScreen, true);
+  showResult(SuccessScreen);
   LogLevelCompleteSuccessful();
 
   eng::SettingsStore& store = engine().settings();
@@ -352,7 +368,7 @@ eng::Routine GameController::failureSequence() {
   co_await eng::wait(kBannerSeconds);
   show(MiniMap, false);
   show(DefeatEffect, false);
-  show(LevelFail, true);
+  showResult(LevelFail);
   const GameManager& gm = GameManager::Instance();
   setNumber(FailedCoins, engine().settings().getInt(keys::GameCurrency, 0));
   setNumber(FailedKills, gm.KilledEnemiesCount);
@@ -378,7 +394,10 @@ void GameController::LogLevelCompleteFailed() {
 
 // --- buttons ---------------------------------------------------------------------------------
 
+// Pausing works until a result screen shows (during the banner it delays the screen); over a
+// result screen the game is already stopped and only the screen's exits start it again.
 void GameController::PauseGame() {
+  if (resultShown_) return;
   show(PauseScreen, true);
   show(MiniMap, false);
   show(CrosshairCanvs, false);
@@ -387,9 +406,11 @@ void GameController::PauseGame() {
 }
 
 void GameController::ResumeGame() {
+  if (resultShown_) return;
   engine().setTimeScale(1);
   show(PauseScreen, false);
-  show(CrosshairCanvs, true);
+  // A finished mission's banner plays on without the crosshair.
+  if (!isFinishedLevel) show(CrosshairCanvs, true);
   show(MiniMap, true);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "core/countdown.h"
 #include "core/scene_controller.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -127,6 +128,7 @@ class GameController : public eng::Behaviour<GameController>, public SceneContro
   eng::Routine successSequence();
   eng::Routine failureSequence();
   void finishPlay(const eng::ObjectRef& banner);
+  void showResult(const eng::ObjectRef& screen);
   void timerStep();
   void weaponStep();
   void refreshHud();
@@ -139,6 +141,11 @@ class GameController : public eng::Behaviour<GameController>, public SceneContro
 
   int level_ = 0;  // "Level" as read at start; the scene is reloaded whenever it changes
   bool levelValid_ = false;
+  // A result screen is up: the pause button is gone and the game stays stopped until one of
+  // the screen's exits.
+  bool resultShown_ = false;
+  eng::ObjectRef pauseButton_;
+  Countdown clock_;  // `timer` in full precision
   eng::Ref<PlayerWeapons> weapons_;
   eng::Ref<FPSPlayer> player_;
   eng::Ref<eng::AudioSource> voice_;  // the good-luck line and the voice hint

@@ -85,7 +85,7 @@ void BombDisposeScript::completed() {
 
 void BombTimeController::update() {
   if (timer > 0) {
-    timer -= engine().time().deltaTime;
+    clock_.step(timer, engine().time().deltaTime);
     clock_text::show(timer, min, sec, minsString, secString, time.get());
   }
   if (!(timer > 0) && !reported_) {

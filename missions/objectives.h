@@ -4,6 +4,7 @@
 // mission when it runs out.
 #include <string>
 
+#include "core/countdown.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -80,5 +81,6 @@ class BombTimeController : public eng::Behaviour<BombTimeController> {
   void update() override;
 
  private:
+  Countdown clock_;  // `timer` in full precision
   bool reported_ = false;
 };

@@ -33,6 +33,19 @@ constexpr int kCamLand = eng::Animator::stringToHash("CamLand");
 // Walking onto a moving object parents the player only from a contact this close to upright.
 constexpr float kPlatformContactAngle = 70;
 
+// Landing: a step that moved the body down by more than this is checked for having gone into
+// what it hit; less than kLandingTolerance into it is left to the contact solver.
+constexpr float kLandingMinTravel = 0.001f;
+constexpr float kLandingTolerance = 0.001f;
+// The body is put this far into the surface: the contact solver holds a body that touches, but
+// not one that hovers a hair above (it would fall through by a step's gravity first).
+constexpr float kLandingContactDepth = 0.0005f;
+// Surfaces facing less upwards than this are walls, which the contacts handle alone.
+constexpr float kLandingMinNormalY = 0.1f;
+// A grounded body thrown up by an edge is put back on the top when it is at most this far above
+// it (a step's rise at the speeds edges throw it); anything higher is a real flight.
+constexpr float kMaxEdgeThrow = 0.15f;
+
 }  // namespace
 
 // --- start ---------------------------------------------------------------------------------
@@ -47,6 +60,8 @@ void FPSRigidBodyWalker::onEnable() {
   if (!leanCol)
     if (eng::GameObject* lean = leanObj.get()) leanCol = lean->getComponent<eng::CapsuleCollider>();
   if (!sphereCol) sphereCol = getComponent<eng::SphereCollider>();
+  // Deactivating the object stops routines; back from that, landings are watched again.
+  if (started_ && !isRunning(afterSteps_)) afterSteps_ = startRoutine(afterSteps());
 }
 
 void FPSRigidBodyWalker::start() {
@@ -106,6 +121,7 @@ void FPSRigidBodyWalker::start() {
     cap->material = playerPhysicMaterial;
   }
   lowpos = transform().position().y;
+  afterSteps_ = startRoutine(afterSteps());
   switch (sprintMode) {
     case sprintType::hold: sprintDelay = 0; break;
     case sprintType::toggle: sprintDelay = 999; break;
@@ -258,7 +274,7 @@ void FPSRigidBodyWalker::updateFriction() {
   }
 }
 
-void FPSRigidBodyWalker::jumpAndLanding(const InputControl& in, float t) {
+void FPSRigidBodyWalker::jumpAndLanding(const InputControl& in, float t, bool controls) {
   FPSPlayer* player = FPSPlayerComponent.get();
   if (grounded && jumping) {
     if (t > jumpTimer + 0.1f) {
@@ -268,7 +284,7 @@ void FPSRigidBodyWalker::jumpAndLanding(const InputControl& in, float t) {
       jumpBtn = false;
       jumping = false;
     }
-  } else if (grounded && !jumping && allowJumping) {
+  } else if (grounded && !jumping && allowJumping && controls) {
     const WeaponBehavior* weapon = WeaponBehaviorComponent.get();
     const bool aimed = player && player->zoomed;
     const bool aimAllows = !aimed || (weapon && weapon->canJumpZoom);
@@ -296,6 +312,8 @@ void FPSRigidBodyWalker::jumpAndLanding(const InputControl& in, float t) {
 
 void FPSRigidBodyWalker::update() {
   if (!started_) return;
+  // Paused: no control is taken, so a tap on the paused screen does nothing at the resume.
+  if (!(engine().time().timeScale > 0)) return;
   InputControl* inPtr = InputComponent.get();
   eng::CapsuleCollider* cap = capsule.get();
   FPSPlayer* player = FPSPlayerComponent.get();
@@ -318,14 +336,18 @@ void FPSRigidBodyWalker::update() {
 
   if (in.reloadPress) reloadLatch_ = true;
 
-  const Room room = clearance(r);
-  crouchControl(in, room, t);
-  proneControl(in, room, t);
-
-  if (in.jumpHold && (crouched || prone) && room.standFromProne) {
-    crouched = prone = false;
-    camDampSpeed = 0.2f;
-    lastProneTime = lastCrouchTime = landStartTime = t;
+  // The dead take no control: no posture change and no jump (the landing of a jump in flight
+  // still happens).
+  const bool controls = alive();
+  const Room room = controls ? clearance(r) : Room{};
+  if (controls) {
+    crouchControl(in, room, t);
+    proneControl(in, room, t);
+    if (in.jumpHold && (crouched || prone) && room.standFromProne) {
+      crouched = prone = false;
+      camDampSpeed = 0.2f;
+      lastProneTime = lastCrouchTime = landStartTime = t;
+    }
   }
 
   // How far the camera stands above the body tells whether it has risen from a posture.
@@ -344,7 +366,7 @@ void FPSRigidBodyWalker::update() {
 
   moving = std::fabs(inputY) > 0.15f || std::fabs(inputX) > 0.15f;
   updateFriction();
-  jumpAndLanding(in, t);
+  jumpAndLanding(in, t, controls);
 }
 
 // --- each physics step -----------------------------------------------------------------------
@@ -435,6 +457,7 @@ void FPSRigidBodyWalker::stepLift(float t) {
   const float stepHeight = maxStepHeight - top.distance;
   if (stepHeight > 0.9f * cap->radius) {
     rb->setPosition(pos + upVec * (stepHeight * 0.5f));
+    stepStartY_ += stepHeight * 0.5f;  // the lift is not the step's own movement
     lastStepTime = t;
   }
 }
@@ -725,7 +748,16 @@ void FPSRigidBodyWalker::drive(const InputControl& in) {
   moveDirection = transform().transformDirection(Vec3(inputXSmoothed * limitStrafeSpeed, 0, inputYSmoothed * limitStrafeSpeed)) *
                   (speed * speedAmtX * speedAmtY * crouchSpeedAmt * proneSpeedAmt * zoomSpeedAmt);
   // On a surface too steep to stand on the body slides without drive.
-  if (capsuleTooSteep && rayTooSteep && !climbing && !swimming) return;
+  if (capsuleTooSteep && rayTooSteep && !climbing && !swimming) {
+    steepRefused_ = steepCollider_;
+    steepRefusedAway_ = steepAway_;
+    return;
+  }
+  // Slid back to its foot, the body is not driven up it again while it touches it.
+  if (steepRefused_ && !climbing && !swimming) {
+    const float into = eng::dot(moveDirection, steepRefusedAway_);
+    if (into < 0) moveDirection -= steepRefusedAway_ * into;
+  }
   const float maxChange = float(maxVelocityChange);
   velocityChange = moveDirection - velocity;
   velocityChange.x = eng::clamp(velocityChange.x, -maxChange, maxChange);
@@ -813,6 +845,8 @@ void FPSRigidBodyWalker::fixedUpdate() {
     sweepHeight = pos + upVec * (r * (crouched ? 0.5f : 0.75f));
   }
   velocity = rb->velocity();
+  stepStartY_ = pos.y;
+  stepStarted_ = true;
 
   // 2. Input targets, while alive.
   if (alive()) inputTargets(in, t, dt, pitch);
@@ -849,6 +883,9 @@ void FPSRigidBodyWalker::fixedUpdate() {
 
   // 15.-17.
   drive(in);
+  // The contacts of the coming step say afresh whether the body is on a too-steep surface.
+  capsuleTooSteep = steepSeen_;
+  steepSeen_ = false;
   gravityStep(in, t, dt);
   Vec3 v = rb->velocity();
   if (v.y > verticalSpeedLimit) {
@@ -869,6 +906,77 @@ eng::GameObject* FPSRigidBodyWalker::platformOf(const eng::Collision& c) const {
 }
 
 bool FPSRigidBodyWalker::isPlatform(const eng::Collision& c) const { return platformOf(c) != nullptr; }
+
+// Right after each physics step, before anything sees the pose, the body is kept on the
+// surface it meets. Falling, it covers up to a step of travel in one step and would come to rest
+// inside what it lands on, to be pushed out over the next steps (the view dipping with it): it
+// is put on the surface instead and loses the speed it had into it, at any falling speed. Walking
+// over an edge (a step it was lifted onto, one its round bottom rolls over, the crest of a ramp),
+// the contact throws it upwards and it would overshoot the top: once clear of the edge it is
+// put down on the top and keeps no upward speed.
+eng::Routine FPSRigidBodyWalker::afterSteps() {
+  for (;;) {
+    co_await eng::nextPhysicsStep();
+    keepOnSurface();
+  }
+}
+
+// Looks down from `lift` above the centre of the capsule's bottom sphere with a sphere a little
+// smaller than it, so that walls the body touches are not taken for the ground. Gives the height
+// of the capsule's bottom above the surface below (negative inside it), within `reach`.
+bool FPSRigidBodyWalker::surfaceBelow(float lift, float reach, float& gap, Vec3& normal) const {
+  const eng::CapsuleCollider* cap = capsule.get();
+  if (!cap || !physics_) return false;
+  const float r = cap->radius;
+  const float rs = capsuleCheckRadius;
+  const eng::Bounds box = cap->bounds();
+  const Vec3 foot(box.center.x, box.min().y + r, box.center.z);
+  eng::RaycastHit hit;
+  if (!physics_->sphereCast(foot + upVec * lift, rs, -upVec, hit, lift + (r - rs) + reach, clipMask,
+                            eng::QueryTriggers::Ignore))
+    return false;
+  normal = hit.normal;
+  if (!(normal.y > kLandingMinNormalY)) return false;  // a wall: the contacts handle it
+  gap = hit.distance - lift - (r - rs) / normal.y;
+  return true;
+}
+
+void FPSRigidBodyWalker::keepOnSurface() {
+  // Only after a step this walker took part in (it knows where the body started from).
+  if (!stepStarted_) return;
+  stepStarted_ = false;
+  eng::Rigidbody* rb = RigidbodyComponent.get();
+  const eng::CapsuleCollider* cap = capsule.get();
+  if (!rb || !cap || rb->isKinematic || climbing || swimming) return;
+  const float moved = transform().position().y - stepStartY_;  // during the step that just ran
+  float gap = 0;
+  Vec3 n;
+  if (moved < -kLandingMinTravel) {
+    // Never sunk deeper than the step's travel; looked at from inside the capsule, where
+    // nothing else can be.
+    const float lift = std::min(-moved + 0.05f, std::max(cap->height - 2 * cap->radius, 0.0f) + (cap->radius - capsuleCheckRadius));
+    if (!surfaceBelow(lift, 0, gap, n)) return;
+    const float raise = -gap - kLandingContactDepth;
+    if (!(raise > kLandingTolerance)) return;
+    rb->setPosition(transform().position() + upVec * raise);
+    const Vec3 v = rb->velocity();
+    const float into = eng::dot(v, n);
+    if (into < 0) rb->setVelocity(v - n * into);
+  } else if (moved > kLandingMinTravel && grounded && !jumping && !inWater) {
+    if (!surfaceBelow(0, kMaxEdgeThrow, gap, n)) return;
+    const float drop = gap + kLandingContactDepth;
+    if (!(drop > kLandingTolerance)) return;
+    // Only onto something higher than it stood on: a push off level ground is a real flight.
+    const float low = bottom();
+    if (!(low - gap > low - moved + kLandingTolerance)) return;
+    rb->setPosition(transform().position() - upVec * drop);
+    Vec3 v = rb->velocity();
+    if (v.y > 0) {
+      v.y = 0;
+      rb->setVelocity(v);
+    }
+  }
+}
 
 void FPSRigidBodyWalker::onCollisionEnter(const eng::Collision& collision) {
   if (!started_) return;
@@ -897,8 +1005,13 @@ void FPSRigidBodyWalker::onCollisionStay(const eng::Collision& collision) {
   for (const eng::ContactPoint& contact : collision.contacts) {
     if (!(contact.point.y < limit)) continue;
     lowpos = std::min(lowpos, contact.point.y);
-    // Pushed up a surface too steep to stand on by more than 0.2 since first touching it.
-    capsuleTooSteep = eng::angle(contact.normal, upVec) > float(slopeLimit) && !inWater && lowpos < low - 0.2f;
+    // Pushed up a surface too steep to stand on by more than 0.2 since first touching it. Any
+    // such contact of the step counts, whatever else the body touches.
+    if (eng::angle(contact.normal, upVec) > float(slopeLimit) && !inWater && lowpos < low - 0.2f) {
+      capsuleTooSteep = steepSeen_ = true;
+      steepCollider_ = collision.collider;
+      steepAway_ = Vec3(contact.normal.x, 0, contact.normal.z).normalized();
+    }
   }
 }
 
@@ -917,6 +1030,6 @@ void FPSRigidBodyWalker::onCollisionExit(const eng::Collision& collision) {
     playerParented = false;
   }
   parentState = false;
-  capsuleTooSteep = false;
   lowpos = transform().position().y;
+  if (collision.collider && collision.collider == steepRefused_.get()) steepRefused_ = nullptr;
 }

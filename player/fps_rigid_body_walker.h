@@ -13,12 +13,14 @@
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/routine.h"
 #include "platform/base/math.h"
 #include "platform/physics/types.h"
 
 namespace eng {
 class Animator;
 class CapsuleCollider;
+class Collider;
 class PhysicsWorld;
 class SphereCollider;
 class Rigidbody;
@@ -242,7 +244,7 @@ class FPSRigidBodyWalker : public eng::Behaviour<FPSRigidBodyWalker> {
   Room clearance(float r) const;
   void crouchControl(const InputControl& in, const Room& room, float now);
   void proneControl(const InputControl& in, const Room& room, float now);
-  void jumpAndLanding(const InputControl& in, float now);
+  void jumpAndLanding(const InputControl& in, float now, bool controls);
   void updateFriction();
 
   void inputTargets(const InputControl& in, float now, float dt, float pitch);
@@ -266,10 +268,25 @@ class FPSRigidBodyWalker : public eng::Behaviour<FPSRigidBodyWalker> {
   float lookPitch() const;
   float now() const;
   bool isPlatform(const eng::Collision& c) const;
+  eng::Routine afterSteps();
+  void keepOnSurface();
+  bool surfaceBelow(float lift, float reach, float& gap, eng::Vec3& normal) const;
   eng::GameObject* platformOf(const eng::Collision& c) const;
 
   eng::PhysicsWorld* physics_ = nullptr;  // the engine's module; lives as long as the engine
   bool started_ = false;
   bool reloadLatch_ = false;     // a reload press waiting for the next physics step
   bool lookOffByWalker_ = false;  // the look was switched off at death, back on when alive
+  eng::RoutineHandle afterSteps_;  // keeps the body on the surface it meets, after every step
+  float stepStartY_ = 0;         // the body's height as the physics step began
+  bool stepStarted_ = false;     // ... recorded for the step now running
+  // Too-steep surfaces. capsuleTooSteep is worked out afresh from each physics step's contacts
+  // (any low contact on a too-steep surface the body was pushed up), not reset by an unrelated
+  // contact ending. Once the body has been refused drive on a surface, it is not driven into it
+  // again while it touches it, so that it does not ride up it again from its foot.
+  eng::Ref<eng::Collider> steepCollider_;  // the surface of this step's too-steep contact
+  eng::Vec3 steepAway_;                    // its horizontal normal, away from it
+  bool steepSeen_ = false;                 // a too-steep contact in this step's contacts
+  eng::Ref<eng::Collider> steepRefused_;   // the surface drive was refused on, while touched
+  eng::Vec3 steepRefusedAway_;
 };

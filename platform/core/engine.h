@@ -23,8 +23,10 @@ class Analytics;
 
 // Frame phases that engine modules (physics, navigation, tweens, animation...) plug into.
 enum class ModulePhase {
+  PhysicsPrepare,   // every frame, before its physics steps (if any): bodies back at their physics pose
   PhysicsSimulate,  // inside each physics step, after the physics-step hooks
   PhysicsContacts,  // inside each physics step, after the simulation: trigger and collision hooks
+  PhysicsPresent,   // every frame, after its physics steps: poses shown until the next steps
   Movement,         // after the per-frame hooks, routines and delayed calls (navigation agents)
   Tweens,
   Animation,        // animation evaluation, before the late per-frame hooks

@@ -23,6 +23,15 @@
 //  - PointerDelta: motion since the previous sample ("Mouse X", "Mouse Y", the scroll wheel).
 //    Unclamped, never smoothed, and each sample consumes it: without new motion it reads 0.
 //
+// On-screen controls. A button or axis may be produced by controls drawn on the screen (the
+// move stick, the fire button...); each such control tells the kit whether it is shown. While
+// every on-screen control of a button or axis is hidden, the button reads as released and the
+// axis as at rest, whatever its sources hold (the scripted source included): hiding the controls
+// takes them out of the player's hands. A held button hidden this way shows its up edge at the
+// next sample; shown again while its source still holds it, it shows a down edge. A range axis
+// comes back from rest toward what its source holds; pointer motion while hidden is dropped. A
+// button or axis that no on-screen control produces is never affected.
+//
 // Unknown names read as false / 0 and warn once per name; writes to them are refused with a
 // warning (also once per name, since sources write every frame). Smoothing runs on unscaled
 // time so that menus shown at time scale 0 still respond.
@@ -62,6 +71,8 @@ struct AxisSettings {
 };
 
 enum class CursorLock { None, Locked, Confined };
+
+enum class ControlView : std::uint8_t { Shown, Hidden };
 
 class TouchInput {
  public:
@@ -120,6 +131,17 @@ class TouchInput {
   // Refused for rates that are not positive.
   bool setAxisSettings(AxisId id, AxisSettings settings);
 
+  // On-screen controls: one producing the button or axis came into being (in the given view),
+  // or went away (as it last was). A control that shows or hides is removed in its old view and
+  // added in its new one. Invalid handles and removals that were never added are ignored.
+  void addControl(ButtonId id, ControlView view);
+  void removeControl(ButtonId id, ControlView view);
+  void addControl(AxisId id, ControlView view);
+  void removeControl(AxisId id, ControlView view);
+  // True while on-screen controls produce it and all of them are hidden.
+  bool isHidden(ButtonId id) const { return id.index < buttons_.size() && buttons_[id.index].views.hidden(); }
+  bool isHidden(AxisId id) const { return id.index < axes_.size() && axes_[id.index].views.hidden(); }
+
   // First mouse button or any touch; sampled like the buttons.
   void setPointerHeld(bool held) { pendingPointerHeld_ = held; }
   bool pointerHeld() const { return pointerHeld_; }
@@ -134,11 +156,27 @@ class TouchInput {
   void sample(float unscaledDt);
 
   // Clears frame and pending state of every control, the pointer flag and the cursor (unlocked,
-  // visible). Names, handles, axis settings and the remembered warnings stay.
+  // visible). Names, handles, axis settings, the on-screen controls and the remembered warnings
+  // stay.
   void resetAll();
 
  private:
+  // How many on-screen controls produce a button or axis, shown and hidden.
+  struct Views {
+    std::uint16_t shownCount = 0;
+    std::uint16_t hiddenCount = 0;
+    bool hidden() const { return hiddenCount > 0 && shownCount == 0; }
+    void add(ControlView v) {
+      std::uint16_t& n = v == ControlView::Shown ? shownCount : hiddenCount;
+      if (n < UINT16_MAX) ++n;
+    }
+    void remove(ControlView v) {
+      std::uint16_t& n = v == ControlView::Shown ? shownCount : hiddenCount;
+      if (n > 0) --n;
+    }
+  };
   struct Button {
+    Views views;
     bool held = false;
     bool down = false;
     bool up = false;
@@ -146,6 +184,7 @@ class TouchInput {
     std::uint8_t queued = 0;   // edges waiting to be shown (0..3), alternating, ending at `source`
   };
   struct Axis {
+    Views views;
     AxisSettings settings;
     float pending = 0.0f;
     float raw = 0.0f;

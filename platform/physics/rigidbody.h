@@ -18,8 +18,9 @@
 
 namespace eng {
 
-// Headless it changes nothing; the windowed backend draws Interpolate and Extrapolate bodies (and
-// what hangs under them) between their last two physics steps.
+// Interpolate: between physics steps the transform shows a pose interpolated from where the last
+// step started to where it ended, so the body moves smoothly at any frame rate (inside the steps,
+// and through position() and rotation(), the physics pose). Extrapolate counts as Interpolate.
 enum class RigidbodyInterpolation : uint8_t { None, Interpolate, Extrapolate };
 
 class Rigidbody : public Behaviour<Rigidbody> {
@@ -55,8 +56,9 @@ class Rigidbody : public Behaviour<Rigidbody> {
   void addExplosionForce(float force, Vec3 centre, float radius, float upwardsModifier = 0,
                          ForceMode mode = ForceMode::Force);
 
-  Vec3 position() const { return transform().position(); }
-  Quat rotation() const { return transform().rotation(); }
+  // The physics pose: the transform's, except while an interpolated body shows an in-between one.
+  Vec3 position() const;
+  Quat rotation() const;
   // Teleports the object and the body at once.
   void setPosition(Vec3 p);
   void setRotation(Quat q);

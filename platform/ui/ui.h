@@ -212,6 +212,8 @@ const char* describe(ClickResult r);
 // Clicks the Button of the active object of that name (the first created among equals), as a
 // tap on it would. Inactive: the object exists but is hidden, or its button is disabled.
 ClickResult clickButton(Engine& engine, std::string_view objectName);
+// Clicks the Button on that object.
+ClickResult clickButton(GameObject& object);
 
 // The text an object shows through its Text or 3D text label, or nullptr when it has neither.
 const std::string* displayedText(const GameObject& object);

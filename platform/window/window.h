@@ -11,8 +11,8 @@
 //   while (window->processEvents()) window->frame(realSeconds);
 //
 // A frame: events are handled first (touches and clicks reach the widgets the player saw),
-// then the engine steps, then the view is drawn from poses interpolated between the last two
-// physics steps, the console overlay on top, and the frame is presented (vsync when asked).
+// then the engine steps, then the view is drawn from the transforms (interpolated bodies show
+// their pose between the last two physics steps), the console overlay on top, and the frame is presented (vsync when asked).
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -98,6 +98,16 @@ void buildTestScene(eng::Engine& e) {
   mover.addComponent<Probe>();
   auto& speaker = e.createObject("Speaker").addComponent<eng::AudioSource>();
   speaker.clip = eng::AudioClip::make("Beep", 0.2f);
+
+  // Objects of the same name in different places, for paths.
+  for (const char* group : {"Left", "Right"}) {
+    eng::GameObject& root = e.createObject(std::string(group) + " Wing");
+    e.createObject("Room", &root);  // a first "Room" without a "Sign" below it
+    eng::GameObject& room = e.createObject("Room", &root);
+    e.createObject("Sign", &room).addComponent<eng::Text>().text = std::string(group) + " room";
+    e.createObject("Door", &room).addComponent<eng::Button>().onClick.push_back({counter.ref(), "Bump", {}});
+  }
+  e.createObject("Left Wing/Attic").addComponent<eng::Text>().text = "a name with a slash";
 }
 
 class ConsoleTest : public ::testing::Test {
@@ -291,6 +301,31 @@ TEST_F(ConsoleTest, ObjectQueriesFindInactiveObjectsToo) {
   for (const auto& [line, want] : cases) EXPECT_EQ(result(line), want) << line;
 }
 
+// A path from a root object picks one of several objects of the same name; a bare name keeps
+// meaning the first of its name.
+TEST_F(ConsoleTest, PathsAddressOneOfSeveralObjectsOfTheSameName) {
+  engine.find("Right Wing")->setActive(false);
+  const std::pair<const char*, const char*> cases[] = {
+      {"text Sign", "\"Exit\""},                                // the first "Sign" made
+      {"text \"Left Wing/Room/Sign\"", "\"Left room\""},
+      {"text \"Right Wing/Room/Sign\"", "\"Right room\""},   // inactive ones too
+      {"active \"Right Wing/Room/Sign\"", "false"},
+      {"text Room/Sign", "\"Left room\""},                    // from any object of that name
+      {"text \"Left Wing/Room/Door\"", "error: \"Left Wing/Room/Door\" has no text"},
+      {"text \"Left Wing/Hall/Sign\"", "error: text: no object \"Left Wing/Hall/Sign\""},
+      {"text \"Left Wing//Sign\"", "error: text: no object \"Left Wing//Sign\""},
+      {"text \"Left Wing/Attic\"", "\"a name with a slash\""},  // no path fits: the whole name
+      {"position \"Left Wing/Room\"", "(0.000, 0.000, 0.000)"},
+      {"expect text \"Right Wing/Room/Sign\" \"Right room\"", "ok"},
+      {"expect active \"Left Wing/Room/Door\" true", "ok"},
+      {"click \"Left Wing/Room/Door\"", "ok"},
+      {"click \"Right Wing/Room/Door\"", "error: \"Right Wing/Room/Door\" is inactive"},
+      {"click \"Left Wing/Room/Nothing\"", "error: click: no object \"Left Wing/Room/Nothing\""},
+  };
+  for (const auto& [line, want] : cases) EXPECT_EQ(result(line), want) << line;
+  EXPECT_EQ(component<Counter>("Counter").bumps, 1);
+}
+
 TEST_F(ConsoleTest, SoundsAndLogReportWhatHappenedSinceTheLastCall) {
   eng::log::info("before the first call");
   EXPECT_EQ(result("sounds"), "Beep on Speaker");  // played on enable, as the scene loaded
@@ -354,6 +389,7 @@ TEST_F(ConsoleTest, CheatsSayWhatTheyDid) {
   EXPECT_EQ(result("god"), "error: no player in this scene, nothing changed");
   EXPECT_EQ(result("give 2"), "error: no weapons in this scene, nothing given");
   EXPECT_EQ(result("weapon"), "error: no weapons in this scene");
+  EXPECT_EQ(result("hp"), "error: no player in this scene");
 }
 
 TEST_F(ConsoleTest, GameCodeReplacesACommand) {
@@ -369,7 +405,7 @@ TEST_F(ConsoleTest, GameCodeReplacesACommand) {
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   for (const char* builtin : {"wait", "frames", "timescale", "load", "quit", "press", "hold", "release", "axis",
                               "click", "scene", "key", "setkey", "active", "text", "position", "sounds", "log",
-                              "expect", "god", "kill", "give", "help"})
+                              "expect", "god", "kill", "give", "hp", "help"})
     EXPECT_TRUE(console.hasCommand(builtin)) << builtin;
 }
 

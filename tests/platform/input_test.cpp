@@ -376,5 +376,103 @@ TEST(InputState, PointerCursorAndReset) {
   EXPECT_EQ(frameCode(in, sprint), 'D');
 }
 
+// A button or axis whose on-screen controls are all hidden reads as released, whatever its
+// source holds; one no on-screen control produces is never touched.
+TEST(InputOnScreenControls, HiddenControlsReadAsReleased) {
+  TouchInput in;
+  ScriptedInput script(in);
+  const ButtonId jump = in.buttonId("Jump"), fire = in.buttonId("Fire");
+  const AxisId moveX = in.axisId("Joystick Move X"), lookX = in.axisId("Mouse X");
+  in.addControl(jump, ControlView::Shown);
+  in.addControl(moveX, ControlView::Shown);
+  in.addControl(lookX, ControlView::Shown);
+  auto hide = [&](bool hidden) {
+    const ControlView from = hidden ? ControlView::Shown : ControlView::Hidden;
+    const ControlView to = hidden ? ControlView::Hidden : ControlView::Shown;
+    in.removeControl(jump, from);
+    in.addControl(jump, to);
+    in.removeControl(moveX, from);
+    in.addControl(moveX, to);
+    in.removeControl(lookX, from);
+    in.addControl(lookX, to);
+  };
+  const float dt = 1.0f / 60.0f;
+  script.hold("Jump");
+  script.hold("Fire");
+  AxisSettings instant = in.axisSettings(moveX);
+  instant.sensitivity = instant.gravity = kInfinity;
+  ASSERT_TRUE(in.setAxisSettings(moveX, instant));
+  script.axis("Joystick Move X", 0.8f);
+  in.sample(dt);
+  EXPECT_EQ(frameCode(in, jump), 'D');
+  EXPECT_EQ(in.getAxis(moveX), 0.8f);
+
+  hide(true);
+  EXPECT_TRUE(in.isHidden(jump));
+  std::string seen;
+  for (int i = 0; i < 3; ++i) {
+    script.axis("Mouse X", 5);
+    script.press("Jump");  // taps on a hidden control go nowhere
+    script.hold("Jump");
+    in.sample(dt);
+    seen += frameCode(in, jump);
+    EXPECT_EQ(in.getAxisRaw(moveX), 0.0f);
+    EXPECT_EQ(in.getAxis(moveX), 0.0f);
+    EXPECT_EQ(in.getAxisRaw("Mouse X"), 0.0f);
+    EXPECT_EQ(in.getAxis("Joystick Move X"), 0.0f);
+    EXPECT_FALSE(in.getButton("Jump"));
+  }
+  EXPECT_EQ(seen, "U--");
+  EXPECT_EQ(frameCode(in, fire), 'H') << "no on-screen control: untouched";
+
+  // Shown again while the source still holds it: a fresh press; the stick is where it is held.
+  hide(false);
+  EXPECT_FALSE(in.isHidden(jump));
+  in.sample(dt);
+  EXPECT_EQ(frameCode(in, jump), 'D');
+  EXPECT_EQ(in.getAxis(moveX), 0.8f);
+  EXPECT_EQ(in.getAxisRaw(lookX), 0.0f) << "motion made while hidden is dropped";
+
+  // Let go while hidden: nothing comes back.
+  hide(true);
+  in.sample(dt);
+  script.release("Jump");
+  in.sample(dt);
+  hide(false);
+  in.sample(dt);
+  EXPECT_EQ(frameCode(in, jump), '-');
+}
+
+// With several on-screen controls for one button, it works while any of them shows; removals
+// that were never added and invalid handles change nothing.
+TEST(InputOnScreenControls, AnyShownControlKeepsTheButton) {
+  TouchInput in;
+  ScriptedInput script(in);
+  const ButtonId next = in.buttonId("Select Next Weapon");
+  in.addControl(next, ControlView::Shown);
+  in.addControl(next, ControlView::Hidden);
+  in.removeControl(next, ControlView::Hidden);
+  in.removeControl(next, ControlView::Hidden);  // never added twice: ignored
+  in.addControl(next, ControlView::Hidden);
+  in.addControl(ButtonId{}, ControlView::Hidden);
+  in.removeControl(AxisId{}, ControlView::Shown);
+  script.hold("Select Next Weapon");
+  in.sample(0.02f);
+  EXPECT_FALSE(in.isHidden(next));
+  EXPECT_EQ(frameCode(in, next), 'D');
+  in.removeControl(next, ControlView::Shown);
+  in.sample(0.02f);
+  EXPECT_TRUE(in.isHidden(next));
+  EXPECT_EQ(frameCode(in, next), 'U');
+  // The last control gone, the button is nobody's and reads its source again.
+  in.removeControl(next, ControlView::Hidden);
+  in.sample(0.02f);
+  EXPECT_EQ(frameCode(in, next), 'D');
+  // resetAll keeps the controls.
+  in.addControl(next, ControlView::Hidden);
+  in.resetAll();
+  EXPECT_TRUE(in.isHidden(next));
+}
+
 }  // namespace
 }  // namespace eng

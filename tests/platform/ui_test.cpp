@@ -1,6 +1,9 @@
 // UI widgets: buttons and their bindings, value widgets, drag events and text lookups.
 #include "platform/ui/ui.h"
 
+#include "platform/input/input.h"
+#include "platform/ui/on_screen_control.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -304,6 +307,71 @@ TEST_F(UiTest, RectTransformLaysOutInsideItsParent) {
   rt.placeAtViewportPoint({std::nanf(""), 0});
   EXPECT_EQ(rt.anchorMin, (Vec2{0, 0}));
   EXPECT_TRUE(logs.containsWarning("viewport"));
+}
+
+// An on-screen control takes its buttons and axes out of the player's hands while it is not on
+// screen: hidden with its panel, disabled, or gone; a control that never showed counts for
+// nothing.
+TEST_F(UiTest, OnScreenControlsDriveNothingWhileHidden) {
+  GameObject& panel = engine.createObject("ControllerPanel");
+  GameObject& stick = engine.createObject("Move Stick", &panel);
+  auto& move = stick.addComponent<OnScreenControl>();
+  move.axes = {"Joystick Move Y"};
+  GameObject& jumpObj = engine.createObject("Jump Button", &panel);
+  auto& jump = jumpObj.addComponent<OnScreenControl>();
+  jump.buttons = {"Jump"};
+  GameObject& spare = engine.createObject("Spare");
+  spare.setActive(false);
+  spare.addComponent<OnScreenControl>().buttons = {"Reload"};
+
+  TouchInput& in = engine.input();
+  AxisSettings instant = in.axisSettings(in.axisId("Joystick Move Y"));
+  instant.sensitivity = instant.gravity = kInfinity;
+  in.setAxisSettings(in.axisId("Joystick Move Y"), instant);
+  ScriptedInput script(in);
+  script.hold("Jump");
+  script.hold("Reload");
+  script.axis("Joystick Move Y", 1);
+  frames(1);
+  EXPECT_TRUE(jump.shown());
+  EXPECT_TRUE(in.getButton("Jump"));
+  EXPECT_EQ(in.getAxis("Joystick Move Y"), 1.0f);
+  EXPECT_TRUE(in.getButton("Reload")) << "a control that never showed takes nothing away";
+
+  panel.setActive(false);
+  frames(1);
+  EXPECT_FALSE(jump.shown());
+  EXPECT_TRUE(in.getButtonUp("Jump"));
+  EXPECT_EQ(in.getAxis("Joystick Move Y"), 0.0f);
+  frames(2);
+  EXPECT_FALSE(in.getButton("Jump"));
+
+  panel.setActive(true);
+  frames(1);
+  EXPECT_TRUE(in.getButtonDown("Jump"));
+  EXPECT_EQ(in.getAxis("Joystick Move Y"), 1.0f);
+
+  jump.setEnabled(false);
+  frames(1);
+  EXPECT_FALSE(in.getButton("Jump"));
+  EXPECT_EQ(in.getAxis("Joystick Move Y"), 1.0f) << "the stick still shows";
+
+  // A copy is a control of its own: with it on screen, the button works again.
+  GameObject* copy = engine.instantiate(jumpObj);
+  ASSERT_NE(copy, nullptr);
+  copy->getComponent<OnScreenControl>()->setEnabled(true);  // copied disabled, like its source
+  frames(1);
+  EXPECT_TRUE(in.getButton("Jump"));
+  engine.destroy(copy);
+  frames(2);
+  EXPECT_FALSE(in.getButton("Jump"));
+
+  // Gone with its scene, a control leaves its buttons to their sources.
+  engine.registerScene("Empty", [](Engine&) {});
+  engine.loadSceneNow("Empty");
+  frames(1);
+  EXPECT_TRUE(in.getButton("Jump"));
+  EXPECT_EQ(in.getAxis("Joystick Move Y"), 1.0f);
 }
 
 }  // namespace

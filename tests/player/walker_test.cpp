@@ -1,6 +1,7 @@
 // The walker on the movement test level with the real physics, driven through the input kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -108,6 +109,45 @@ TEST_F(WalkerTest, WalkingOffLedges) {
     EXPECT_LE(damage, c.maxDamage);
     EXPECT_EQ(playsOf("Land") - landsBefore, c.landSound ? 1 : 0);
     EXPECT_EQ(camTrigger("CamLand"), c.landSound);
+  }
+}
+
+// Whatever the falling speed, the body comes down on the floor, not into it: no frame shows it
+// (or the view) below where it then rests.
+TEST_F(WalkerTest, LandingsStayOnTheSurface) {
+  struct Case {
+    const char* name;
+    Vec3 start;
+    bool jump;  // else walk off the ledge ahead
+  };
+  const Case cases[] = {
+      {"a jump on the spot", ml::kFlatStart, true},
+      {"a 1.5 m ledge", ml::kShortLedgeStart, false},
+      {"a 4 m ledge", ml::kMidLedgeStart, false},
+      {"the 12 m tower", ml::kTowerStart, false},
+  };
+  eng::GameObject* view = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.start, 1);
+    w().fallDamageMultiplier = 0;  // the tower's fall would kill the player
+    view = &rig.camera->gameObject();
+    const float restY = ml::kStandHeight;
+    const float restView = view->transform().position().y - pos().y + restY;
+    if (c.jump) script.press("Jump");
+    else script.hold("Forward");
+    ASSERT_TRUE(runUntil([&] { return !w().grounded; }, 2));
+    script.release("Forward");
+    float lowest = pos().y, lowestView = view->transform().position().y;
+    for (int i = 0; i < 150; ++i) {
+      frames(1);
+      lowest = std::min(lowest, pos().y);
+      lowestView = std::min(lowestView, view->transform().position().y);
+    }
+    EXPECT_TRUE(w().grounded);
+    EXPECT_NEAR(pos().y, restY, 0.002f);
+    EXPECT_GT(lowest, restY - 0.005f);
+    EXPECT_GT(lowestView, restView - 0.005f);
   }
 }
 
@@ -454,6 +494,55 @@ TEST_F(WalkerTest, Steps) {
   }
 }
 
+// Over a step, lifted or rolled over, the body ends at the step's height without rising past
+// it first, and the view rises with it without overshooting or dipping back.
+TEST_F(WalkerTest, StepsEndAtTheirHeight) {
+  struct Case {
+    const char* name;
+    Vec3 start;
+    float stepHeight;
+  };
+  const Case cases[] = {
+      {"the lifted step", ml::kLiftStepStart, ml::kLiftStepHeight},
+      {"the rolled-over step", ml::kLowStepStart, ml::kLowStepHeight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.start, 0.8f);
+    const float top = pos().y + c.stepHeight;
+    eng::Transform& view = rig.camera->transform();
+    const float viewAbove = view.position().y - pos().y;
+    float highest = pos().y, highestView = view.position().y, lastView = view.position().y;
+    bool viewFell = false;
+    script.hold("Forward");
+    for (int i = 0; i < 120; ++i) {
+      frames(1);
+      highest = std::max(highest, pos().y);
+      highestView = std::max(highestView, view.position().y);
+      viewFell |= view.position().y < lastView - 1e-4f;
+      lastView = view.position().y;
+    }
+    script.release("Forward");
+    seconds(0.5f);
+    ASSERT_GT(pos().z, 1) << "it got onto the step";
+    EXPECT_NEAR(pos().y, top, 0.005f);
+    EXPECT_LT(highest, top + 0.005f);
+    EXPECT_LT(highestView, top + viewAbove + 0.005f);
+    EXPECT_FALSE(viewFell);
+  }
+
+  // A push up off level ground (a blast) is a real flight, not an edge to put the body back on.
+  load(ml::kFlatStart, 0.8f);
+  const float y0 = pos().y;
+  rig.body->addForce(Vec3(0, 3, 0), eng::ForceMode::VelocityChange);
+  float highest = y0;
+  for (int i = 0; i < 30; ++i) {
+    frames(1);
+    highest = std::max(highest, pos().y);
+  }
+  EXPECT_GT(highest, y0 + 0.1f);
+}
+
 TEST_F(WalkerTest, Slopes) {
   struct Case {
     const char* name;
@@ -468,20 +557,38 @@ TEST_F(WalkerTest, Slopes) {
     SCOPED_TRACE(c.name);
     load(c.start);
     float highest = pos().y;
+    bool sawTooSteep = false;
     script.hold("Forward");
     for (int i = 0; i < 180; ++i) {
       frames(1);
       highest = std::max(highest, pos().y);
+      sawTooSteep |= w().rayTooSteep;
     }
-    script.release("Forward");
     if (c.climbs) {
+      script.release("Forward");
       EXPECT_GT(pos().y, ml::kStandHeight + 3);
       EXPECT_TRUE(w().grounded);
     } else {
       EXPECT_LT(highest, ml::kStandHeight + 1.5f);
-      EXPECT_TRUE(w().rayTooSteep);
-      seconds(2);
-      EXPECT_LT(pos().y, ml::kStandHeight + 0.5f) << "it slides back down";
+      EXPECT_TRUE(sawTooSteep);
+      // Slid back to its foot, the body stays there while Forward is held: it is not driven up
+      // the slope again and again.
+      float low = pos().y, high = pos().y;
+      for (int i = 0; i < 240; ++i) {
+        frames(1);
+        low = std::min(low, pos().y);
+        high = std::max(high, pos().y);
+      }
+      script.release("Forward");
+      EXPECT_LT(high - low, 0.01f) << "no riding up and sliding back";
+      EXPECT_NEAR(pos().y, ml::kStandHeight, 0.01f) << "it slid back down";
+      EXPECT_LT(pos().z, 0.0f) << "at the foot of the slope";
+      EXPECT_TRUE(w().grounded);
+      // Backing off and walking in again still works.
+      script.hold("Back");
+      seconds(0.5f);
+      script.release("Back");
+      EXPECT_LT(pos().z, -1.0f);
     }
   }
 }
@@ -588,6 +695,29 @@ TEST_F(WalkerTest, OnlyTheLivingDriveAndLook) {
     rig.vitals->hitPoints = 50;
     seconds(0.2f);
     EXPECT_TRUE(rig.look->enabled());
+  }
+}
+
+// Killed through the damage path, the player takes no more control: a jump tap, a crouch or a
+// prone press leaves the body where and as it lies.
+TEST_F(WalkerTest, TheDeadNeitherJumpNorChangePosture) {
+  for (const char* button : {"Jump", "Crouch", "Prone"}) {
+    SCOPED_TRACE(button);
+    load(ml::kFlatStart);
+    rig.vitals->ApplyDamage(150, nullptr, false);
+    ASSERT_LT(rig.vitals->hitPoints, 1.0f);
+    seconds(1.0f);  // the capsule has dropped to its lying height
+    clearCamTriggers();
+    const int jumpSounds = playsOf("Jump");
+    const float y0 = pos().y;
+    tap(button);
+    seconds(1.0f);
+    EXPECT_FALSE(w().jumping);
+    EXPECT_FALSE(camTrigger("CamJump"));
+    EXPECT_EQ(playsOf("Jump"), jumpSounds);
+    EXPECT_NEAR(pos().y, y0, 0.02f);
+    EXPECT_FALSE(w().crouched);
+    EXPECT_FALSE(w().prone);
   }
 }
 

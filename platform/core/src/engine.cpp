@@ -679,6 +679,7 @@ void EngineImpl::step(float realDt) {
   runStarts();
   input_->sample(realDt);
 
+  runModules(ModulePhase::PhysicsPrepare, time_.deltaTime);
   if (time_.timeScale > 0) {
     fixedAccumulator_ += time_.deltaTime;
     const float frameDt = time_.deltaTime;
@@ -696,6 +697,7 @@ void EngineImpl::step(float realDt) {
       time_.deltaTime = frameDt;
     }
   }
+  runModules(ModulePhase::PhysicsPresent, time_.deltaTime);
 
   const float dt = time_.deltaTime;
   walk(updateList_, &Component::update);

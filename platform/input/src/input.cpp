@@ -135,7 +135,7 @@ AxisId TouchInput::registerAxis(std::string_view name, AxisSettings settings) {
     settings.gravity = AxisSettings{}.gravity;
   }
   const auto index = static_cast<std::uint32_t>(axes_.size());
-  axes_.push_back({settings, 0.0f, 0.0f, 0.0f});
+  axes_.push_back({{}, settings, 0.0f, 0.0f, 0.0f});
   axisNames_.emplace_back(name);
   axisIndex_.emplace(std::string(name), index);
   return {index};
@@ -291,12 +291,36 @@ bool TouchInput::setAxisSettings(AxisId id, AxisSettings settings) {
   return true;
 }
 
+void TouchInput::addControl(ButtonId id, ControlView view) {
+  if (id.index < buttons_.size()) buttons_[id.index].views.add(view);
+}
+
+void TouchInput::removeControl(ButtonId id, ControlView view) {
+  if (id.index < buttons_.size()) buttons_[id.index].views.remove(view);
+}
+
+void TouchInput::addControl(AxisId id, ControlView view) {
+  if (id.index < axes_.size()) axes_[id.index].views.add(view);
+}
+
+void TouchInput::removeControl(AxisId id, ControlView view) {
+  if (id.index < axes_.size()) axes_[id.index].views.remove(view);
+}
+
 void TouchInput::sample(float unscaledDt) {
   const float dt = unscaledDt > 0.0f && std::isfinite(unscaledDt) ? unscaledDt : 0.0f;
 
   for (Button& b : buttons_) {
     b.down = false;
     b.up = false;
+    if (b.views.hidden()) {
+      // Out of the player's hands: released now; what the source still holds shows as a fresh
+      // press once the control is back (the one waiting edge then ends at the source's state).
+      b.up = b.held;
+      b.held = false;
+      b.queued = b.source ? 1 : 0;
+      continue;
+    }
     if (b.queued == 0) continue;
     // The waiting edges alternate and end at the source's state; show the oldest one.
     const bool next = b.queued % 2 == 1 ? b.source : !b.source;
@@ -307,6 +331,11 @@ void TouchInput::sample(float unscaledDt) {
   }
 
   for (Axis& a : axes_) {
+    if (a.views.hidden()) {
+      if (a.settings.kind == AxisKind::PointerDelta) a.pending = 0.0f;
+      a.raw = a.smoothed = 0.0f;
+      continue;
+    }
     a.raw = a.pending;
     if (a.settings.kind == AxisKind::PointerDelta) {
       a.pending = 0.0f;
@@ -320,7 +349,11 @@ void TouchInput::sample(float unscaledDt) {
 }
 
 void TouchInput::resetAll() {
-  for (Button& b : buttons_) b = Button{};
+  for (Button& b : buttons_) {
+    const Views views = b.views;
+    b = Button{};
+    b.views = views;
+  }
   for (Axis& a : axes_) {
     a.pending = 0.0f;
     a.raw = 0.0f;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/physics/physics.h"
+#include "platform/physics/src/interpolation.h"
 
 namespace eng::physics_detail {
 
@@ -93,6 +94,7 @@ struct BodyState : Info {
   uint64_t version = ~uint64_t(0);
   Vec3 preStepVelocity;
   uint32_t layerGroup = 0, layerMask = 0;
+  PoseHistory poses;  // with interpolation on (interpolation.cpp)
 };
 
 struct JointState {
@@ -187,6 +189,11 @@ class WorldImpl {
     if (!pendingAttach_.empty()) placePending();
   }
   void setTearingDown(bool t) { tearingDown_ = t; }
+
+  // --- interpolation (interpolation.cpp)
+  void rememberStepStarts();          // in each step, once the scene is synced
+  void restorePhysicsPoses();         // before a frame's physics steps
+  void showInterpolated();            // after them
 
   // --- rigid body services
   void teleport(Rigidbody& rb);

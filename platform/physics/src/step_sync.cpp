@@ -298,6 +298,7 @@ void WorldImpl::simulate(float dt) {
   ++stepIndex_;
   syncScene(dt);
   if (bodies_.empty()) return;  // nothing moves: contacts between static things do not exist
+  rememberStepStarts();
   for (JointState* j : joints_) applyJoint(*j->joint, dt);
   for (BodyState* b : bodies_) applyPushes(*b, dt);
   world_->stepSimulation(dt, 0, dt);

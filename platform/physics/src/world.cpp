@@ -645,6 +645,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::runPhase(ModulePhase phase, float dt) {
   if (phase == ModulePhase::PhysicsSimulate) impl_->simulate(dt);
   else if (phase == ModulePhase::PhysicsContacts) impl_->dispatchContacts();
+  else if (phase == ModulePhase::PhysicsPrepare) impl_->restorePhysicsPoses();
+  else if (phase == ModulePhase::PhysicsPresent) impl_->showInterpolated();
 }
 
 void PhysicsWorld::sceneUnloading() { impl_->setTearingDown(true); }

@@ -179,7 +179,11 @@ ClickResult clickButton(Engine& engine, std::string_view objectName) {
                                     [&](const GameObject* g) { return g->name() == objectName; });
     return hidden ? ClickResult::Inactive : ClickResult::NotFound;
   }
-  Button* b = o->getComponent<Button>();
+  return clickButton(*o);
+}
+
+ClickResult clickButton(GameObject& object) {
+  Button* b = object.getComponent<Button>();
   if (!b) return ClickResult::NoButton;
   if (!b->isActiveAndEnabled()) return ClickResult::Inactive;
   if (!b->interactable) return ClickResult::NotInteractable;

@@ -10,7 +10,6 @@
 #include "platform/core/game_object.h"
 #include "platform/render/particles.h"
 #include "platform/render/render.h"
-#include "platform/window/pose_interpolation.h"
 #include "platform/window/window.h"
 
 namespace eng::gl {
@@ -283,7 +282,7 @@ void SceneRenderer::setupLights(Engine& engine) {
   }
 }
 
-void SceneRenderer::draw(Engine& engine, int width, int height, const PoseInterpolation* poses, FrameStats& stats) {
+void SceneRenderer::draw(Engine& engine, int width, int height, FrameStats& stats) {
   cameras_.clear();
   for (Component* c : engine.liveComponents(TypeInfo::of<Camera>()))
     if (sameEngine(*c, engine) && c->isActiveAndEnabled()) cameras_.push_back(static_cast<Camera*>(c));
@@ -313,16 +312,15 @@ void SceneRenderer::draw(Engine& engine, int width, int height, const PoseInterp
   }
   setupLights(engine);
   for (std::size_t i = 0; i < cameras_.size(); ++i)
-    drawCamera(engine, *cameras_[i], i == 0, width, height, poses, stats);
+    drawCamera(engine, *cameras_[i], i == 0, width, height, stats);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
 }
 
-void SceneRenderer::gatherRenderers(Engine& engine, const Camera& cam, const PoseInterpolation* poses) {
+void SceneRenderer::gatherRenderers(Engine& engine, const Camera& cam) {
   for (auto& pass : buckets_)
     for (auto& b : pass) b.clear();
-  const bool shift = poses && poses->any();
   auto add = [&](Component* c) {
     if (!sameEngine(*c, engine)) return;
     auto* r = static_cast<Renderer*>(c);
@@ -331,7 +329,6 @@ void SceneRenderer::gatherRenderers(Engine& engine, const Camera& cam, const Pos
     Instance in;
     const Quat q = t.rotation();
     Vec3 p = t.position();
-    if (shift) p += poses->offsetFor(t);
     const Vec3 s = scale(t.lossyScale(), r->size);
     const Material* m = r->materials.empty() || !r->materials[0] ? nullptr : r->materials[0].get();
     const Color col = m ? m->color : Color::white();
@@ -345,9 +342,8 @@ void SceneRenderer::gatherRenderers(Engine& engine, const Camera& cam, const Pos
   for (Component* c : engine.liveComponents(TypeInfo::of<SkinnedMeshRenderer>())) add(c);
 }
 
-void SceneRenderer::gatherParticles(Engine& engine, const Camera& cam, const PoseInterpolation* poses) {
+void SceneRenderer::gatherParticles(Engine& engine, const Camera& cam) {
   particles_.clear();
-  const bool shift = poses && poses->any();
   Particle buffer[256];
   for (Component* c : engine.liveComponents(TypeInfo::of<ParticleSystem>())) {
     if (!sameEngine(*c, engine)) continue;
@@ -355,7 +351,7 @@ void SceneRenderer::gatherParticles(Engine& engine, const Camera& cam, const Pos
     if (!ps->isActiveAndEnabled() || ps->particleCount() == 0 || !cam.rendersLayer(ps->gameObject().layer())) continue;
     const Transform& t = ps->transform();
     const bool local = ps->simulationSpace == ParticleSimulationSpace::Local;
-    const Vec3 origin = t.position() + (shift ? poses->offsetFor(t) : Vec3());
+    const Vec3 origin = t.position();
     const Quat rot = t.rotation();
     for (int offset = 0; offset < ps->particleCount();) {
       const int n = ps->getParticles(buffer, 256, offset);
@@ -375,7 +371,7 @@ void SceneRenderer::gatherParticles(Engine& engine, const Camera& cam, const Pos
 }
 
 void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, int width, int height,
-                               const PoseInterpolation* poses, FrameStats& stats) {
+                               FrameStats& stats) {
   const RenderSettings& rs = RenderSettings::of(engine);
   if (first) {
     const Color sky = rs.skybox ? rs.skybox->color : cam.clearColor;
@@ -385,7 +381,7 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   const Transform& ct = cam.transform();
-  const Vec3 eye = ct.position() + (poses && poses->any() ? poses->offsetFor(ct) : Vec3());
+  const Vec3 eye = ct.position();
   const Quat look = ct.rotation();
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
   const float fov = std::isfinite(cam.fieldOfView) ? std::clamp(cam.fieldOfView, 1.0f, 179.0f) : 60.0f;
@@ -408,7 +404,7 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
   };
 
   // Meshes.
-  gatherRenderers(engine, cam, poses);
+  gatherRenderers(engine, cam);
   upload_.clear();
   for (auto& pass : buckets_)
     for (auto& b : pass) upload_.insert(upload_.end(), b.begin(), b.end());
@@ -452,7 +448,7 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
   }
 
   // Particles, blended over everything opaque.
-  gatherParticles(engine, cam, poses);
+  gatherParticles(engine, cam);
   if (!particles_.empty()) {
     setCommon(particleProgram_);
     const Vec3 right = look * Vec3::right(), up = look * Vec3::up();

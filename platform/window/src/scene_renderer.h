@@ -17,7 +17,6 @@ namespace eng {
 
 class Engine;
 class Camera;
-class PoseInterpolation;
 struct FrameStats;
 
 namespace gl {
@@ -30,7 +29,7 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   bool init(std::string& error);
-  void draw(Engine& engine, int width, int height, const PoseInterpolation* poses, FrameStats& stats);
+  void draw(Engine& engine, int width, int height, FrameStats& stats);
 
   // Where a world point shows on the window through the main camera of the last frame
   // (pixels, y down); false behind the camera or without one.
@@ -50,9 +49,9 @@ class SceneRenderer {
   };
   void setupLights(Engine& engine);
   void drawCamera(Engine& engine, const Camera& cam, bool first, int width, int height,
-                  const PoseInterpolation* poses, FrameStats& stats);
-  void gatherRenderers(Engine& engine, const Camera& cam, const PoseInterpolation* poses);
-  void gatherParticles(Engine& engine, const Camera& cam, const PoseInterpolation* poses);
+                  FrameStats& stats);
+  void gatherRenderers(Engine& engine, const Camera& cam);
+  void gatherParticles(Engine& engine, const Camera& cam);
 
   unsigned meshProgram_ = 0, particleProgram_ = 0;
   unsigned meshVao_ = 0, meshVbo_ = 0, instanceVbo_ = 0;

@@ -23,7 +23,6 @@
 #include "platform/window/png_file.h"
 #include "platform/window/sound_mixer.h"
 #include "platform/window/src/console_overlay.h"
-#include "platform/window/pose_interpolation.h"
 #include "platform/window/src/scene_renderer.h"
 #include "platform/window/src/ui_painter.h"
 #include "platform/window/ui_layout.h"
@@ -133,7 +132,6 @@ class SdlWindow final : public GameWindow {
   UiPainter painter_;
   UiLayout layout_;
   bool layoutFresh_ = false;
-  PoseInterpolation* poses_ = nullptr;
   ConsoleOverlay console_;
   std::string pendingCommand_;
   FrameStats stats_;
@@ -261,7 +259,6 @@ bool SdlWindow::start(std::string& error) {
   }
   wheelAxis_ = input_.axisId("Mouse Scroll Wheel");
 
-  poses_ = &engine_.ensureModule<PoseInterpolation>();
 
   if (options_.audio) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -717,10 +714,9 @@ void SdlWindow::draw() {
   }
   stats_ = FrameStats{};
   freshLayout();
-  poses_->prepare();
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  scene_->draw(engine_, width_, height_, poses_, stats_);
+  scene_->draw(engine_, width_, height_, stats_);
 
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();

@@ -1,0 +1,103 @@
+// The console on the real mission scene: paths to one of several objects of the same name, and
+// the cheats acting on the mission's player.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/console.h"
+#include "content/bootstrap.h"
+#include "content/building_v2.h"
+#include "content/scenes.h"
+#include "core/game_manager.h"
+#include "core/settings_keys.h"
+#include "missions/game_controller.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/store/settings_store.h"
+#include "player/fps_player.h"
+#include "tests/support/fixture.h"
+#include "weapons/player_weapons.h"
+
+namespace app {
+namespace {
+
+class ConsoleInMission : public eng::testing::EngineTest {
+ protected:
+  ConsoleInMission() {
+    GameManager& gm = GameManager::Instance();
+    gm.KilledEnemiesCount = gm.HeadShotCount = gm.BombDiffuseCount = gm.PlayerKillCount = gm.EnemyKillCount = 0;
+    registerAllScenes(engine);
+    engine.registerScene("LevelSelection", [](eng::Engine& e) { ensurePersistentObjects(e); });
+  }
+  void open(int mission) {
+    engine.settings().setInt(keys::Level, mission);
+    engine.loadSceneNow(kBuildingV2Scene);
+  }
+  std::string result(std::string_view line) {
+    const std::string out = console.execute(line);
+    const auto arrow = out.find(" -> ");
+    return arrow == std::string::npos ? out : out.substr(arrow + 4);
+  }
+  GameController& gc() { return *engine.findComponent<GameController>(); }
+
+  Console console{engine};
+};
+
+// A bomb mission has three objects named "time": the mission clock, the bomb's countdown and
+// the hold display. A path from a root picks one; the bare name is the first made.
+TEST_F(ConsoleInMission, PathsTellTheThreeClocksOfABombMissionApart) {
+  open(2);
+  EXPECT_EQ(result("wait 2.5"), "ok, 150 frames");
+  const std::pair<const char*, const char*> cases[] = {
+      {"text time", "\"33 : 17\""},
+      {"text \"Missions/Levels 2/Bomb HUD/BombTimeController/time\"", "\"03 : 19\""},
+      {"text \"Levels 2/Bomb HUD/BombTimeController/time\"", "\"03 : 19\""},
+      {"text \"Missions/Levels 2/Bomb HUD/time\"", "\"\""},
+      {"active \"Missions/Levels 7/Bomb HUD/BombTimeController/time\"", "false"},
+      {"expect text \"Missions/Levels 2/Bomb HUD/BombTimeController/time\" \"03 : 19\"", "ok"},
+      {"text \"Missions/Levels 2/Bomb/time\"", "error: text: no object \"Missions/Levels 2/Bomb/time\""},
+  };
+  for (const auto& [line, want] : cases) EXPECT_EQ(result(line), want) << line;
+}
+
+// `kill` takes the player through its own damage path, so that the mission is lost as by any
+// death; `hp` shows the hit points; the answers say what happened.
+TEST_F(ConsoleInMission, KillAndHpReachTheMissionsPlayer) {
+  open(0);
+  result("wait 2.5");
+  EXPECT_EQ(result("hp"), "100");
+  EXPECT_EQ(result("kill FpsPlyer"), "FpsPlyer killed, hit points 100 -> -99900");
+  EXPECT_TRUE(gc().isFinishedLevel);
+  EXPECT_TRUE(gc().DefeatEffect->activeSelf());
+  EXPECT_EQ(result("hp"), "-99900");
+  EXPECT_EQ(result("kill FpsPlyer"), "error: FpsPlyer is dead already, nothing changed");
+  result("wait 3.6");
+  EXPECT_EQ(result("expect active LevelFail true"), "ok");
+  EXPECT_EQ(result("give 17"), "error: the player's weapons are put away, nothing given");
+
+  engine.setTimeScale(1);
+  open(0);
+  result("wait 2.5");
+  EXPECT_EQ(result("god"), "god: on");
+  EXPECT_EQ(result("kill FpsPlyer"), "error: FpsPlyer survived (god is on), 100 hit points");
+  EXPECT_FALSE(gc().isFinishedLevel);
+  EXPECT_EQ(result("hp"), "100");
+}
+
+TEST_F(ConsoleInMission, GiveDrawsTheWeaponInASlot) {
+  open(0);
+  result("wait 2.5");
+  auto* weapons = engine.findComponent<PlayerWeapons>();
+  ASSERT_NE(weapons, nullptr);
+  EXPECT_EQ(result("give 17"), "gave Bulldog Shotgun (slot 17) and drew it");
+  EXPECT_TRUE(weapons->weaponAt(17)->haveWeapon);
+  result("wait 1");  // the switch takes its time
+  EXPECT_EQ(weapons->currentWeapon, 17);
+  EXPECT_EQ(gc().CurrentWeapon, weapons->weaponOrder[17]);
+  EXPECT_EQ(result("give 25"), "error: no weapon in slot 25, nothing given");
+  EXPECT_EQ(result("give -1"), "error: no weapon in slot -1, nothing given");
+  EXPECT_EQ(weapons->currentWeapon, 17);
+}
+
+}  // namespace
+}  // namespace app
