@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -47,6 +49,11 @@ class SettingsStore {
 
   void setInt(std::string_view key, int value);
   void setString(std::string_view key, std::string_view value);
+  // Writes several integers in one transaction: the file holds all of them or none of them,
+  // whatever happens to the process in between (a purchase debits the coins and owns the item
+  // together). Returns whether they were committed; in memory they hold either way, as after
+  // setInt.
+  bool setIntsTogether(std::initializer_list<std::pair<std::string_view, int>> values);
   void deleteKey(std::string_view key);
   void deleteAll();
 

@@ -338,6 +338,32 @@ void SettingsStore::setString(std::string_view key, std::string_view value) {
   entry.stored = writeRow(key, entry);
 }
 
+bool SettingsStore::setIntsTogether(std::initializer_list<std::pair<std::string_view, int>> values) {
+  for (const auto& [key, value] : values)
+    if (!fitsSqlite(key)) {
+      log::warning("settings store: key too long; nothing saved");
+      return false;
+    }
+  bool ok = !upsert_ || sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  const bool transaction = upsert_ && ok;
+  for (const auto& [key, value] : values) {
+    Entry& entry = slot(key);
+    entry.isInt = true;
+    entry.intValue = value;
+    entry.text.clear();
+    entry.stored = false;
+    if (ok) ok = writeRow(key, entry);
+  }
+  if (transaction) ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (transaction && !ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!ok && !writeFailing_) {
+    log::warning("settings store: could not save a grouped change; it holds for this session only");
+    writeFailing_ = true;
+  }
+  for (const auto& [key, value] : values) slot(key).stored = ok;
+  return ok;
+}
+
 void SettingsStore::deleteKey(std::string_view key) {
   const auto it = cache_.find(key);
   if (it == cache_.end() || !erase_) {
