@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/kit.h"
+#include "content/mission_cutscenes.h"
 #include "content/mission_hud.h"
 #include "content/player_rig.h"
 #include "content/scenes.h"
@@ -193,6 +194,7 @@ void buildScene(eng::Engine& engine) {
   buildGeometry(m);
   buildPlayer(m);
   buildController(m, controller);
+  buildMissionCutscenes(m);
 }
 
 }  // namespace

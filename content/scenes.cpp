@@ -4,6 +4,7 @@
 
 #include "content/bootstrap.h"
 #include "content/building_v2.h"
+#include "content/cutscenes.h"
 #include "content/engine_demo.h"
 #include "content/front_end.h"
 #include "content/movement_test_level.h"
@@ -15,6 +16,7 @@ void registerAllScenes(eng::Engine& engine) {
   registerBuildingV2(engine);
   registerMovementTestLevel(engine);
   registerFrontEnd(engine);
+  registerCutscenes(engine);
 }
 
 void registerGameScene(eng::Engine& engine, std::string name, std::function<void(eng::Engine&)> builder) {
