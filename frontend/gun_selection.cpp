@@ -92,7 +92,9 @@ void GunSelection::start() {
 void GunSelection::update() { coins_.refresh(engine(), InGameCurreny); }
 
 void GunSelection::nextWeapon() {
-  if (BuyGunIndex < static_cast<int>(GunModels.size()) - 1) {
+  // Browsing is bounded by the models, and by the catalogue when the scene has more models.
+  const int last = std::min(static_cast<int>(GunModels.size()), weapon_catalogue::kStoreWeapons) - 1;
+  if (BuyGunIndex < last) {
     ++BuyGunIndex;
     NextChar(BuyGunIndex);
   }
