@@ -2,6 +2,7 @@
 // pages and panels, and the preview that turns when dragged.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,6 +86,21 @@ TEST_F(Store, ShowingAWeaponSetsButtonsGlowsAndTheLoadout) {
     EXPECT_EQ(text("gunsnametext"), weapon_catalogue::kStore[static_cast<std::size_t>(model)].name);
     EXPECT_EQ(text("MissionText"), "");
   }
+}
+
+// Per-weapon lists of different lengths: showing a weapon touches only the entries there are.
+TEST_F(Store, ListsShorterThanTheGlowsAreNeverReadPast) {
+  open(scenes::GunSelection, {{keys::StoreType, 0}, {"BuyGun3", 1}});
+  GunSelection& s = store();
+  s.GunGlowsRed.resize(2);
+  s.GunStats.resize(1);
+  s.gunsName.resize(3);
+  s.videosPrice.clear();
+  s.NextChar(3);
+  EXPECT_EQ(loadout(), 18);
+  EXPECT_EQ(text("gunsnametext"), weapon_catalogue::kStore[0].name) << "no name for weapon 3: the label stays";
+  s.NextChar(1);
+  EXPECT_TRUE(s.GunGlowsRed[1]->activeSelf());
 }
 
 // A scene with more models than the catalogue has weapons still sells only the catalogue's.
@@ -339,6 +355,34 @@ TEST_F(StoreOnDisk, TheLoadoutChosenInTheStoreSurvivesARestartIntoTheNextMission
   game.open(scenes::LevelSelection);
   game.click("Mission0");
   EXPECT_EQ(game.slotInMission(), 20);
+}
+
+// The settings file refuses the ownership row, as if the game died between the two writes: the
+// coins are not lost either.
+TEST_F(StoreOnDisk, APurchaseThatCannotBeKeptCostsNoCoins) {
+  {
+    Game game(dir_);
+    game.engine.settings().setInt(keys::GameCurrency, 5000);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / eng::SettingsStore::kFileName).c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'BuyGun2' "
+                         "BEGIN SELECT RAISE(ABORT, 'disk gone'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  {
+    Game game(dir_);
+    game.engine.settings().setInt(keys::StoreType, 0);
+    game.open(scenes::GunSelection);
+    game.click("nextWeapon");
+    game.click("nextWeapon");
+    game.click("buybutton");
+  }
+  eng::SettingsStore reopened(dir_ / eng::SettingsStore::kFileName);
+  EXPECT_EQ(reopened.getInt(keys::GameCurrency), 5000);
+  EXPECT_EQ(reopened.getInt("BuyGun2"), 0);
 }
 
 TEST_F(StoreOnDisk, OpeningTheStoreAndLeavingAtOnceStartsWithWeaponZero) {
