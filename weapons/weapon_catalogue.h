@@ -99,7 +99,7 @@ enum Entry : int {
   Count,
 };
 inline constexpr int kMarkCopies = 24;
-inline constexpr int kShellCopies = 24;
+inline constexpr int kShellCopies = 16;  // a shell is reused after about 1.6 s of automatic fire
 inline constexpr int kArrowCopies = 10;
 inline constexpr int kGrenadeCopies = 4;
 }  // namespace pool
