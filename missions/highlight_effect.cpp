@@ -7,7 +7,10 @@ void CustomHighLighteffect::describe(eng::ClassBuilder<CustomHighLighteffect>& c
   c.op("SetFalse", &CustomHighLighteffect::SetFalse);
 }
 
-void CustomHighLighteffect::awake() { renderer_ = getComponent<eng::Renderer>(); }
+void CustomHighLighteffect::awake() {
+  renderer_ = getComponent<eng::Renderer>();
+  phaseQueued_ = false;  // a copy does not carry its source's delayed calls
+}
 
 void CustomHighLighteffect::update() {
   eng::Renderer* r = renderer_.get();
@@ -18,14 +21,19 @@ void CustomHighLighteffect::update() {
   }
   // One pending phase change at a time: the same blink as asking every frame, without a delayed
   // call per frame.
-  if (!changeColor) {
-    r->material().color = eng::Color::red();
-    if (!isInvoking("SetTrue")) invoke("SetTrue", kPhaseSeconds);
-  } else {
-    r->material().color = eng::Color::white();
-    if (!isInvoking("SetFalse")) invoke("SetFalse", kPhaseSeconds);
+  r->material().color = changeColor ? eng::Color::white() : eng::Color::red();
+  if (!phaseQueued_) {
+    invoke(changeColor ? "SetFalse" : "SetTrue", kPhaseSeconds);
+    phaseQueued_ = true;
   }
 }
 
-void CustomHighLighteffect::SetTrue() { changeColor = true; }
-void CustomHighLighteffect::SetFalse() { changeColor = false; }
+void CustomHighLighteffect::SetTrue() {
+  changeColor = true;
+  phaseQueued_ = false;
+}
+
+void CustomHighLighteffect::SetFalse() {
+  changeColor = false;
+  phaseQueued_ = false;
+}

@@ -22,4 +22,5 @@ class CustomHighLighteffect : public eng::Behaviour<CustomHighLighteffect> {
 
  private:
   eng::Ref<eng::Renderer> renderer_;
+  bool phaseQueued_ = false;  // a SetTrue or SetFalse is on its way
 };
