@@ -22,6 +22,10 @@ void StoreMainScript::describe(eng::ClassBuilder<StoreMainScript>& c) {
 }
 
 void StoreMainScript::start() {
+  // The mission's and the match's store buttons leave a paused result screen, and on the
+  // inventory page the weapon page's set-up (which restarts time) waits: the store's first
+  // screen restarts time itself.
+  engine().setTimeScale(1);
   const eng::SettingsStore& store = engine().settings();
   auto showInventoryPanel = [this](int panel) {
     ShowInventorySrore();

@@ -257,6 +257,15 @@ TEST_F(Store, AWeaponTileChoosesTheLoadoutAndTheDeferredSetUpKeepsIt) {
   EXPECT_FALSE(active("inventoryStore"));
 }
 
+// From a mission's paused result screen the store opens on the inventory page at time scale 0.
+TEST_F(Store, TheStoreRunsAtNormalSpeedWhicheverPageItOpensOn) {
+  for (int storeType : {0, 1, 2}) {
+    engine.setTimeScale(0);
+    open(scenes::GunSelection, {{keys::StoreType, storeType}});
+    EXPECT_EQ(engine.timeScale(), 1.0f) << storeType;
+  }
+}
+
 TEST_F(Store, PanelsSwitchAndAStrayPanelChangesNothing) {
   open(scenes::GunSelection, {{keys::StoreType, 0}});
   click("ShowCoinStore");
