@@ -123,6 +123,52 @@ expect text InGameCurreny "1200"
   EXPECT_NE(r.out.find("19 of 19 checks passed"), std::string::npos) << r.out;
 }
 
+// The front end's scenes, each reached by clicks from the main menu and left again.
+TEST_F(PlayedThrough, EveryMenuSceneIsReachedByClicks) {
+  const GameRun r = play(R"script(
+setkey GiveVal 1
+wait 5.1
+click ShowTeamMembers
+frames 1
+expect scene CharacterSelect
+click SelectChar2
+expect active Chacater2 true
+click MainMenu
+frames 1
+expect scene MainMenu
+click ShowGifts
+frames 1
+expect scene GunSelection
+expect active "StorePanels 5" true
+click GoTomainMenu
+frames 1
+expect scene MainMenu
+click PlayDeathmatch
+frames 1
+expect scene LevelSelection
+expect active "Episode1view 1" true
+click ShowAssaultMissions
+expect active "Episode1view 2" true
+click Store
+frames 1
+expect scene GunSelection
+expect active "StorePanels 5" true   # the page last asked for
+click ShowWeaponStore
+click BackTOMainMenu
+frames 1
+expect scene MainMenu
+click showsettingpopup
+expect active settingpopup true
+click ClosePopUp
+click OnExit
+click "ShowStars (4)"
+click Rateus
+click exitNo
+expect active ExitopopUp false
+)script");
+  EXPECT_NE(r.out.find("14 of 14 checks passed"), std::string::npos) << r.out;
+}
+
 TEST_F(PlayedThrough, WithoutArgumentsTheGameStartsAtTheSplash) {
   const GameRun r = eng::testing::runGame({"--quiet", "--data-dir", data().string(), "--seed", "2"}, "", dir_);
   EXPECT_EQ(r.status, 0) << r.err;
