@@ -25,7 +25,7 @@ void CoinCounter::refresh(eng::Engine& engine, const eng::Ref<eng::Text>& label)
   eng::Text* text = label.get();
   if (!text) return;
   const int coins = engine.settings().getInt(keys::GameCurrency, 0);
-  if (coins == shown_ && text == label_) return;
+  if (coins == shown_ && text == label_.get()) return;
   shown_ = coins;
   label_ = text;
   text->text = std::to_string(coins);

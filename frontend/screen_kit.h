@@ -29,7 +29,7 @@ class CoinCounter {
 
  private:
   int shown_ = INT_MIN;
-  eng::Text* label_ = nullptr;  // compared only, never followed: a new label is written at once
+  eng::Ref<eng::Text> label_;  // the label last written: a new one is written at once
 };
 
 }  // namespace screen
