@@ -222,6 +222,26 @@ bool AdManager::ShowKestroRewardedVideo() {
   return false;
 }
 
+bool AdManager::ShowRewardedVideoFor(std::function<void(bool watched)> done) {
+  attachSdks();
+  if (videoFor_) return false;  // one showing at a time: the video is on screen
+  if (rewardBasedVideo && rewardBasedVideo->isLoaded()) {
+    videoFor_ = done ? std::move(done) : [](bool) {};
+    videoForRewarded_ = false;
+    rewardBasedVideo->show();
+    return true;
+  }
+  initializeTolvoAds();
+  if (video_->isReady(eng::ads::VideoAdsSdk::kRewardedPlacement)) {
+    video_->show(eng::ads::VideoAdsSdk::kRewardedPlacement, [done = std::move(done)](ShowResult r) {
+      if (done) done(r == ShowResult::Finished);
+    });
+    return true;
+  }
+  RequestRewardBasedVideo();
+  return false;
+}
+
 void AdManager::RequestRewardBasedVideo() {
   attachSdks();
   if (!rewardBasedVideo) rewardBasedVideo = mobile_->rewardBasedVideo();
@@ -249,9 +269,20 @@ void AdManager::creditReward(eng::SettingsStore& store) {
 
 void AdManager::RewardedAdReward() { creditReward(engine().settings()); }
 
-void AdManager::HandleRewardBasedVideoRewarded() { RewardedAdReward(); }
+void AdManager::HandleRewardBasedVideoRewarded() {
+  // A video watched for a store weapon pays with the weapon, not with coins.
+  if (videoFor_) videoForRewarded_ = true;
+  else RewardedAdReward();
+}
 
-void AdManager::HandleRewardBasedVideoClosed() { RequestRewardBasedVideo(); }
+void AdManager::HandleRewardBasedVideoClosed() {
+  if (videoFor_) {
+    auto done = std::move(videoFor_);
+    videoFor_ = nullptr;
+    done(videoForRewarded_);
+  }
+  RequestRewardBasedVideo();
+}
 
 // --- banners -------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // "the next ad" of a sequence; it walks the sequence's networks in turn, falls over to one
 // other network when the chosen one has nothing to show, owns the banners and the interstitial,
 // and pays for rewarded videos watched to the end.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,12 @@ class AdManager : public eng::Behaviour<AdManager> {
   bool ShowTolvoRewardedVideo(std::string zone);
   bool ShowKestroRewardedVideo();
   void RequestRewardBasedVideo();
+  // A rewarded video watched for something of the game's rather than for coins (a store
+  // weapon's video price): `done` hears once whether it was watched to the end, and no coins
+  // are paid for it. The mobile network's video is used when it is loaded, else the second
+  // network's rewarded placement; with neither ready it returns false, `done` is never called
+  // and a video is requested for the next time.
+  bool ShowRewardedVideoFor(std::function<void(bool watched)> done);
   void AdCallbackhandler(eng::ads::ShowResult result);
   void RewardedAdReward();
   void HandleRewardBasedVideoRewarded();
@@ -93,6 +100,10 @@ class AdManager : public eng::Behaviour<AdManager> {
   void listenToRewardedVideo();
   // The second network's result, with or without a manager to hear it.
   static void handleVideoResult(eng::SettingsStore& store, eng::ads::ShowResult result);
+
+  // The showing of the mobile network's video that ShowRewardedVideoFor started, if any.
+  std::function<void(bool)> videoFor_;
+  bool videoForRewarded_ = false;
 
   std::shared_ptr<eng::ads::MobileAdsSdk> mobile_;
   std::shared_ptr<eng::ads::VideoAdsSdk> video_;

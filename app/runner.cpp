@@ -18,6 +18,7 @@
 #include "content/scenes.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/services/device.h"
 #include "platform/store/settings_store.h"
 #include "platform/window/window.h"
 
@@ -141,7 +142,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
     while (std::getline(*script, line)) {
       std::string result = console.execute(line);
       if (!result.empty()) out << result << std::endl;
-      if (console.quitRequested()) {
+      // The quit command, or the game quitting (the main menu's exit).
+      if (console.quitRequested() || engine.device().quitRequested()) {
         reason = "quit";
         break;
       }
@@ -151,8 +153,9 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
       }
     }
   } else {
-    while (console.stepFrame()) {
+    while (!engine.device().quitRequested() && console.stepFrame()) {
     }
+    if (engine.device().quitRequested()) reason = "quit";
   }
   engine.quit();  // the application-quit hook, as when a player leaves the game
 

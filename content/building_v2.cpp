@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/kit.h"
+#include "content/mission_cutscenes.h"
 #include "content/mission_hud.h"
 #include "content/player_rig.h"
 #include "content/weapon_templates.h"
@@ -199,6 +200,7 @@ void buildScene(eng::Engine& engine) {
   buildPlayer(m);
   weapon_content::buildWeaponWorld(engine, m.find(names::FPSWeapons));
   buildController(m, controller);
+  buildMissionCutscenes(m);
 }
 
 }  // namespace

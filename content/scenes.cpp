@@ -4,14 +4,19 @@
 
 #include "content/bootstrap.h"
 #include "content/building_v2.h"
+#include "content/cutscenes.h"
 #include "content/engine_demo.h"
+#include "content/front_end.h"
 #include "content/movement_test_level.h"
+#include "core/scene_names.h"
 #include "platform/core/engine.h"
 
 void registerAllScenes(eng::Engine& engine) {
   registerEngineDemo(engine);
   registerBuildingV2(engine);
   registerMovementTestLevel(engine);
+  registerFrontEnd(engine);
+  registerCutscenes(engine);
 }
 
 void registerGameScene(eng::Engine& engine, std::string name, std::function<void(eng::Engine&)> builder) {
@@ -21,5 +26,4 @@ void registerGameScene(eng::Engine& engine, std::string name, std::function<void
   });
 }
 
-// The engine demo until the game's own scenes exist.
-const char* firstScene() { return kEngineDemoScene; }
+const char* firstScene() { return scenes::Splash; }

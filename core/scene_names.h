@@ -13,3 +13,20 @@ inline constexpr const char* AdManager = "AdManager";            // kept across 
 inline constexpr const char* PauseButton = "PauseGame";          // the mission's pause button
 
 }  // namespace names
+
+// The scenes loaded by name. The mission scene's own exits keep theirs beside its controller.
+namespace scenes {
+
+inline constexpr const char* Splash = "Splash";                  // the first scene of the game
+inline constexpr const char* MainMenu = "MainMenu";
+inline constexpr const char* CharacterSelect = "CharacterSelect";  // the team members
+inline constexpr const char* ModeSelection = "ModeSelection";
+inline constexpr const char* LevelSelection = "LevelSelection";
+inline constexpr const char* GunSelection = "GunSelection";      // the store
+inline constexpr const char* CutScene = "CutScene";              // the first-run intro
+inline constexpr const char* Building_v2 = "Building_v2";        // every story mission
+inline constexpr const char* EnviromentSelection = "EnviromentSelection";  // the match lobby
+inline constexpr const char* Gameplay = "Gameplay";              // the cutscene demo scenes
+inline constexpr const char* parking = "parking";
+
+}  // namespace scenes

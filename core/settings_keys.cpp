@@ -13,6 +13,11 @@ std::string BuyGun(int n) {
   return "BuyGun" + std::to_string(n);
 }
 
+std::string GunVideos(int n) {
+  if (n < 1 || n > 9) return {};
+  return "GunVideos" + std::to_string(n);
+}
+
 std::string Playername(int n) {
   if (n < 1 || n > 4) return {};
   return "Playername" + std::to_string(n);

@@ -38,6 +38,9 @@ inline constexpr const char* Playername4 = "Playername4";
 // "BuyGun1" ... "BuyGun9": store weapon n is owned. Empty for n outside 1..9 (weapon 0 is
 // always owned and has no key).
 std::string BuyGun(int n);
+// "GunVideos1" ... "GunVideos9": rewarded videos watched toward store weapon n's video price.
+// Empty for n outside 1..9.
+std::string GunVideos(int n);
 // "Playername1" ... "Playername4"; empty for n outside 1..4.
 std::string Playername(int n);
 

@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -67,6 +69,10 @@ class SettingsStore {
 
   WriteResult setInt(std::string_view key, int value);
   WriteResult setString(std::string_view key, std::string_view value);
+  // Writes several integers in one transaction: the file holds all of them or none of them,
+  // whatever happens to the process in between (a purchase debits the coins and owns the item
+  // together). In memory they hold either way, as after setInt.
+  WriteResult setIntsTogether(std::initializer_list<std::pair<std::string_view, int>> values);
   WriteResult deleteKey(std::string_view key);
   WriteResult deleteAll();
 

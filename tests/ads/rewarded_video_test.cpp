@@ -122,5 +122,57 @@ TEST_F(AdsTest, RewardOnANegativeStoredBalanceAddsUp) {
   EXPECT_EQ(stored(keys::GameCoins), INT_MIN + AdManager::kRewardCoins);
 }
 
+// A video watched for something of the game's (a store weapon) tells its caller how it went
+// and pays no coins; a second one cannot start while the first is on screen.
+TEST_F(AdsTest, AVideoForTheGameReportsItsOutcomeAndPaysNoCoins) {
+  struct Case {
+    const char* name;
+    bool mobileReady;
+    VideoOutcome outcome;
+    bool watched;
+  };
+  const Case cases[] = {
+      {"mobile watched", true, VideoOutcome::Finished, true},
+      {"mobile skipped", true, VideoOutcome::Skipped, false},
+      {"network watched", false, VideoOutcome::Finished, true},
+      {"network skipped", false, VideoOutcome::Skipped, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mobile->rewardedVideos.fill = c.mobileReady;
+    mobile->rewardedVideos.outcome = c.outcome;
+    video->placement(VideoAdsSdk::kRewardedPlacement).outcome = c.outcome;
+    AdManager& m = start();
+    const int coins = stored(keys::GameCurrency);
+    int calls = 0;
+    bool result = !c.watched;
+    ASSERT_TRUE(m.ShowRewardedVideoFor([&](bool watched) {
+      ++calls;
+      result = watched;
+    }));
+    if (c.mobileReady) {
+      EXPECT_FALSE(m.ShowRewardedVideoFor([&](bool) { ++calls; })) << "one at a time";
+    }
+    frames(kSettleFrames);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(result, c.watched);
+    EXPECT_EQ(stored(keys::GameCurrency), coins);
+    engine.destroyNow(&m.gameObject());
+    eng::testing::resetGameState();
+  }
+}
+
+TEST_F(AdsTest, AVideoForTheGameWithNothingReadyAsksForOne) {
+  mobile->rewardedVideos.fill = false;
+  video->placement(VideoAdsSdk::kRewardedPlacement).fill = false;
+  AdManager& m = start();
+  const int loads = mobile->stats.rewardedLoads;
+  bool called = false;
+  EXPECT_FALSE(m.ShowRewardedVideoFor([&](bool) { called = true; }));
+  frames(kSettleFrames);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(mobile->stats.rewardedLoads, loads + 1);
+}
+
 }  // namespace
 }  // namespace ads_testing

@@ -159,7 +159,8 @@ TEST(Runner, ScriptRunsAndEndsWithASummary) {
                                       "bogus\n"
                                       "quit\n"
                                       "wait 10\n");
-  const Outcome r = runArgs({"--script", script, "--seed", "7", "--data-dir", dir.path().string(), "--quiet"});
+  const Outcome r = runArgs(
+      {"--scene", "EngineDemo", "--script", script, "--seed", "7", "--data-dir", dir.path().string(), "--quiet"});
   EXPECT_EQ(r.status, kExitOk);
   EXPECT_EQ(r.out,
             "[   0.000] start -> scene EngineDemo, seed 7, 60 fps\n"
@@ -173,8 +174,9 @@ TEST(Runner, ScriptRunsAndEndsWithASummary) {
 
 TEST(Runner, FailedCheckGivesStatusOneAfterTheWholeScript) {
   TempDir dir;
-  const Outcome r = runArgs({"--script", "-", "--seed", "1", "--data-dir", dir.path().string(), "--quiet"},
-                        "expect scene Menu\nwait 0.5\nscene\n");
+  const Outcome r = runArgs({"--scene", "EngineDemo", "--script", "-", "--seed", "1", "--data-dir", dir.path().string(),
+                             "--quiet"},
+                            "expect scene Menu\nwait 0.5\nscene\n");
   EXPECT_EQ(r.status, kExitChecksFailed);
   EXPECT_NE(r.out.find("expect scene Menu -> FAILED: expected scene Menu, found EngineDemo"), std::string::npos);
   EXPECT_NE(r.out.find("[   0.500] scene -> EngineDemo\n"), std::string::npos);  // the script went on
@@ -183,8 +185,8 @@ TEST(Runner, FailedCheckGivesStatusOneAfterTheWholeScript) {
 
 TEST(Runner, MaxSecondsEndsAScriptAndFpsSetsTheStep) {
   TempDir dir;
-  const Outcome r = runArgs({"--script", "-", "--fps", "10", "--max-seconds", "1", "--seed", "1", "--data-dir",
-                         dir.path().string(), "--quiet"},
+  const Outcome r = runArgs({"--scene", "EngineDemo", "--script", "-", "--fps", "10", "--max-seconds", "1", "--seed", "1",
+                             "--data-dir", dir.path().string(), "--quiet"},
                         "wait 0.5\nscene\nwait 5\nscene\n");
   EXPECT_EQ(r.status, kExitOk);
   EXPECT_EQ(r.out,
@@ -234,7 +236,7 @@ TEST(Runner, QuietKeepsLogLinesOffStderrAndRestoresTheEcho) {
 
 TEST(EngineDemo, RunsFiveSecondsShowingEveryPartAndCountsRuns) {
   TempDir dir;
-  const std::vector<std::string> args = {"--quiet", "--data-dir", dir.path().string(), "--seed", "3"};
+  const std::vector<std::string> args = {"--scene", "EngineDemo", "--quiet", "--data-dir", dir.path().string(), "--seed", "3"};
   eng::LogCapture logs;
   const Outcome first = runArgs(args);
   EXPECT_EQ(first.status, kExitOk);
@@ -326,7 +328,7 @@ TEST_F(Executable, ExitStatusesTellSuccessFailedChecksAndUsage) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--headless", "--quiet", "--data-dir", data});
+    args.insert(args.end(), {"--scene", "EngineDemo", "--headless", "--quiet", "--data-dir", data});
     EXPECT_EQ(spawn(args, dir).status, c.status) << c.args[0] << " " << c.args[1 % c.args.size()];
   }
 }
@@ -335,7 +337,8 @@ TEST_F(Executable, TwoRunsWithTheSameSeedAndScriptAgreeByteForByte) {
   const std::string script = "wait 2.7\nposition Patrol\nposition Lift\nlog\nsounds\nkey DemoRuns\nquit\n";
   auto transcript = [&] {
     TempDir dir;
-    Outcome r = spawn({"--headless", "--script", "-", "--seed", "11", "--quiet", "--data-dir", dir.path().string()},
+    Outcome r = spawn({"--scene", "EngineDemo", "--headless", "--script", "-", "--seed", "11", "--quiet", "--data-dir",
+                       dir.path().string()},
                   dir, script);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
@@ -347,10 +350,12 @@ TEST_F(Executable, TwoRunsWithTheSameSeedAndScriptAgreeByteForByte) {
 
 TEST_F(Executable, LogLinesGoToStderrUnlessQuiet) {
   TempDir dir;
-  const Outcome loud = spawn({"--headless", "--max-seconds", "0.1", "--data-dir", dir.path().string()}, dir);
+  const Outcome loud =
+      spawn({"--scene", "EngineDemo", "--headless", "--max-seconds", "0.1", "--data-dir", dir.path().string()}, dir);
   EXPECT_NE(loud.err.find("EngineDemo: run 1"), std::string::npos) << loud.err;
   EXPECT_EQ(loud.out.find("EngineDemo: run"), std::string::npos);
-  const Outcome quiet = spawn({"--headless", "--quiet", "--max-seconds", "0.1", "--data-dir", dir.path().string()}, dir);
+  const Outcome quiet = spawn(
+      {"--scene", "EngineDemo", "--headless", "--quiet", "--max-seconds", "0.1", "--data-dir", dir.path().string()}, dir);
   EXPECT_EQ(quiet.err, "");
 }
 

@@ -131,6 +131,50 @@ TEST_F(SettingsStoreTest, WritesAreCommittedAtOnceAndSurviveReopening) {
   EXPECT_FALSE(store.hasKey("empty"));
 }
 
+// A grouped write lands whole or not at all. The second row is refused by a trigger put into
+// the file by hand, standing in for the process dying between the two writes: one write after
+// the other would leave the coins debited and the item not owned.
+TEST_F(SettingsStoreTest, GroupedWritesLandTogetherOrNotAtAll) {
+  {
+    SettingsStore store(file_);
+    store.setInt("coins", 1200);
+    ASSERT_EQ(store.setIntsTogether({{"coins", 400}, {"owned", 1}}), WriteResult::Saved);
+    SettingsStore other(file_);
+    EXPECT_EQ(other.getInt("coins"), 400);
+    EXPECT_EQ(other.getInt("owned"), 1);
+  }
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'second' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  {
+    SettingsStore store(file_);
+    LogCapture logs;
+    EXPECT_EQ(store.setIntsTogether({{"coins", 0}, {"second", 1}}), WriteResult::SessionOnly);
+    EXPECT_TRUE(logs.contains("could not save"));
+    // The session goes on with the change; the file never saw half of it.
+    EXPECT_EQ(store.getInt("coins"), 0);
+    EXPECT_EQ(store.getInt("second"), 1);
+    SettingsStore other(file_);
+    EXPECT_EQ(other.getInt("coins"), 400);
+    EXPECT_FALSE(other.hasKey("second"));
+    // The refused group is retried with later writes, whole: it never lands in half.
+    store.setInt("later", 3);
+    SettingsStore after(file_);
+    EXPECT_EQ(after.getInt("coins"), 400);
+    EXPECT_FALSE(after.hasKey("second"));
+  }
+  SettingsStore memory;
+  EXPECT_EQ(memory.setIntsTogether({{"a", 1}, {"b", 2}}), WriteResult::InMemory);
+  EXPECT_EQ(memory.getInt("a") + memory.getInt("b"), 3);
+}
+
 TEST_F(SettingsStoreTest, AwkwardKeysAndValuesRoundTrip) {
   const std::vector<std::string> texts = {
       "it's",

@@ -579,6 +579,26 @@ WriteResult SettingsStore::setString(std::string_view key, std::string_view valu
   return change(key);
 }
 
+WriteResult SettingsStore::setIntsTogether(std::initializer_list<std::pair<std::string_view, int>> values) {
+  for (const auto& [key, value] : values)
+    if (!fitsSqlite(key)) {
+      log::warning("settings store: key too long; nothing saved");
+      return WriteResult::Refused;
+    }
+  for (const auto& [key, value] : values) {
+    Entry& entry = slot(key);
+    entry.isInt = true;
+    entry.intValue = value;
+    entry.text.clear();
+    entry.stored = false;
+  }
+  // In memory, or read-only: change() says so without marking anything.
+  if (!db_ || readOnly_) return change({});
+  // The waiting changes are committed in one transaction: the group lands whole or not at all.
+  for (const auto& [key, value] : values) markDirty(key);
+  return saveChanges({});
+}
+
 WriteResult SettingsStore::deleteKey(std::string_view key) {
   const auto it = cache_.find(key);
   if (it == cache_.end()) return settled();

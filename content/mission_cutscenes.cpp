@@ -1,0 +1,136 @@
+#include "content/mission_cutscenes.h"
+
+#include <string>
+
+#include "missions/briefings.h"
+#include "missions/result_counter.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+namespace mission_cutscenes {
+
+namespace {
+
+// What each mission asks: mission i needs i + 2 kills; the bomb missions can be won by
+// defusing their bomb before its countdown ends.
+constexpr std::string_view kBriefings[kMissions] = {
+    "Ranger, two hostiles hold the lobby. Put them down before the clock runs out.",
+    "They sent three to the east hall. Clear all three and keep your partner breathing.",
+    "Bomb on site. Defuse it before the countdown ends, or drop four hostiles trying.",
+    "Five shooters dug in by the loading bay. Flush them out, one by one.",
+    "The west wing is crawling. Six kills and the floor is ours.",
+    "Upstairs now. Seven hostiles on the mezzanine. Watch the stairwells.",
+    "Eight targets in the offices. Check every corner, trust nothing.",
+    "Another device, second floor. Defuse it in time or clear nine hostiles.",
+    "Back at ground level: ten of them regrouping at the car park. End it.",
+    "Eleven hostiles holding the south yard. Move fast, move quiet.",
+    "Third floor, a bomb wired to the stairwell. Defuse it or take out twelve.",
+    "Thirteen shooters behind the server racks. Keep your head down.",
+    "The atrium has fourteen of them. Use the cover and clear it.",
+    "They planted a charge by the fire exit. Defuse it, or bring down fifteen.",
+    "Sixteen hostiles on the upper walkway. Nowhere for them to run.",
+    "Top floor. Seventeen targets, no backup coming. Make it count.",
+    "One more bomb on the roof access. Defuse it before it blows, or clear eighteen.",
+    "Nineteen of their best in the east tower. Stay sharp, Ranger.",
+    "Twenty hostiles guard the command floor. Break them.",
+    "This is it: twenty-one, the whole crew, at the roof. Finish the job.",
+};
+
+constexpr float kCameraHeight = 14;
+constexpr float kCameraBack = 10;
+
+eng::GameObject& uiObject(kit::SceneMaker& m, const std::string& name, eng::GameObject* parent, bool active = true) {
+  eng::GameObject& o = m.make(name, parent, active);
+  o.addComponent<eng::RectTransform>();
+  return o;
+}
+
+void buildBriefing(kit::SceneMaker& m) {
+  eng::GameObject& handlerObj = m.make("cutSceneCameraHandler");
+  eng::GameObject& canvasObj = uiObject(m, "Briefing", nullptr);
+  canvasObj.addComponent<eng::Canvas>().sortingOrder = 10;
+  eng::GameObject& cameras = m.make("Briefing Cameras");
+
+  auto& handler = handlerObj.addComponent<cutSceneCameraHandler>();
+  handler.gamePlay = m.ref("ControllerPanel");
+  if (eng::GameObject* controls = handler.gamePlay.get()) controls->setActive(false);
+
+  const auto typing = eng::AudioClip::make("BriefingTyping", 0.6f);
+  for (int i = 0; i < kMissions; ++i) {
+    const std::string n = std::to_string(i);
+    eng::GameObject& cam = m.make("cutScenecamera " + n, &cameras, false);
+    const eng::GameObject* spawn = m.find("Spawnpoints " + n);
+    const eng::Vec3 target = spawn ? spawn->transform().position() : eng::Vec3();
+    cam.transform().setPosition(target + eng::Vec3(0, kCameraHeight, -kCameraBack));
+    cam.transform().lookAt(target);
+    cam.addComponent<eng::Camera>().depth = 10;  // over the player's view
+    handler.cutScenecamera.emplace_back(&cam);
+
+    eng::GameObject& text = uiObject(m, "MissionText " + n, &canvasObj);
+    handler.MissionText.emplace_back(&text.addComponent<eng::Text>());
+    auto& sound = text.addComponent<eng::AudioSource>();
+    sound.clip = typing;
+    sound.loop = true;
+    sound.playOnAwake = false;
+    handler.LevelsDetail.emplace_back(kBriefings[i]);
+  }
+
+  eng::GameObject& bomb = uiObject(m, "timecanVas", &canvasObj, false);
+  bomb.addComponent<eng::Text>().text = "BOMB ON SITE";
+  handler.timecanVas = &bomb;
+
+  eng::GameObject& skip = uiObject(m, "skipCanvas", &canvasObj);
+  eng::GameObject& skipGroup = uiObject(m, "SkipButton", &skip, false);
+  eng::GameObject& skipButton = uiObject(m, "onOff", &skipGroup);
+  skipButton.addComponent<eng::Image>();
+  skipButton.addComponent<eng::Button>().onClick.push_back({&handlerObj, "onOff", {}});
+  handler.skipCanvas = &skip;
+  handler.SkipButton = &skipGroup;
+}
+
+// "+N" counters beside each result screen's figures.
+void buildCounters(kit::SceneMaker& m) {
+  const auto counting = eng::AudioClip::make("ScoreCounting", 0.1f);
+  struct Counter {
+    const char* screen;
+    const char* name;
+    bool kills, headShots, bonus;
+  };
+  const Counter counters[] = {
+      {"SuccessScreen", "KillsCounted", true, false, false},
+      {"SuccessScreen", "HeadShotsCounted", false, true, false},
+      {"SuccessScreen", "BonusCounted", false, false, true},
+      {"LevelFail", "KillsCounted (fail)", true, false, false},
+      {"LevelFail", "HeadShotsCounted (fail)", false, true, false},
+  };
+  for (const Counter& c : counters) {
+    eng::GameObject* screen = m.find(c.screen);
+    if (!screen) continue;
+    eng::GameObject& o = uiObject(m, c.name, screen);
+    auto& count = o.addComponent<AnimateCount>();
+    count.CoinCounter = &o.addComponent<eng::Text>();
+    count.IsKillCount = c.kills;
+    count.IsHeadShot = c.headShots;
+    count.isBonus = c.bonus;
+    count.ItemssToCount = 300;  // the mission's pay
+    auto& sound = o.addComponent<eng::AudioSource>();
+    sound.clip = counting;
+    sound.playOnAwake = false;
+  }
+}
+
+}  // namespace
+
+std::string_view briefing(int mission) {
+  return mission >= 0 && mission < kMissions ? kBriefings[mission] : std::string_view();
+}
+
+}  // namespace mission_cutscenes
+
+void buildMissionCutscenes(kit::SceneMaker& m) {
+  mission_cutscenes::buildBriefing(m);
+  mission_cutscenes::buildCounters(m);
+}

@@ -1,0 +1,93 @@
+// The mission scene opens on its briefing: one per mission, naming the objective, over the
+// mission's own camera, with the touch controls held back until it ends or is skipped.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "content/building_v2.h"
+#include "content/mission_cutscenes.h"
+#include "content/scenes.h"
+#include "core/game_manager.h"
+#include "core/settings_keys.h"
+#include "missions/briefings.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/ui.h"
+#include "tests/support/game_state.h"
+
+namespace {
+
+class MissionBriefing : public eng::testing::GameTest {
+ protected:
+  MissionBriefing() {
+    registerAllScenes(engine);
+    registerGameScene(engine, "LevelSelection", {});
+  }
+  cutSceneCameraHandler& open(int level) {
+    engine.settings().setInt(keys::Level, level);
+    engine.loadSceneNow(kBuildingV2Scene);
+    return *engine.findComponent<cutSceneCameraHandler>();
+  }
+  bool active(const std::string& name) {
+    eng::GameObject* o = engine.find(name);
+    return o && o->activeInHierarchy();
+  }
+};
+
+TEST_F(MissionBriefing, EveryMissionHasItsOwnBriefingNamingItsObjective) {
+  std::set<std::string> seen;
+  for (int m = 0; m < mission_cutscenes::kMissions; ++m) {
+    SCOPED_TRACE(m);
+    const std::string text(mission_cutscenes::briefing(m));
+    EXPECT_FALSE(text.empty());
+    EXPECT_LT(text.size(), 100u) << "short enough to read in the briefing's 20 s";
+    EXPECT_TRUE(seen.insert(text).second) << "one of its own";
+    const bool bomb = cutSceneCameraHandler::isBombMission(m);
+    EXPECT_EQ(text.find("efuse") != std::string::npos, bomb) << text;
+  }
+  EXPECT_TRUE(mission_cutscenes::briefing(20).empty());
+  for (int b : kBombMissions) EXPECT_TRUE(cutSceneCameraHandler::isBombMission(b));
+}
+
+TEST_F(MissionBriefing, OpensTheMissionOnItsCameraAndText) {
+  for (const int level : {0, 7}) {
+    SCOPED_TRACE(level);
+    cutSceneCameraHandler& h = open(level);
+    ASSERT_EQ(h.cutScenecamera.size(), 20u);
+    ASSERT_EQ(h.MissionText.size(), 20u);
+    for (int m = 0; m < 20; ++m) EXPECT_EQ(h.cutScenecamera[static_cast<std::size_t>(m)]->activeSelf(), m == level) << m;
+    EXPECT_EQ(active("timecanVas"), level == 7);
+    EXPECT_FALSE(active("ControllerPanel"));
+    seconds(0.05 + 0.1 * static_cast<double>(mission_cutscenes::briefing(level).size()));
+    EXPECT_EQ(h.MissionText[static_cast<std::size_t>(level)]->text, mission_cutscenes::briefing(level));
+  }
+}
+
+// Skipped after 7 s, the mission's controls come up and the briefing camera goes; the mission
+// itself has been running under the briefing.
+TEST_F(MissionBriefing, SkippingHandsTheMissionToThePlayer) {
+  cutSceneCameraHandler& h = open(3);
+  EXPECT_EQ(eng::clickButton(engine, "onOff"), eng::ClickResult::Inactive);
+  seconds(7.1);
+  ASSERT_EQ(eng::clickButton(engine, "onOff"), eng::ClickResult::Clicked);
+  EXPECT_TRUE(active("ControllerPanel"));
+  EXPECT_FALSE(h.cutScenecamera[3]->activeSelf());
+  EXPECT_FALSE(active("skipCanvas"));
+  EXPECT_TRUE(active("Levels 3"));
+}
+
+// A mission won under the briefing keeps its result screen clear of the controls.
+TEST_F(MissionBriefing, AMissionWonDuringTheBriefingKeepsItsControlsHidden) {
+  open(1);
+  engine.settings().setInt(keys::AssaultMissions, 1);
+  seconds(17);
+  GameManager::Instance().KilledEnemiesCount = 3;
+  seconds(4);
+  EXPECT_TRUE(active("VictoryEffect") || active("SuccessScreen"));
+  EXPECT_FALSE(active("ControllerPanel"));
+  EXPECT_EQ(active("KillsCounted"), active("SuccessScreen"));
+}
+
+}  // namespace

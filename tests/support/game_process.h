@@ -1,0 +1,34 @@
+#pragma once
+// The real game executable run as a separate process with a console script on its standard
+// input, in a fresh data directory: how the end-to-end tests play the game.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace eng::testing {
+
+// A fresh directory, removed with everything in it at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct GameRun {
+  int status = -1;  // the exit status; -1 when the game could not be run
+  std::string out, err;
+};
+
+// The built executable (beside the test programs' build directory).
+std::filesystem::path gameExecutable();
+
+// Runs the executable with `args` and the script on standard input; waits for it to end.
+GameRun runGame(const std::vector<std::string>& args, const std::string& script, const ScratchDir& dir);
+
+}  // namespace eng::testing
