@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/physics/physics.h"
+#include "platform/physics/src/tree_walk.h"
 
 namespace eng::physics_detail {
 
@@ -81,6 +82,7 @@ struct BodyState : Info {
   std::unique_ptr<btRigidBody> body;
   std::vector<ColliderState*> parts;      // compound children, in compound order
   std::vector<ColliderState*> followers;  // triggers and meshes riding along as own objects
+  bool direct = false;  // the one part's shape is the body's own, without a compound around it
   bool inWorld = false;
   bool partsDirty = true;  // rebuild the compound and the mass properties
   bool massDirty = true;
@@ -132,7 +134,7 @@ struct RawContact {
 
 struct RawHit {
   const ColliderState* s;
-  btScalar fraction;
+  float distance;
   btVector3 point, normal;
   int triangle;
 };
@@ -205,7 +207,8 @@ class WorldImpl {
   ColliderState* resolve(const btCollisionObject* o, int part) const;
   static bool pointInside(const ColliderState* s, const btVector3& p);
   static btTransform worldFrame(const ColliderState* s);
-  float rayLengthLimit(Vec3 origin, float maxDistance) const;
+  // Colliders enabled since and bodies moved since the last step are placed for queries.
+  void prepareQuery();
   bool ray(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter& f, RaycastHit* hit,
            std::vector<RaycastHit>* all);
   bool sweep(const btConvexShape& shape, const btTransform& start, Vec3 dir, float maxDistance,
@@ -266,6 +269,7 @@ class WorldImpl {
   void applyPushes(BodyState& b, float dt);
   void applyJoint(SpringJoint& j, float dt);
   void writeBack();
+  void rebuildRestingTree();
   void wakeTouching();
 
   // contacts
@@ -293,6 +297,7 @@ class WorldImpl {
   std::vector<ColliderState*> pendingReattach_;
   std::vector<ColliderState*> pendingAttach_;
   bool staticMoved_ = false;
+  int restingTreeBuiltAt_ = 0;  // leaves in Bullet's tree of resting objects at its last top-down build
   bool tearingDown_ = false;
   Vec3 appliedGravity_;
 
@@ -308,6 +313,7 @@ class WorldImpl {
   // query scratch
   std::vector<RawHit> scratchRaw_;
   std::vector<const ColliderState*> scratchFound_;
+  std::vector<WalkEntry> scratchWalk_;
 };
 
 }  // namespace eng::physics_detail

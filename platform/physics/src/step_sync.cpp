@@ -301,8 +301,21 @@ void WorldImpl::simulate(float dt) {
   for (JointState* j : joints_) applyJoint(*j->joint, dt);
   for (BodyState* b : bodies_) applyPushes(*b, dt);
   world_->stepSimulation(dt, 0, dt);
+  rebuildRestingTree();
   writeBack();
   aabbsStale_ = true;
+}
+
+void WorldImpl::rebuildRestingTree() {
+  // Bullet grows the tree of resting objects one insertion at a time, which leaves it lopsided
+  // after a level loads; a top-down build halves the boxes a ray visits. Once per level, when
+  // the tree has grown by a good part since the last build.
+  btDbvt& resting = broadphase_->m_sets[btDbvtBroadphase::FIXED_SET];
+  const int leaves = resting.m_leaves;
+  if (leaves < restingTreeBuiltAt_) restingTreeBuiltAt_ = leaves;
+  if (leaves < 16 || leaves < restingTreeBuiltAt_ + restingTreeBuiltAt_ / 4 + 16) return;
+  resting.optimizeTopDown();
+  restingTreeBuiltAt_ = leaves;
 }
 
 void WorldImpl::writeBack() {
