@@ -309,6 +309,52 @@ TEST_F(PhysicsTest, PhysicsCompoundPartsReportThemselvesAndIgnoreOneByOne) {
   EXPECT_EQ(wheelLog.lastCollision.contacts.at(0).thisCollider, parts[1]);
 }
 
+// A body with one collider centred on it uses the collider's shape directly; moving the
+// collider off the centre, or adding a second one, turns it into a compound (and back). The contact with
+// the floor goes on through every change, and queries see each shape where it is.
+TEST_F(PhysicsTest, PhysicsBodyOfOneColliderKeepsItsContactAsItsShapeChanges) {
+  staticBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject& crate = engine.createObject("Crate");
+  crate.transform().setPosition({0, 0.5f, 0});
+  auto& box = crate.addComponent<BoxCollider>();
+  auto& rb = crate.addComponent<Rigidbody>();
+  rb.freezeRotation = true;
+  ContactLog& log = logOn(crate, "crate");
+  steps(30);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast({-5, 0.5f, 0}, Vec3::right(), hit));
+  EXPECT_EQ(hit.collider, &box);
+  EXPECT_NEAR(hit.distance, 4.5f, 0.02f);
+
+  box.center = {0.3f, 0, 0};  // the box slides within the body, still on the floor
+  steps(30);
+  ASSERT_TRUE(physics().raycast({-5, 0.5f, 0}, Vec3::right(), hit));
+  EXPECT_EQ(hit.collider, &box);
+  EXPECT_NEAR(hit.distance, 4.8f, 0.02f);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+
+  GameObject& lid = engine.createObject("Lid", &crate);
+  lid.transform().setLocalPosition({0, 2, 0});
+  auto& ball = lid.addComponent<SphereCollider>();
+  ball.radius = 0.25f;
+  steps(10);
+  ASSERT_TRUE(physics().raycast({0, 5, 0}, Vec3::down(), hit));
+  EXPECT_EQ(hit.collider, &ball);
+  EXPECT_NEAR(hit.distance, 2.25f, 0.02f);
+  EXPECT_EQ(hit.rigidbody, &rb);
+
+  box.center = Vec3();
+  engine.destroyNow(&lid);  // alone and centred again
+  steps(60);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+  EXPECT_EQ(log.collisionEnter, 1);
+  EXPECT_EQ(log.collisionExit, 0);
+  EXPECT_GT(log.collisionStay, 100);
+  ASSERT_TRUE(physics().raycast({-5, 0.5f, 0}, Vec3::right(), hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 0.02f);
+}
+
 // --- layers ----------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, PhysicsLayerMatrixStopsCollisionsAndTriggers) {

@@ -54,10 +54,30 @@ Vec3 WorldImpl::velocityOf(const ColliderState* s) const {
   return b.kinematic ? vec(b.body->getLinearVelocity()) : b.preStepVelocity;
 }
 
+PairEntry WorldImpl::pairEntry(ColliderState* a, ColliderState* b, std::size_t begin, std::size_t end) const {
+  PairEntry e;
+  e.a = a;
+  e.b = b;
+  e.ca = a->collider;
+  e.cb = b->collider;
+  e.ra = a->attached;
+  e.rb = b->attached;
+  e.trigger = a->trigger || b->trigger;
+  e.begin = uint32_t(begin);
+  e.count = uint32_t(end - begin);
+  e.velA = velocityOf(a);
+  e.velB = velocityOf(b);
+  return e;
+}
+
 void WorldImpl::gatherContacts() {
   raw_.clear();
   current_.clear();
   uint32_t seq = 0;
+  // Each manifold's points nearly always belong to one pair of colliders: then the pairs, not
+  // the points, are sorted. A manifold mixing pairs, or a pair met in two manifolds, sends
+  // everything through the sort of the points instead (the same order either way).
+  bool regroup = false;
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -67,12 +87,15 @@ void WorldImpl::gatherContacts() {
     const Info* i1 = infoOf(m->getBody1());
     if (!i0 || !i1) continue;
     const bool trigger = i0->trigger || i1->trigger;
+    ColliderState* lone0 = const_cast<ColliderState*>(loneCollider(i0));
+    ColliderState* lone1 = const_cast<ColliderState*>(loneCollider(i1));
+    const std::size_t begin = raw_.size();
     for (int k = 0; k < np; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
       const float dist = p.getDistance();
       if (trigger ? dist > 0 : dist > kTouchDistance) continue;
-      ColliderState* a = resolve(m->getBody0(), p.m_index0);
-      ColliderState* b = resolve(m->getBody1(), p.m_index1);
+      ColliderState* a = lone0 ? lone0 : resolve(m->getBody0(), p.m_index0);
+      ColliderState* b = lone1 ? lone1 : resolve(m->getBody1(), p.m_index1);
       if (!a || !b || a == b) continue;
       if (!trigger && ignoredPair(a, b)) continue;
       RawContact rc{a, b, seq++, p.getPositionWorldOnA(), p.getPositionWorldOnB(), p.m_normalWorldOnB, dist};
@@ -81,9 +104,22 @@ void WorldImpl::gatherContacts() {
         std::swap(rc.onA, rc.onB);
         rc.normalOnB = -rc.normalOnB;
       }
+      if (raw_.size() > begin && (rc.a != raw_[begin].a || rc.b != raw_[begin].b)) regroup = true;
       raw_.push_back(rc);
     }
+    if (raw_.size() > begin && !regroup) current_.push_back(pairEntry(raw_[begin].a, raw_[begin].b, begin, raw_.size()));
   }
+  if (!regroup) {
+    std::sort(current_.begin(), current_.end(), [](const PairEntry& x, const PairEntry& y) {
+      if (x.a->order != y.a->order) return x.a->order < y.a->order;
+      if (x.b->order != y.b->order) return x.b->order < y.b->order;
+      return x.begin < y.begin;
+    });
+    for (std::size_t i = 1; i < current_.size() && !regroup; ++i)
+      regroup = current_[i].a == current_[i - 1].a && current_[i].b == current_[i - 1].b;
+    if (!regroup) return;
+  }
+  current_.clear();
   std::sort(raw_.begin(), raw_.end(), [](const RawContact& x, const RawContact& y) {
     if (x.a->order != y.a->order) return x.a->order < y.a->order;
     if (x.b->order != y.b->order) return x.b->order < y.b->order;
@@ -92,19 +128,7 @@ void WorldImpl::gatherContacts() {
   for (std::size_t i = 0; i < raw_.size();) {
     std::size_t j = i + 1;
     while (j < raw_.size() && raw_[j].a == raw_[i].a && raw_[j].b == raw_[i].b) ++j;
-    PairEntry e;
-    e.a = raw_[i].a;
-    e.b = raw_[i].b;
-    e.ca = e.a->collider;
-    e.cb = e.b->collider;
-    e.ra = e.a->attached;
-    e.rb = e.b->attached;
-    e.trigger = e.a->trigger || e.b->trigger;
-    e.begin = uint32_t(i);
-    e.count = uint32_t(j - i);
-    e.velA = velocityOf(e.a);
-    e.velB = velocityOf(e.b);
-    current_.push_back(e);
+    current_.push_back(pairEntry(raw_[i].a, raw_[i].b, i, j));
     i = j;
   }
 }

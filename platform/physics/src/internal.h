@@ -102,6 +102,13 @@ struct JointState {
   std::size_t slot = 0;
 };
 
+inline bool nearlySame(const btTransform& a, const btTransform& b) {
+  constexpr float kEps = 1e-5f;
+  if ((a.getOrigin() - b.getOrigin()).length2() > kEps * kEps) return false;
+  const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+  return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) < kEps;
+}
+
 // Bullet keeps its damping as a fraction lost per second; ours is drag per step.
 float dampingFor(float drag, float dt);
 
@@ -110,6 +117,14 @@ ColliderGeometry toWorld(const ColliderGeometry& local, const Transform& t);
 
 inline Info* infoOf(const btCollisionObject* o) { return o ? static_cast<Info*>(o->getUserPointer()) : nullptr; }
 inline Info* infoOf(const btCollisionShape* s) { return s ? static_cast<Info*>(s->getUserPointer()) : nullptr; }
+// The collider behind a Bullet object when it stands for exactly one: a collider with an object
+// of its own, or a body whose shape is its one part's. Null for compounds and empty bodies.
+inline const ColliderState* loneCollider(const Info* i) {
+  if (!i) return nullptr;
+  if (!i->isBody) return static_cast<const ColliderState*>(i);
+  const auto* b = static_cast<const BodyState*>(i);
+  return b->direct ? b->parts[0] : nullptr;
+}
 
 class Dispatcher : public btCollisionDispatcher {
  public:
@@ -274,6 +289,7 @@ class WorldImpl {
 
   // contacts
   void gatherContacts();
+  PairEntry pairEntry(ColliderState* a, ColliderState* b, std::size_t begin, std::size_t end) const;
   void dropPairsOf(ColliderState* s, bool sendExits);
   void deliver(const Event& e);
   void deliverExitNow(const PairEntry& p);

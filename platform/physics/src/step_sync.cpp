@@ -13,14 +13,35 @@ namespace physics_detail {
 
 namespace {
 
-// What syncPart found.
-constexpr int kPartMoved = 1, kPartLayer = 2;
+// What syncPart found: the part moved within its compound, its layer changed, it moved off
+// the centre of a body that uses its shape directly.
+constexpr int kPartMoved = 1, kPartLayer = 2, kPartOffCentre = 4;
 
-bool nearlySame(const btTransform& a, const btTransform& b) {
-  constexpr float kEps = 1e-5f;
-  if ((a.getOrigin() - b.getOrigin()).length2() > kEps * kEps) return false;
-  const btQuaternion qa = a.getRotation(), qb = b.getRotation();
-  return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) < kEps;
+// Whether the collider's fields still give the shape it was built from. Every collider is asked
+// every step, resting ones too: read the fields themselves, without a virtual call or a whole
+// geometry to fill in and compare.
+bool sameFields(const Collider& c, const ColliderGeometry& key) {
+  switch (key.shape) {
+    case ColliderShape::Box: {
+      const auto& b = static_cast<const BoxCollider&>(c);
+      return b.center == key.position && b.size * 0.5f == key.halfExtents;
+    }
+    case ColliderShape::Sphere: {
+      const auto& sp = static_cast<const SphereCollider&>(c);
+      return sp.center == key.position && sp.radius == key.radius;
+    }
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return cap.center == key.position && cap.radius == key.radius && cap.height * 0.5f == key.halfHeight &&
+             cap.direction == key.axis;
+    }
+    case ColliderShape::Mesh: {
+      const auto& m = static_cast<const MeshCollider&>(c);
+      return m.meshVersion() == key.meshVersion && m.convex == key.convex;
+    }
+    case ColliderShape::None: break;
+  }
+  return true;
 }
 
 }  // namespace
@@ -45,11 +66,11 @@ void WorldImpl::syncCollider(ColliderState& s) {
     s.layer = layer;
     setObjectFilter(s);
   }
+  const uint64_t v = t.worldVersion();
+  if (v == s.version && sameFields(c, s.localKey)) return;
   ColliderGeometry local;
   local.shape = c.shapeType();
   c.localGeometry(local);
-  const uint64_t v = t.worldVersion();
-  if (v == s.version && local == s.localKey) return;
   const ColliderGeometry g = toWorld(local, t);
   s.localKey = local;
   s.version = v;
@@ -86,12 +107,12 @@ int WorldImpl::syncPart(BodyState& b, ColliderState& s, LazyFrame& frame, bool f
     s.layer = layer;
     change |= kPartLayer;
   }
+  const bool sameObject = &t == &b.rb->transform();
+  const uint64_t v = t.worldVersion();
+  if (!force && (sameObject || v == s.version) && sameFields(c, s.localKey)) return change;
   ColliderGeometry local;
   local.shape = c.shapeType();
   c.localGeometry(local);
-  const bool sameObject = &t == &b.rb->transform();
-  const uint64_t v = t.worldVersion();
-  if (!force && local == s.localKey && (sameObject || v == s.version)) return change;
   const ColliderGeometry g = toWorld(local, t);
   s.localKey = local;
   s.version = v;
@@ -103,6 +124,7 @@ int WorldImpl::syncPart(BodyState& b, ColliderState& s, LazyFrame& frame, bool f
   const btTransform rel = frame.inv() * pose(g.position, g.rotation);
   if (!nearlySame(rel, s.local)) {
     s.local = rel;
+    if (b.direct) return change | kPartOffCentre;
     b.compound->updateChildTransform(s.childIndex, rel, false);
     change |= kPartMoved;
   }
@@ -149,6 +171,10 @@ void WorldImpl::syncBody(BodyState& b, float dt) {
       aabbsStale_ = true;
     }
     if (change & kPartLayer) setBodyFilter(b);
+    if (change & kPartOffCentre) {
+      rebuildParts(b);  // into a compound
+      massChanged = true;
+    }
   }
   if (massChanged) updateMass(b);
   if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || dt != b.dampingDt) {

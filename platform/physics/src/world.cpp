@@ -85,12 +85,11 @@ void swapRemove(std::vector<T*>& v, T* item) {
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   if (!btCollisionDispatcher::needsCollision(a, b)) return false;
-  const Info* ia = infoOf(a);
-  const Info* ib = infoOf(b);
-  if (ia && ib && !ia->isBody && !ib->isBody && !ia->trigger && !ib->trigger &&
-      WorldImpl::ignoredPair(static_cast<const ColliderState*>(ia), static_cast<const ColliderState*>(ib)))
-    return false;
-  return true;
+  // Compound parts are judged one by one in partsMayMeet; here colliders with objects of their
+  // own and bodies whose shape is their one collider's.
+  const ColliderState* sa = loneCollider(infoOf(a));
+  const ColliderState* sb = loneCollider(infoOf(b));
+  return !(sa && sb && !sa->trigger && !sb->trigger && WorldImpl::ignoredPair(sa, sb));
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -469,9 +468,18 @@ void WorldImpl::rebuildParts(BodyState& b) {
     s->childIndex = i++;
     const ColliderGeometry g = toWorld(s->localKey, s->collider->transform());
     s->local = inv * pose(g.position, g.rotation);
-    cs.addChildShape(s->local, s->shape.get());
   }
-  cs.recalculateLocalAabb();
+  // A lone part centred on the body's frame is the body's shape itself: a compound around it
+  // costs a level of indirection in every contact and query.
+  b.direct = b.parts.size() == 1 && nearlySame(b.parts[0]->local, btTransform::getIdentity());
+  if (b.direct) {
+    b.parts[0]->local = btTransform::getIdentity();
+    b.body->setCollisionShape(b.parts[0]->shape.get());
+  } else {
+    for (ColliderState* s : b.parts) cs.addChildShape(s->local, s->shape.get());
+    cs.recalculateLocalAabb();
+    b.body->setCollisionShape(&cs);
+  }
   b.empty = b.parts.empty();
   b.massDirty = true;
   updateMass(b);
@@ -591,6 +599,8 @@ void WorldImpl::releaseColliders(BodyState& b) {
   moving.insert(moving.end(), b.followers.begin(), b.followers.end());
   btCompoundShape& cs = *b.compound;
   while (cs.getNumChildShapes() > 0) cs.removeChildShapeByIndex(cs.getNumChildShapes() - 1);
+  b.body->setCollisionShape(&cs);
+  b.direct = false;
   b.parts.clear();
   b.followers.clear();
   for (ColliderState* s : moving) {
