@@ -355,6 +355,38 @@ TEST_F(PhysicsTest, PhysicsBodyOfOneColliderKeepsItsContactAsItsShapeChanges) {
   EXPECT_NEAR(hit.distance, 4.5f, 0.02f);
 }
 
+// A collider class of the game's own that listens for contacts.
+class NoisyBox : public Behaviour<NoisyBox, BoxCollider> {
+ public:
+  int stays = 0;
+  void onCollisionStay(const Collision&) override { ++stays; }
+};
+
+// Hooks reach a collider subclass that overrides them, and a listener added to an object long
+// after its contact began, while the body rests asleep, with the contact's points.
+TEST_F(PhysicsTest, PhysicsHooksReachLateListenersAndSleepingContacts) {
+  GameObject& floor = engine.createObject("Floor");
+  floor.transform().setPosition({0, -0.5f, 0});
+  auto& box = floor.addComponent<NoisyBox>();
+  box.size = {10, 1, 10};
+  GameObject& ball = sphereBody("Ball", {0, 0.3f, 0}, 0.25f, true);
+  steps(200);
+  ASSERT_TRUE(ball.getComponent<Rigidbody>()->isSleeping());
+  EXPECT_GT(box.stays, 150);
+  ContactLog& late = logOn(ball, "ball");
+  steps(5);
+  EXPECT_EQ(late.collisionEnter, 0);
+  EXPECT_EQ(late.collisionStay, 5);
+  ASSERT_FALSE(late.lastCollision.contacts.empty());
+  EXPECT_NEAR(late.lastCollision.contacts[0].normal.y, 1, 1e-3f);
+  EXPECT_NEAR(late.lastCollision.contacts[0].point.y, 0, 0.02f);
+  EXPECT_EQ(late.lastCollision.collider, &box);
+  // Woken and lifted off, it leaves once.
+  ball.getComponent<Rigidbody>()->setPosition({0, 2, 0});
+  steps(2);
+  EXPECT_EQ(late.collisionExit, 1);
+}
+
 // --- layers ----------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, PhysicsLayerMatrixStopsCollisionsAndTriggers) {
@@ -999,6 +1031,35 @@ TEST_F(PhysicsTest, PhysicsFrictionCombineTable) {
     engine.destroyNow(&floor);
     engine.destroyNow(&crate);
   }
+}
+
+// A material given to a collider already in the world, or taken from it, counts from the next
+// step, on a static collider and on a body alike.
+TEST_F(PhysicsTest, PhysicsMaterialsGivenOrTakenLaterCountFromTheNextStep) {
+  GameObject& floor = staticBox("Floor", {0, -0.5f, 0}, {400, 1, 10});
+  GameObject& crate = engine.createObject("Crate");
+  crate.transform().setPosition({0, 0.5f, 0});
+  auto& box = crate.addComponent<BoxCollider>();
+  auto& rb = crate.addComponent<Rigidbody>();
+  rb.freezeRotation = true;
+  steps(10);
+  auto deceleration = [&] {
+    rb.setVelocity({4, 0, 0});
+    steps(1);
+    const float v0 = rb.velocity().x;
+    steps(10);
+    return (v0 - rb.velocity().x) / (10 * kStep);
+  };
+  const float g = 9.81f;
+  EXPECT_NEAR(deceleration(), 0.6f * g, 0.4f);  // the default material on both
+  auto ice = std::make_shared<PhysicMaterial>(PhysicMaterial{0.05f, 0.05f, 0, CombineMode::Minimum, CombineMode::Average});
+  floor.getComponent<Collider>()->material = ice;
+  EXPECT_NEAR(deceleration(), 0.05f * g, 0.4f);
+  floor.getComponent<Collider>()->material = nullptr;
+  box.material = ice;
+  EXPECT_NEAR(deceleration(), 0.05f * g, 0.4f);
+  box.material = nullptr;
+  EXPECT_NEAR(deceleration(), 0.6f * g, 0.4f);
 }
 
 TEST_F(PhysicsTest, PhysicsBouncinessMakesABallBounce) {

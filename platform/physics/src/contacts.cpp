@@ -70,14 +70,26 @@ PairEntry WorldImpl::pairEntry(ColliderState* a, ColliderState* b, std::size_t b
   return e;
 }
 
+namespace {
+// Whether Bullet left the object's contacts alone in the last step: static colliders and bodies
+// that were asleep as it began (a pair is updated only while one of its objects is awake).
+bool rested(const Info* i) {
+  return i->isBody ? static_cast<const BodyState*>(i)->restedThroughStep : i->kind == Kind::Static;
+}
+}  // namespace
+
 void WorldImpl::gatherContacts() {
+  raw_.swap(rawBefore_);
+  spans_.swap(spansBefore_);
   raw_.clear();
+  spans_.clear();
   current_.clear();
   uint32_t seq = 0;
   // Each manifold's points nearly always belong to one pair of colliders: then the pairs, not
   // the points, are sorted. A manifold mixing pairs, or a pair met in two manifolds, sends
   // everything through the sort of the points instead (the same order either way).
   bool regroup = false;
+  std::size_t before = 0;  // walks spansBefore_, which is in manifold order too
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -86,28 +98,42 @@ void WorldImpl::gatherContacts() {
     const Info* i0 = infoOf(m->getBody0());
     const Info* i1 = infoOf(m->getBody1());
     if (!i0 || !i1) continue;
-    const bool trigger = i0->trigger || i1->trigger;
-    ColliderState* lone0 = const_cast<ColliderState*>(loneCollider(i0));
-    ColliderState* lone1 = const_cast<ColliderState*>(loneCollider(i1));
     const std::size_t begin = raw_.size();
-    for (int k = 0; k < np; ++k) {
-      const btManifoldPoint& p = m->getContactPoint(k);
-      const float dist = p.getDistance();
-      if (trigger ? dist > 0 : dist > kTouchDistance) continue;
-      ColliderState* a = lone0 ? lone0 : resolve(m->getBody0(), p.m_index0);
-      ColliderState* b = lone1 ? lone1 : resolve(m->getBody1(), p.m_index1);
-      if (!a || !b || a == b) continue;
-      if (!trigger && ignoredPair(a, b)) continue;
-      RawContact rc{a, b, seq++, p.getPositionWorldOnA(), p.getPositionWorldOnB(), p.m_normalWorldOnB, dist};
-      if (a->order > b->order) {
-        std::swap(rc.a, rc.b);
-        std::swap(rc.onA, rc.onB);
-        rc.normalOnB = -rc.normalOnB;
+    while (before < spansBefore_.size() && spansBefore_[before].index < i) ++before;
+    if (before < spansBefore_.size() && spansBefore_[before].index == i && spansBefore_[before].manifold == m &&
+        rested(i0) && rested(i1)) {
+      // Nothing moved: the contacts read at the last step still hold.
+      const ManifoldSpan& was = spansBefore_[before];
+      for (uint32_t k = was.begin; k < was.end; ++k) {
+        raw_.push_back(rawBefore_[k]);
+        raw_.back().seq = seq++;
       }
-      if (raw_.size() > begin && (rc.a != raw_[begin].a || rc.b != raw_[begin].b)) regroup = true;
-      raw_.push_back(rc);
+    } else {
+      const bool trigger = i0->trigger || i1->trigger;
+      ColliderState* lone0 = const_cast<ColliderState*>(loneCollider(i0));
+      ColliderState* lone1 = const_cast<ColliderState*>(loneCollider(i1));
+      for (int k = 0; k < np; ++k) {
+        const btManifoldPoint& p = m->getContactPoint(k);
+        const float dist = p.getDistance();
+        if (trigger ? dist > 0 : dist > kTouchDistance) continue;
+        ColliderState* a = lone0 ? lone0 : resolve(m->getBody0(), p.m_index0);
+        ColliderState* b = lone1 ? lone1 : resolve(m->getBody1(), p.m_index1);
+        if (!a || !b || a == b) continue;
+        if (!trigger && ignoredPair(a, b)) continue;
+        RawContact rc{a, b, seq++, p.getPositionWorldOnA(), p.getPositionWorldOnB(), p.m_normalWorldOnB, dist};
+        if (a->order > b->order) {
+          std::swap(rc.a, rc.b);
+          std::swap(rc.onA, rc.onB);
+          rc.normalOnB = -rc.normalOnB;
+        }
+        raw_.push_back(rc);
+      }
     }
-    if (raw_.size() > begin && !regroup) current_.push_back(pairEntry(raw_[begin].a, raw_[begin].b, begin, raw_.size()));
+    if (raw_.size() == begin) continue;
+    spans_.push_back({m, i, uint32_t(begin), uint32_t(raw_.size())});
+    for (std::size_t k = begin + 1; k < raw_.size() && !regroup; ++k)
+      regroup = raw_[k].a != raw_[begin].a || raw_[k].b != raw_[begin].b;
+    if (!regroup) current_.push_back(pairEntry(raw_[begin].a, raw_[begin].b, begin, raw_.size()));
   }
   if (!regroup) {
     std::sort(current_.begin(), current_.end(), [](const PairEntry& x, const PairEntry& y) {
@@ -120,6 +146,7 @@ void WorldImpl::gatherContacts() {
     if (!regroup) return;
   }
   current_.clear();
+  spans_.clear();  // the sort below moves the contacts: nothing is taken over at the next step
   std::sort(raw_.begin(), raw_.end(), [](const RawContact& x, const RawContact& y) {
     if (x.a->order != y.a->order) return x.a->order < y.a->order;
     if (x.b->order != y.b->order) return x.b->order < y.b->order;
@@ -145,27 +172,25 @@ void WorldImpl::dispatchContacts() {
   if (colliders_.empty() && table_.empty()) return;
   gatherContacts();
   events_.clear();
-  // Exits first, then enters, then stays; each in pair order.
-  for (EventType wanted : {EventType::Exit, EventType::Enter, EventType::Stay}) {
-    std::size_t i = 0, j = 0;
-    while (i < table_.size() || j < current_.size()) {
-      if (j >= current_.size() || (i < table_.size() && keyLess(table_[i], current_[j]))) {
-        if (wanted == EventType::Exit) {
-          PairEntry e = table_[i];
-          e.count = 0;
-          events_.push_back({EventType::Exit, e});
-        }
-        ++i;
-      } else if (i >= table_.size() || keyLess(current_[j], table_[i])) {
-        if (wanted == EventType::Enter) events_.push_back({EventType::Enter, current_[j]});
-        ++j;
-      } else {
-        if (wanted == EventType::Stay && sameKey(table_[i], current_[j])) events_.push_back({EventType::Stay, current_[j]});
-        ++i;
-        ++j;
-      }
+  enters_.clear();
+  stays_.clear();
+  // Exits first, then enters, then stays; each in pair order: one merge of the two sorted lists.
+  std::size_t i = 0, j = 0;
+  while (i < table_.size() || j < current_.size()) {
+    if (j >= current_.size() || (i < table_.size() && keyLess(table_[i], current_[j]))) {
+      PairEntry e = table_[i++];
+      e.count = 0;
+      events_.push_back({EventType::Exit, e});
+    } else if (i >= table_.size() || keyLess(current_[j], table_[i])) {
+      enters_.push_back({EventType::Enter, current_[j++]});
+    } else {
+      if (sameKey(table_[i], current_[j])) stays_.push_back({EventType::Stay, current_[j]});
+      ++i;
+      ++j;
     }
   }
+  events_.insert(events_.end(), enters_.begin(), enters_.end());
+  events_.insert(events_.end(), stays_.begin(), stays_.end());
   table_.swap(current_);
   dispatching_ = true;
   for (cursor_ = 0; cursor_ < events_.size(); ++cursor_) {
@@ -177,61 +202,78 @@ void WorldImpl::dispatchContacts() {
   cursor_ = 0;
 }
 
+bool WorldImpl::objectListens(const GameObject& o, ListenCache& cache) const {
+  if (o.destroyed()) return false;
+  const auto& comps = o.components();
+  const uint64_t last = comps.empty() ? 0 : comps.back()->creationIndex();
+  if (comps.size() == cache.count && last == cache.last) return cache.listens;
+  cache.count = comps.size();
+  cache.last = last;
+  cache.listens = false;
+  for (const auto& c : comps) {
+    const TypeInfo* t = &c->typeInfo();
+    if (std::find(std::begin(quietTypes_), std::end(quietTypes_), t) == std::end(quietTypes_)) cache.listens = true;
+  }
+  return cache.listens;
+}
+
+bool WorldImpl::sideListens(const Collider& c, const Rigidbody* rb) const {
+  // A collider or body already gone (an exit sent as it leaves) is asked afresh.
+  ListenCache fresh;
+  const GameObject& o = c.gameObject();
+  if (objectListens(o, c.state_.p ? c.state_.p->listen : fresh)) return true;
+  if (!rb || &rb->gameObject() == &o) return false;
+  fresh = ListenCache();
+  return objectListens(rb->gameObject(), rb->state_.p ? rb->state_.p->listen : fresh);
+}
+
 void WorldImpl::deliver(const Event& e) {
   const PairEntry& p = e.pair;
   Collider& ca = *p.ca;
   Collider& cb = *p.cb;
+  // Each side is asked just before it hears: a hook on the first side may add a listener to
+  // the second.
   if (p.trigger) {
     switch (e.type) {
       case EventType::Enter:
-        sendToSide(ca, p.ra, [&](Component& c) { c.onTriggerEnter(cb); });
-        sendToSide(cb, p.rb, [&](Component& c) { c.onTriggerEnter(ca); });
+        if (sideListens(ca, p.ra)) sendToSide(ca, p.ra, [&](Component& c) { c.onTriggerEnter(cb); });
+        if (sideListens(cb, p.rb)) sendToSide(cb, p.rb, [&](Component& c) { c.onTriggerEnter(ca); });
         break;
       case EventType::Stay:
-        sendToSide(ca, p.ra, [&](Component& c) { c.onTriggerStay(cb); });
-        sendToSide(cb, p.rb, [&](Component& c) { c.onTriggerStay(ca); });
+        if (sideListens(ca, p.ra)) sendToSide(ca, p.ra, [&](Component& c) { c.onTriggerStay(cb); });
+        if (sideListens(cb, p.rb)) sendToSide(cb, p.rb, [&](Component& c) { c.onTriggerStay(ca); });
         break;
       case EventType::Exit:
-        sendToSide(ca, p.ra, [&](Component& c) { c.onTriggerExit(cb); });
-        sendToSide(cb, p.rb, [&](Component& c) { c.onTriggerExit(ca); });
+        if (sideListens(ca, p.ra)) sendToSide(ca, p.ra, [&](Component& c) { c.onTriggerExit(cb); });
+        if (sideListens(cb, p.rb)) sendToSide(cb, p.rb, [&](Component& c) { c.onTriggerExit(ca); });
         break;
       case EventType::None: break;
     }
     return;
   }
-  // What each side hears about the other.
-  Collision& toA = hitA_;
-  Collision& toB = hitB_;
-  toA.collider = &cb;
-  toA.object = &cb.gameObject();
-  toA.rigidbody = p.rb;
-  toA.relativeVelocity = p.velB - p.velA;
-  toB.collider = &ca;
-  toB.object = &ca.gameObject();
-  toB.rigidbody = p.ra;
-  toB.relativeVelocity = p.velA - p.velB;
-  toA.contacts.clear();
-  toB.contacts.clear();
-  for (uint32_t k = 0; k < p.count; ++k) {
-    const RawContact& rc = raw_[p.begin + k];
-    toA.contacts.push_back({vec(rc.onB), vec(rc.normalOnB), rc.distance, &ca, &cb});
-    toB.contacts.push_back({vec(rc.onA), -vec(rc.normalOnB), rc.distance, &cb, &ca});
-  }
-  switch (e.type) {
-    case EventType::Enter:
-      sendToSide(ca, p.ra, [&](Component& c) { c.onCollisionEnter(toA); });
-      sendToSide(cb, p.rb, [&](Component& c) { c.onCollisionEnter(toB); });
-      break;
-    case EventType::Stay:
-      sendToSide(ca, p.ra, [&](Component& c) { c.onCollisionStay(toA); });
-      sendToSide(cb, p.rb, [&](Component& c) { c.onCollisionStay(toB); });
-      break;
-    case EventType::Exit:
-      sendToSide(ca, p.ra, [&](Component& c) { c.onCollisionExit(toA); });
-      sendToSide(cb, p.rb, [&](Component& c) { c.onCollisionExit(toB); });
-      break;
-    case EventType::None: break;
-  }
+  // What each side hears about the other, built only for a side that listens.
+  auto send = [&](Collider& self, Rigidbody* selfBody, Collider& other, Rigidbody* otherBody, Vec3 relative,
+                  bool selfIsA, Collision& to) {
+    if (!sideListens(self, selfBody)) return;
+    to.collider = &other;
+    to.object = &other.gameObject();
+    to.rigidbody = otherBody;
+    to.relativeVelocity = relative;
+    to.contacts.clear();
+    for (uint32_t k = 0; k < p.count; ++k) {
+      const RawContact& rc = raw_[p.begin + k];
+      if (selfIsA) to.contacts.push_back({vec(rc.onB), vec(rc.normalOnB), rc.distance, &self, &other});
+      else to.contacts.push_back({vec(rc.onA), -vec(rc.normalOnB), rc.distance, &self, &other});
+    }
+    switch (e.type) {
+      case EventType::Enter: sendToSide(self, selfBody, [&](Component& c) { c.onCollisionEnter(to); }); break;
+      case EventType::Stay: sendToSide(self, selfBody, [&](Component& c) { c.onCollisionStay(to); }); break;
+      case EventType::Exit: sendToSide(self, selfBody, [&](Component& c) { c.onCollisionExit(to); }); break;
+      case EventType::None: break;
+    }
+  };
+  send(ca, p.ra, cb, p.rb, p.velB - p.velA, true, hitA_);
+  send(cb, p.rb, ca, p.ra, p.velA - p.velB, false, hitB_);
 }
 
 void WorldImpl::deliverExitNow(const PairEntry& p) {

@@ -21,6 +21,15 @@ inline Vec3 vec(const btVector3& v) { return {float(v.x()), float(v.y()), float(
 inline Quat quat(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 inline btTransform pose(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
 
+// Whether an object has a component that could act on contact hooks, as last worked out, and
+// what its component list looked like then (its length and its last component's creation
+// order: any component added or removed since changes one of them).
+struct ListenCache {
+  std::size_t count = ~std::size_t(0);
+  uint64_t last = 0;
+  bool listens = true;
+};
+
 // Whether something moves, and how: decides which pairs are worth testing.
 enum class Kind : uint8_t { Static, Kinematic, Dynamic };
 
@@ -55,23 +64,27 @@ struct MeshData {
 };
 
 struct ColliderState : Info {
+  // What the per-step check of every resting collider reads first, together.
   Collider* collider = nullptr;
-  Rigidbody* attached = nullptr;  // the rigid body it moves with (compound part or follower)
   BodyState* body = nullptr;      // set when it is a part of that body's compound shape
+  uint64_t version = ~uint64_t(0);  // transform version the pose was taken at
+  const Transform* parent = nullptr;
+  ColliderGeometry localKey;      // the collider's fields the shape was built from
+
+  Rigidbody* attached = nullptr;  // the rigid body it moves with (compound part or follower)
   int childIndex = -1;
   std::size_t slot = 0;           // in WorldImpl::colliders_
   std::unique_ptr<btCollisionShape> shape;  // null when there is nothing to collide with
   std::unique_ptr<MeshData> mesh;
   std::unique_ptr<btCollisionObject> object;  // its own Bullet object when not a compound part
   bool objectInWorld = false;
-  ColliderGeometry localKey;      // the collider's fields the shape was built from
   ShapeDims dims;
-  uint64_t version = ~uint64_t(0);  // transform version the pose was taken at
-  const Transform* parent = nullptr;
   btTransform local = btTransform::getIdentity();  // compound part: centre frame in the body frame
   std::vector<ColliderState*> ignored;  // pair-wise ignores
   bool everBuilt = false;
   bool pending = true;  // enabled, to be placed in Bullet at the next query or step
+  bool customMaterial = false;  // has a material of its own: contacts go through the material callback
+  ListenCache listen;  // about the collider's object
   uint32_t movedStep = 0;  // the step a static collider was last moved by hand
 };
 
@@ -83,6 +96,8 @@ struct BodyState : Info {
   std::vector<ColliderState*> parts;      // compound children, in compound order
   std::vector<ColliderState*> followers;  // triggers and meshes riding along as own objects
   bool direct = false;  // the one part's shape is the body's own, without a compound around it
+  bool restedThroughStep = false;  // asleep as the last step began: Bullet left its contacts alone
+  ListenCache listen;  // about the body's object
   bool inWorld = false;
   bool partsDirty = true;  // rebuild the compound and the mass properties
   bool massDirty = true;
@@ -108,6 +123,9 @@ inline bool nearlySame(const btTransform& a, const btTransform& b) {
   const btQuaternion qa = a.getRotation(), qb = b.getRotation();
   return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) < kEps;
 }
+
+// Turns Bullet's contact callback for the collider's materials on or off for one object.
+void useMaterialCallback(btCollisionObject& o, bool custom);
 
 // Bullet keeps its damping as a fraction lost per second; ours is drag per step.
 float dampingFor(float drag, float dt);
@@ -145,6 +163,31 @@ struct RawContact {
   uint32_t seq;
   btVector3 onA, onB, normalOnB;  // normalOnB points from b towards a
   float distance;
+};
+
+// A collider with a Bullet object of its own (static, or riding a body as a trigger or mesh), as
+// the per-step check sees it: the values its Bullet object was last made from, side by side in
+// one list, so that checking hundreds of resting colliders each step stays cheap.
+struct Watch {
+  ColliderState* s;
+  const Collider* c;
+  const GameObject* o;
+  uint64_t version;
+  const Transform* parent;
+  const PhysicMaterial* material;
+  float fields[6];  // the shape's own fields: centre and size, radius, height
+  int extra;        // a capsule's direction, a mesh's version
+  int layer;
+  ColliderShape shape;
+  bool trigger;
+};
+
+// Where one manifold's contacts went in the contact list, to be taken over as they are while
+// both of its objects rest.
+struct ManifoldSpan {
+  const btPersistentManifold* manifold;
+  int index;  // in the dispatcher's list
+  uint32_t begin, end;
 };
 
 struct RawHit {
@@ -190,7 +233,11 @@ class WorldImpl {
   void ignoreCollision(Collider& a, Collider& b, bool ignore);
   bool getIgnoreCollision(const Collider& a, const Collider& b) const;
   bool layersMeet(int a, int b) const { return (layerMasks_[a & 31] >> (b & 31)) & 1u; }
-  static bool ignoredPair(const ColliderState* a, const ColliderState* b);
+  // Asked for every pair that meets: the common answer (neither has ignores) stays inline.
+  static bool ignoredPair(const ColliderState* a, const ColliderState* b) {
+    return !a->ignored.empty() && !b->ignored.empty() && ignoredPairSlow(a, b);
+  }
+  static bool ignoredPairSlow(const ColliderState* a, const ColliderState* b);
   static bool pairAllowed(const Info& a, const Info& b);
 
   // --- phases
@@ -251,6 +298,7 @@ class WorldImpl {
   void removeObject(ColliderState& s);
   void rebuildParts(BodyState& b);
   void updateMass(BodyState& b);
+  void updateBodyMaterial(BodyState& b);
   void setBodyFilter(BodyState& b);
   void claimColliders(BodyState& b);
   void releaseColliders(BodyState& b);
@@ -258,7 +306,9 @@ class WorldImpl {
 
   // per-step sync
   void syncCollider(ColliderState& s);
+  void rebuildWatch();
   void syncBody(BodyState& b, float dt);
+  bool bodyUnchanged(const BodyState& b, float dt) const;
   // The body's frame from its transform, worked out only when something needs it.
   struct LazyFrame {
     LazyFrame(const WorldImpl& w, const BodyState& b) : world(w), body(b) {}
@@ -292,6 +342,10 @@ class WorldImpl {
   PairEntry pairEntry(ColliderState* a, ColliderState* b, std::size_t begin, std::size_t end) const;
   void dropPairsOf(ColliderState* s, bool sendExits);
   void deliver(const Event& e);
+  // Whether any live component there could act on a contact hook. The engine's own physics
+  // components have none, so level geometry and plain props need no Collision built for them.
+  bool objectListens(const GameObject& o, ListenCache& cache) const;
+  bool sideListens(const Collider& c, const Rigidbody* rb) const;
   void deliverExitNow(const PairEntry& p);
   Vec3 velocityOf(const ColliderState* s) const;
 
@@ -310,6 +364,8 @@ class WorldImpl {
   uint32_t layerMasks_[32];
   bool filtersDirty_ = false;
   bool aabbsStale_ = false;
+  std::vector<Watch> watch_;
+  bool watchDirty_ = true;  // colliders joined, left or changed between own object and compound part
   std::vector<ColliderState*> pendingReattach_;
   std::vector<ColliderState*> pendingAttach_;
   bool staticMoved_ = false;
@@ -318,13 +374,15 @@ class WorldImpl {
   Vec3 appliedGravity_;
 
   // contacts, kept between steps so that steady steps do not allocate
-  std::vector<RawContact> raw_;
+  std::vector<RawContact> raw_, rawBefore_;
+  std::vector<ManifoldSpan> spans_, spansBefore_;
   std::vector<PairEntry> current_, table_;
-  std::vector<Event> events_;
+  std::vector<Event> events_, enters_, stays_;
   std::size_t cursor_ = 0;
   bool dispatching_ = false;
   uint32_t stepIndex_ = 0;
   Collision hitA_, hitB_;
+  const TypeInfo* quietTypes_[6];  // the physics components, which ignore contact hooks
 
   // query scratch
   std::vector<RawHit> scratchRaw_;

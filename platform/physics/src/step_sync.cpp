@@ -2,6 +2,7 @@
 // applied, the world is stepped and dynamic bodies write their poses back.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -14,8 +15,8 @@ namespace physics_detail {
 namespace {
 
 // What syncPart found: the part moved within its compound, its layer changed, it moved off
-// the centre of a body that uses its shape directly.
-constexpr int kPartMoved = 1, kPartLayer = 2, kPartOffCentre = 4;
+// the centre of a body that uses its shape directly, it gained or lost a material of its own.
+constexpr int kPartMoved = 1, kPartLayer = 2, kPartOffCentre = 4, kPartMaterial = 8;
 
 // Whether the collider's fields still give the shape it was built from. Every collider is asked
 // every step, resting ones too: read the fields themselves, without a virtual call or a whole
@@ -44,6 +45,69 @@ bool sameFields(const Collider& c, const ColliderGeometry& key) {
   return true;
 }
 
+// The collider's shape fields as kept in a watch entry: centre, then size, radius or radius and
+// height; a capsule's direction or a mesh's version in extra.
+void shapeFields(const Collider& c, ColliderShape shape, float f[6], int& extra) {
+  extra = 0;
+  for (int i = 0; i < 6; ++i) f[i] = 0;
+  switch (shape) {
+    case ColliderShape::Box: {
+      const auto& b = static_cast<const BoxCollider&>(c);
+      f[0] = b.center.x, f[1] = b.center.y, f[2] = b.center.z, f[3] = b.size.x, f[4] = b.size.y, f[5] = b.size.z;
+      break;
+    }
+    case ColliderShape::Sphere: {
+      const auto& sp = static_cast<const SphereCollider&>(c);
+      f[0] = sp.center.x, f[1] = sp.center.y, f[2] = sp.center.z, f[3] = sp.radius;
+      break;
+    }
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      f[0] = cap.center.x, f[1] = cap.center.y, f[2] = cap.center.z, f[3] = cap.radius, f[4] = cap.height;
+      extra = cap.direction;
+      break;
+    }
+    case ColliderShape::Mesh: {
+      const auto& m = static_cast<const MeshCollider&>(c);
+      f[0] = m.convex ? 1.0f : 0.0f;
+      extra = int(m.meshVersion());
+      break;
+    }
+    case ColliderShape::None: break;
+  }
+}
+
+// Bit for bit: any write of a new value counts, and NaN equals itself.
+bool sameShapeFields(const Collider& c, const Watch& w) {
+  float f[6];
+  int extra;
+  shapeFields(c, w.shape, f, extra);
+  return std::memcmp(f, w.fields, sizeof f) == 0 && extra == w.extra;
+}
+
+void copyShapeFields(const Collider& c, Watch& w) { shapeFields(c, w.shape, w.fields, w.extra); }
+
+void fillWatch(Watch& w, ColliderState& s) {
+  w.s = &s;
+  w.c = s.collider;
+  w.o = &s.collider->gameObject();
+  w.version = s.version;
+  w.parent = s.parent;
+  w.material = s.collider->material.get();
+  w.layer = s.layer;
+  w.trigger = s.trigger;
+  w.shape = s.localKey.shape;
+  copyShapeFields(*w.c, w);
+}
+
+// Whether nothing the collider's Bullet object is made from changed since w was filled.
+bool unchanged(const Watch& w) {
+  const Collider& c = *w.c;
+  const GameObject& o = *w.o;
+  return o.transform().worldVersion() == w.version && o.transform().parent() == w.parent && o.layer() == w.layer &&
+         c.isTrigger == w.trigger && c.material.get() == w.material && sameShapeFields(c, w);
+}
+
 }  // namespace
 
 float dampingFor(float drag, float dt) {
@@ -53,6 +117,13 @@ float dampingFor(float drag, float dt) {
 }
 
 // --- per-step sync -------------------------------------------------------------------------
+
+void WorldImpl::rebuildWatch() {
+  watch_.clear();
+  for (ColliderState* s : colliders_)
+    if (!s->body && !s->pending) fillWatch(watch_.emplace_back(), *s);
+  watchDirty_ = false;
+}
 
 void WorldImpl::syncCollider(ColliderState& s) {
   Collider& c = *s.collider;
@@ -65,6 +136,10 @@ void WorldImpl::syncCollider(ColliderState& s) {
   if (layer != s.layer) {
     s.layer = layer;
     setObjectFilter(s);
+  }
+  if ((c.material != nullptr) != s.customMaterial) {
+    s.customMaterial = !s.customMaterial;
+    if (s.object) useMaterialCallback(*s.object, s.customMaterial);
   }
   const uint64_t v = t.worldVersion();
   if (v == s.version && sameFields(c, s.localKey)) return;
@@ -107,6 +182,10 @@ int WorldImpl::syncPart(BodyState& b, ColliderState& s, LazyFrame& frame, bool f
     s.layer = layer;
     change |= kPartLayer;
   }
+  if ((c.material != nullptr) != s.customMaterial) {
+    s.customMaterial = !s.customMaterial;
+    change |= kPartMaterial;
+  }
   const bool sameObject = &t == &b.rb->transform();
   const uint64_t v = t.worldVersion();
   if (!force && (sameObject || v == s.version) && sameFields(c, s.localKey)) return change;
@@ -131,7 +210,28 @@ int WorldImpl::syncPart(BodyState& b, ColliderState& s, LazyFrame& frame, bool f
   return change;
 }
 
+bool WorldImpl::bodyUnchanged(const BodyState& b, float dt) const {
+  const Rigidbody& rb = *b.rb;
+  const Transform& t = rb.transform();
+  if (t.worldVersion() != b.version || b.massDirty || rb.hasMovePosition_ || rb.hasMoveRotation_ ||
+      rb.isKinematic != b.kinematic || rb.mass != b.mass || rb.drag != b.drag || rb.angularDrag != b.angularDrag ||
+      dt != b.dampingDt || rb.useGravity != b.useGravity || rb.freezeRotation != b.freezeRotation ||
+      rb.constraints != b.constraints || rb.centerOfMass != b.centerOfMass || b.gravity != appliedGravity_)
+    return false;
+  for (const ColliderState* s : b.parts) {
+    const Collider& c = *s->collider;
+    const Transform& pt = c.transform();
+    if (pt.parent() != s->parent || c.isTrigger != s->trigger || c.gameObject().layer() != s->layer ||
+        (c.material != nullptr) != s->customMaterial || (&pt != &t && pt.worldVersion() != s->version) ||
+        !sameFields(c, s->localKey))
+      return false;
+  }
+  return true;
+}
+
 void WorldImpl::syncBody(BodyState& b, float dt) {
+  // Most bodies, resting or moving under the simulation alone, had nothing changed by hand.
+  if (bodyUnchanged(b, dt)) return;
   Rigidbody& rb = *b.rb;
   Transform& t = rb.transform();
   btRigidBody& body = *b.body;
@@ -171,6 +271,7 @@ void WorldImpl::syncBody(BodyState& b, float dt) {
       aabbsStale_ = true;
     }
     if (change & kPartLayer) setBodyFilter(b);
+    if (change & kPartMaterial) updateBodyMaterial(b);
     if (change & kPartOffCentre) {
       rebuildParts(b);  // into a compound
       massChanged = true;
@@ -294,9 +395,12 @@ void WorldImpl::syncScene(float dt) {
     for (BodyState* b : bodies_) setBodyFilter(*b);
   }
   staticMoved_ = false;
-  const std::size_t nc = colliders_.size();
-  for (std::size_t i = 0; i < nc && i < colliders_.size(); ++i)
-    if (!colliders_[i]->body) syncCollider(*colliders_[i]);
+  if (watchDirty_) rebuildWatch();
+  for (Watch& w : watch_) {
+    if (unchanged(w)) continue;
+    syncCollider(*w.s);
+    fillWatch(w, *w.s);
+  }
   const std::size_t nb = bodies_.size();
   for (std::size_t i = 0; i < nb && i < bodies_.size(); ++i) syncBody(*bodies_[i], dt);
   while (!pendingReattach_.empty()) {
@@ -325,7 +429,10 @@ void WorldImpl::simulate(float dt) {
   syncScene(dt);
   if (bodies_.empty()) return;  // nothing moves: contacts between static things do not exist
   for (JointState* j : joints_) applyJoint(*j->joint, dt);
-  for (BodyState* b : bodies_) applyPushes(*b, dt);
+  for (BodyState* b : bodies_) {
+    applyPushes(*b, dt);
+    b->restedThroughStep = !b->body->isActive();
+  }
   world_->stepSimulation(dt, 0, dt);
   rebuildRestingTree();
   writeBack();
@@ -335,12 +442,14 @@ void WorldImpl::simulate(float dt) {
 void WorldImpl::rebuildRestingTree() {
   // Bullet grows the tree of resting objects one insertion at a time, which leaves it lopsided
   // after a level loads; a top-down build halves the boxes a ray visits. Once per level, when
-  // the tree has grown by a good part since the last build.
+  // the tree has grown by a good part since the last build. Splitting all the way down (Bullet's
+  // default finishes groups of up to 128 bottom-up, which takes milliseconds) costs a few
+  // percent of the gain and next to nothing to build.
   btDbvt& resting = broadphase_->m_sets[btDbvtBroadphase::FIXED_SET];
   const int leaves = resting.m_leaves;
   if (leaves < restingTreeBuiltAt_) restingTreeBuiltAt_ = leaves;
   if (leaves < 16 || leaves < restingTreeBuiltAt_ + restingTreeBuiltAt_ / 4 + 16) return;
-  resting.optimizeTopDown();
+  resting.optimizeTopDown(4);
   restingTreeBuiltAt_ = leaves;
 }
 

@@ -109,8 +109,7 @@ bool WorldImpl::pairAllowed(const Info& a, const Info& b) {
   return a.kind == Kind::Dynamic || b.kind == Kind::Dynamic;
 }
 
-bool WorldImpl::ignoredPair(const ColliderState* a, const ColliderState* b) {
-  if (a->ignored.empty() || b->ignored.empty()) return false;
+bool WorldImpl::ignoredPairSlow(const ColliderState* a, const ColliderState* b) {
   const auto& shorter = a->ignored.size() <= b->ignored.size() ? a->ignored : b->ignored;
   const ColliderState* other = &shorter == &a->ignored ? b : a;
   return std::find(shorter.begin(), shorter.end(), other) != shorter.end();
@@ -134,6 +133,10 @@ WorldImpl::WorldImpl(PhysicsWorld& owner, Engine& engine) : owner_(owner), engin
   world_->setGravity(bt(appliedGravity_));
   world_->getSolverInfo().m_restitutionVelocityThreshold = 0.5f;
   std::fill(std::begin(layerMasks_), std::end(layerMasks_), 0xFFFFFFFFu);
+  const TypeInfo* quiet[] = {&TypeInfo::of<BoxCollider>(),     &TypeInfo::of<SphereCollider>(),
+                             &TypeInfo::of<CapsuleCollider>(), &TypeInfo::of<MeshCollider>(),
+                             &TypeInfo::of<Rigidbody>(),       &TypeInfo::of<SpringJoint>()};
+  std::copy(std::begin(quiet), std::end(quiet), std::begin(quietTypes_));
 }
 
 WorldImpl::~WorldImpl() {
@@ -257,10 +260,12 @@ void WorldImpl::removeCollider(Collider& c, bool events) {
   else detach(*s);
   c.state_.p = nullptr;
   swapRemove(colliders_, s);
+  watchDirty_ = true;
   delete s;
 }
 
 void WorldImpl::attach(ColliderState& s) {
+  watchDirty_ = true;
   Collider& c = *s.collider;
   const Transform& t = c.transform();
   Rigidbody* rb = ownerBodyOf(c);
@@ -269,6 +274,7 @@ void WorldImpl::attach(ColliderState& s) {
   s.attached = rb;
   s.bodyId = rb;
   s.trigger = c.isTrigger;
+  s.customMaterial = c.material != nullptr;
   s.layer = c.gameObject().layer();
   ColliderGeometry local;
   local.shape = c.shapeType();
@@ -300,6 +306,7 @@ void WorldImpl::attach(ColliderState& s) {
 }
 
 void WorldImpl::detach(ColliderState& s) {
+  watchDirty_ = true;
   if (BodyState* b = s.body) {
     std::erase(b->parts, &s);
     s.body = nullptr;
@@ -397,6 +404,22 @@ void WorldImpl::buildShape(ColliderState& s, const ColliderGeometry& g) {
   if (s.body) rebuildParts(*s.body);
 }
 
+void useMaterialCallback(btCollisionObject& o, bool custom) {
+  // Between two colliders with the default material, Bullet's own product of the objects'
+  // values gives the same friction and bounce as the callback, without a call per contact.
+  o.setFriction(std::sqrt(PhysicMaterial{}.dynamicFriction));
+  o.setRestitution(0);
+  const int flags = o.getCollisionFlags();
+  o.setCollisionFlags(custom ? flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK
+                             : flags & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+}
+
+void WorldImpl::updateBodyMaterial(BodyState& b) {
+  bool custom = false;
+  for (const ColliderState* s : b.parts) custom = custom || s->customMaterial;
+  useMaterialCallback(*b.body, custom);
+}
+
 void WorldImpl::placeObject(ColliderState& s, const ColliderGeometry& g) {
   if (!s.object) {
     s.object = std::make_unique<btCollisionObject>();
@@ -406,10 +429,11 @@ void WorldImpl::placeObject(ColliderState& s, const ColliderGeometry& g) {
   const btTransform tr = pose(g.position, g.rotation);
   s.object->setWorldTransform(tr);
   s.object->setInterpolationWorldTransform(tr);
-  int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  int flags = 0;
   if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   flags |= s.kind == Kind::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
   s.object->setCollisionFlags(flags);
+  useMaterialCallback(*s.object, s.customMaterial);
   // Static objects sleep so that Bullet never refreshes their boxes on its own; we do when
   // they move. Followers move every step.
   s.object->forceActivationState(s.kind == Kind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
@@ -483,6 +507,7 @@ void WorldImpl::rebuildParts(BodyState& b) {
   b.empty = b.parts.empty();
   b.massDirty = true;
   updateMass(b);
+  updateBodyMaterial(b);
   setBodyFilter(b);  // also makes Bullet look at the body's pairs afresh
   aabbsStale_ = true;
 }
@@ -556,7 +581,7 @@ void WorldImpl::addBody(Rigidbody& rb) {
   btRigidBody& body = *b->body;
   body.setUserPointer(static_cast<Info*>(b));
   body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  useMaterialCallback(body, false);
   body.setSleepingThresholds(0.1f, 0.1f);
   const btTransform frame = bodyFrameFromTransform(*b);
   body.setWorldTransform(frame);
