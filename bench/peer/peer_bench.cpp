@@ -6,16 +6,20 @@
 //
 // The scene is the physics benchmark's level: the floor, four walls and 295 crates (static
 // boxes), 50 props (boxes and spheres) dropped from 3 to 8 m, and 1,000 rays of 50 m from head
-// height, each of which hits a crate, a wall or the floor within 45 m. A run builds it, then steps 600 frames of 1/60 s:
+// height, each of which hits a crate, a wall or the floor within 45 m. A run builds it, then
+// steps 600 frames of 1/60 s:
 //   rays    before each step, casts every ray (bodies may sleep); reports microseconds per ray
 //   awake   no rays, every body kept awake; reports microseconds per physics step
 //   sleep   no rays, bodies fall asleep as they come to rest; microseconds per physics step
-// and prints one line: RESULT system=... mode=... us=... allocs=... (heap allocations per ray or
-// per step over the second half of the run, Bullet's included). A rays run also writes each
-// ray's first-frame answer to HITS ("1 distance" or "0"), for the script to compare.
+// and prints one line, RESULT system=... mode=... us=... late_us=... allocs=... state=... awake=...:
+// the mean over the run and over its second half (when the props have come to rest), heap
+// allocations per ray or per step over the second half (Bullet's included), a sum of the
+// props' positions (equal sums: the two systems simulated alike) and the props awake at the
+// end. A rays run also writes each ray's first-frame answer to HITS ("1 distance" or "0").
 //
-// "bullet" is the same scene made on a bare Bullet world set up as the engine sets up its own
-// (shapes, friction, damping, sleeping thresholds): what the engine's wrapper costs on top.
+// "bullet" is the same scene on a bare Bullet world set up the usual Bullet way and like the
+// engine's own (direct shapes, friction, damping, sleeping thresholds; static boxes as bodies
+// of mass 0): what the engine's wrapper costs on top.
 #include <LinearMath/btAlignedAllocator.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -200,6 +204,7 @@ class System {
   virtual bool ray(const Ray& r, float& distance) = 0;
   // The props' positions summed: the same figure from two systems means they simulated alike.
   virtual double state() = 0;
+  virtual int awakeBodies() = 0;
 };
 
 class EngineSystem : public System {
@@ -236,6 +241,11 @@ class EngineSystem : public System {
     for (eng::Rigidbody* b : bodies_) sum += double(b->position().x) + b->position().y + b->position().z;
     return sum;
   }
+  int awakeBodies() override {
+    int n = 0;
+    for (eng::Rigidbody* b : bodies_) n += !b->isSleeping();
+    return n;
+  }
   bool ray(const Ray& r, float& distance) override {
     if (!physics_->raycast(r.origin, r.direction, hit_, kRayLength)) return false;
     distance = hit_.distance;
@@ -267,16 +277,16 @@ class BulletSystem : public System {
     world_->setForceUpdateAllAabbs(false);
     const float friction = std::sqrt(0.6f);  // Bullet multiplies the two
     auto pose = [](eng::Vec3 p, eng::Quat q) { return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)); };
+    // Static geometry the usual Bullet way: bodies of mass 0, which Bullet keeps asleep.
     for (const Box& b : s.boxes) {
       auto shape = std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f);
-      auto o = std::make_unique<btCollisionObject>();
-      o->setCollisionShape(shape.get());
-      o->setWorldTransform(pose(b.position, b.rotation));
-      o->setFriction(friction);
-      world_->addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+      btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, shape.get());
+      ci.m_startWorldTransform = pose(b.position, b.rotation);
+      ci.m_friction = friction;
+      auto body = std::make_unique<btRigidBody>(ci);
+      world_->addRigidBody(body.get());
       shapes_.push_back(std::move(shape));
-      objects_.push_back(std::move(o));
+      statics_.push_back(std::move(body));
     }
     // The engine's angular drag 0.05 per step, as Bullet's fraction lost per second.
     const float angularDamping = float(1.0 - std::pow(1.0 / (1.0 + 0.05 * kStep), 1.0 / kStep));
@@ -303,9 +313,14 @@ class BulletSystem : public System {
   }
   ~BulletSystem() override {
     for (auto& b : bodies_) world_->removeRigidBody(b.get());
-    for (auto& o : objects_) world_->removeCollisionObject(o.get());
+    for (auto& b : statics_) world_->removeRigidBody(b.get());
   }
   void keepAwake() override {}
+  int awakeBodies() override {
+    int n = 0;
+    for (auto& b : bodies_) n += b->isActive();
+    return n;
+  }
   double state() override {
     double sum = 0;
     for (auto& b : bodies_) {
@@ -333,7 +348,7 @@ class BulletSystem : public System {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::vector<std::unique_ptr<btCollisionShape>> shapes_;
-  std::vector<std::unique_ptr<btCollisionObject>> objects_;
+  std::vector<std::unique_ptr<btRigidBody>> statics_;
   std::vector<std::unique_ptr<btRigidBody>> bodies_;
 };
 
@@ -364,7 +379,7 @@ int main(int argc, char** argv) {
   else sys = std::make_unique<BulletSystem>(scene, canSleep);
 
   std::vector<std::string> firstHits;
-  double timed = 0;
+  double timed = 0, lateTimed = 0;  // late: the second half, when the props have come to rest
   long long count = 0, allocations = 0;
   btAlignedAllocSetCustom(countedBulletAlloc, bulletFree);
   for (int frame = 0; frame < kFrames; ++frame) {
@@ -382,7 +397,9 @@ int main(int argc, char** argv) {
         int hits = 0;
         const Clock::time_point t0 = Clock::now();
         for (const Ray& r : scene.rays) hits += sys->ray(r, d);
-        timed += seconds(Clock::now() - t0);
+        const double t = seconds(Clock::now() - t0);
+        timed += t;
+        if (steady) lateTimed += t;
         count += long(scene.rays.size());
         gSink = hits;
       }
@@ -393,15 +410,20 @@ int main(int argc, char** argv) {
       const long long mark = bench::allocations();
       const Clock::time_point t0 = Clock::now();
       sys->step();
-      timed += seconds(Clock::now() - t0);
+      const double t = seconds(Clock::now() - t0);
+      timed += t;
       ++count;
-      if (steady) allocations += bench::allocations() - mark;
+      if (steady) {
+        lateTimed += t;
+        allocations += bench::allocations() - mark;
+      }
     }
   }
   btAlignedAllocSetCustom(nullptr, nullptr);
   const long long steadyCount = mode == "rays" ? long(scene.rays.size()) * (kFrames / 2) : kFrames / 2;
-  std::printf("RESULT system=%s mode=%s us=%.4f allocs=%.4f state=%.6f\n", system.c_str(), mode.c_str(),
-              timed / double(count) * 1e6, double(allocations) / double(steadyCount), sys->state());
+  std::printf("RESULT system=%s mode=%s us=%.4f late_us=%.4f allocs=%.4f state=%.6f awake=%d\n", system.c_str(),
+              mode.c_str(), timed / double(count) * 1e6, lateTimed / double(steadyCount) * 1e6,
+              double(allocations) / double(steadyCount), sys->state(), sys->awakeBodies());
   if (mode == "rays" && argc >= 6) {
     std::FILE* f = std::fopen(argv[5], "w");
     if (!f) return 1;
