@@ -387,6 +387,32 @@ TEST_F(PhysicsTest, PhysicsHooksReachLateListenersAndSleepingContacts) {
   EXPECT_EQ(late.collisionExit, 1);
 }
 
+// Pairs with nobody listening on either side are only tracked; a listener added later hears
+// the pair's stays, with its contact points, and its exit, whether the body rests or rolls.
+TEST_F(PhysicsTest, PhysicsUnheardContactsAreHeardOnceSomeoneListens) {
+  for (bool rolling : {false, true}) {
+    GameObject& floor = staticBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    GameObject& ball = sphereBody("Ball", {0, 0.3f, 0}, 0.25f, true);
+    auto& rb = *ball.getComponent<Rigidbody>();
+    steps(rolling ? 20 : 200);
+    if (rolling) rb.setVelocity({2, 0, 0});
+    else ASSERT_TRUE(rb.isSleeping());
+    steps(1);
+    ContactLog& late = logOn(floor, "floor");
+    steps(3);
+    EXPECT_EQ(late.collisionEnter, 0) << rolling;
+    EXPECT_EQ(late.collisionStay, 3) << rolling;
+    ASSERT_FALSE(late.lastCollision.contacts.empty()) << rolling;
+    EXPECT_NEAR(late.lastCollision.contacts[0].normal.y, -1, 1e-3f) << rolling;  // from the ball to the floor
+    EXPECT_EQ(late.lastCollision.rigidbody, &rb);
+    rb.setPosition({0, 3, 0});
+    steps(1);
+    EXPECT_EQ(late.collisionExit, 1) << rolling;
+    engine.destroyNow(&floor);
+    engine.destroyNow(&ball);
+  }
+}
+
 // --- layers ----------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, PhysicsLayerMatrixStopsCollisionsAndTriggers) {

@@ -54,8 +54,10 @@ Vec3 WorldImpl::velocityOf(const ColliderState* s) const {
   return b.kinematic ? vec(b.body->getLinearVelocity()) : b.preStepVelocity;
 }
 
-PairEntry WorldImpl::pairEntry(ColliderState* a, ColliderState* b, std::size_t begin, std::size_t end) const {
-  PairEntry e;
+void WorldImpl::addPair(std::vector<PairEntry>& to, ColliderState* a, ColliderState* b, std::size_t begin,
+                        std::size_t end, bool quiet) const {
+  // Filled in place: a copy built on the stack and moved in stalls on every pair.
+  PairEntry& e = to.emplace_back();
   e.a = a;
   e.b = b;
   e.ca = a->collider;
@@ -63,14 +65,20 @@ PairEntry WorldImpl::pairEntry(ColliderState* a, ColliderState* b, std::size_t b
   e.ra = a->attached;
   e.rb = b->attached;
   e.trigger = a->trigger || b->trigger;
+  e.quiet = quiet;
   e.begin = uint32_t(begin);
   e.count = uint32_t(end - begin);
   e.velA = velocityOf(a);
   e.velB = velocityOf(b);
-  return e;
 }
 
 namespace {
+bool keyLess(const PairEntry& x, const PairEntry& y) {
+  if (x.a->order != y.a->order) return x.a->order < y.a->order;
+  return x.b->order < y.b->order;
+}
+bool sameKey(const PairEntry& x, const PairEntry& y) { return x.a == y.a && x.b == y.b; }
+
 // Whether Bullet left the object's contacts alone in the last step: static colliders and bodies
 // that were asleep as it began (a pair is updated only while one of its objects is awake).
 bool rested(const Info* i) {
@@ -78,9 +86,55 @@ bool rested(const Info* i) {
 }
 }  // namespace
 
+bool WorldImpl::sortPairs() {
+  // Manifolds keep their places from step to step, so last step's order usually sorts this
+  // step's pairs too: try it, and sort afresh only when it fails.
+  const std::size_t n = current_.size();
+  bool sorted = pairOrder_.size() == n;
+  if (sorted) {
+    sortedPairs_.clear();
+    for (std::size_t k = 0; k < n && sorted; ++k) {
+      const uint32_t i = pairOrder_[k];
+      sorted = i < n && (k == 0 || keyLess(sortedPairs_.back(), current_[i]));
+      if (sorted) sortedPairs_.push_back(current_[i]);
+    }
+  }
+  if (!sorted) {
+    pairOrder_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) pairOrder_[k] = uint32_t(k);
+    std::sort(pairOrder_.begin(), pairOrder_.end(), [this](uint32_t x, uint32_t y) {
+      const PairEntry& px = current_[x];
+      const PairEntry& py = current_[y];
+      if (px.a->order != py.a->order) return px.a->order < py.a->order;
+      if (px.b->order != py.b->order) return px.b->order < py.b->order;
+      return px.begin < py.begin;
+    });
+    sortedPairs_.clear();
+    for (uint32_t i : pairOrder_) {
+      // The same pair from two manifolds: their contacts must be merged.
+      if (!sortedPairs_.empty() && sameKey(sortedPairs_.back(), current_[i])) {
+        pairOrder_.clear();
+        return false;
+      }
+      sortedPairs_.push_back(current_[i]);
+    }
+  }
+  current_.swap(sortedPairs_);
+  return true;
+}
+
 void WorldImpl::gatherContacts() {
   raw_.swap(rawBefore_);
   spans_.swap(spansBefore_);
+  // A pair nobody on either side listens to (level geometry and plain props) is only counted:
+  // its contacts are never read. Should the pairs need the sort of their points below, the
+  // gathering runs again with every pair's contacts read.
+  for (bool allowQuiet : {true, false}) {
+    if (gatherPass(allowQuiet)) return;
+  }
+}
+
+bool WorldImpl::gatherPass(bool allowQuiet) {
   raw_.clear();
   spans_.clear();
   current_.clear();
@@ -88,7 +142,7 @@ void WorldImpl::gatherContacts() {
   // Each manifold's points nearly always belong to one pair of colliders: then the pairs, not
   // the points, are sorted. A manifold mixing pairs, or a pair met in two manifolds, sends
   // everything through the sort of the points instead (the same order either way).
-  bool regroup = false;
+  bool regroup = false, anyQuiet = false;
   std::size_t before = 0;  // walks spansBefore_, which is in manifold order too
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -99,54 +153,79 @@ void WorldImpl::gatherContacts() {
     const Info* i1 = infoOf(m->getBody1());
     if (!i0 || !i1) continue;
     const std::size_t begin = raw_.size();
+    ColliderState* qa = nullptr;  // the quiet pair, when this manifold's is one
+    ColliderState* qb = nullptr;
+    uint32_t touching = 0;
+    bool done = false;
     while (before < spansBefore_.size() && spansBefore_[before].index < i) ++before;
     if (before < spansBefore_.size() && spansBefore_[before].index == i && spansBefore_[before].manifold == m &&
         rested(i0) && rested(i1)) {
-      // Nothing moved: the contacts read at the last step still hold.
+      // Nothing moved: what was read at the last step still holds.
       const ManifoldSpan& was = spansBefore_[before];
-      for (uint32_t k = was.begin; k < was.end; ++k) {
-        raw_.push_back(rawBefore_[k]);
-        raw_.back().seq = seq++;
+      if (!was.quiet) {
+        for (uint32_t k = was.begin; k < was.end; ++k) {
+          raw_.push_back(rawBefore_[k]);
+          raw_.back().seq = seq++;
+        }
+        done = true;
+      } else if (allowQuiet && !pairListens(was.a, was.b)) {
+        qa = was.a;
+        qb = was.b;
+        touching = was.touching;
+        done = true;
       }
-    } else {
+    }
+    if (!done) {
       const bool trigger = i0->trigger || i1->trigger;
       ColliderState* lone0 = const_cast<ColliderState*>(loneCollider(i0));
       ColliderState* lone1 = const_cast<ColliderState*>(loneCollider(i1));
-      for (int k = 0; k < np; ++k) {
-        const btManifoldPoint& p = m->getContactPoint(k);
-        const float dist = p.getDistance();
-        if (trigger ? dist > 0 : dist > kTouchDistance) continue;
-        ColliderState* a = lone0 ? lone0 : resolve(m->getBody0(), p.m_index0);
-        ColliderState* b = lone1 ? lone1 : resolve(m->getBody1(), p.m_index1);
-        if (!a || !b || a == b) continue;
-        if (!trigger && ignoredPair(a, b)) continue;
-        RawContact rc{a, b, seq++, p.getPositionWorldOnA(), p.getPositionWorldOnB(), p.m_normalWorldOnB, dist};
-        if (a->order > b->order) {
-          std::swap(rc.a, rc.b);
-          std::swap(rc.onA, rc.onB);
-          rc.normalOnB = -rc.normalOnB;
+      if (allowQuiet && lone0 && lone1 && lone0 != lone1 && !pairListens(lone0, lone1)) {
+        qa = lone0->order < lone1->order ? lone0 : lone1;
+        qb = qa == lone0 ? lone1 : lone0;
+        if (trigger || !ignoredPair(qa, qb))
+          for (int k = 0; k < np; ++k) {
+            const float dist = m->getContactPoint(k).getDistance();
+            touching += trigger ? dist <= 0 : dist <= kTouchDistance;
+          }
+      } else {
+        for (int k = 0; k < np; ++k) {
+          const btManifoldPoint& p = m->getContactPoint(k);
+          const float dist = p.getDistance();
+          if (trigger ? dist > 0 : dist > kTouchDistance) continue;
+          ColliderState* a = lone0 ? lone0 : resolve(m->getBody0(), p.m_index0);
+          ColliderState* b = lone1 ? lone1 : resolve(m->getBody1(), p.m_index1);
+          if (!a || !b || a == b) continue;
+          if (!trigger && ignoredPair(a, b)) continue;
+          RawContact& rc = raw_.emplace_back();
+          const bool swap = a->order > b->order;  // a pair's first collider is the older one
+          rc.a = swap ? b : a;
+          rc.b = swap ? a : b;
+          rc.seq = seq++;
+          rc.onA = swap ? p.getPositionWorldOnB() : p.getPositionWorldOnA();
+          rc.onB = swap ? p.getPositionWorldOnA() : p.getPositionWorldOnB();
+          rc.normalOnB = swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+          rc.distance = dist;
         }
-        raw_.push_back(rc);
       }
     }
+    if (qa) {
+      if (touching == 0) continue;
+      spans_.push_back({m, i, uint32_t(begin), uint32_t(begin), qa, qb, touching, true});
+      addPair(current_, qa, qb, 0, 0, true);
+      anyQuiet = true;
+      continue;
+    }
     if (raw_.size() == begin) continue;
-    spans_.push_back({m, i, uint32_t(begin), uint32_t(raw_.size())});
+    spans_.push_back({m, i, uint32_t(begin), uint32_t(raw_.size()), nullptr, nullptr, 0, false});
     for (std::size_t k = begin + 1; k < raw_.size() && !regroup; ++k)
       regroup = raw_[k].a != raw_[begin].a || raw_[k].b != raw_[begin].b;
-    if (!regroup) current_.push_back(pairEntry(raw_[begin].a, raw_[begin].b, begin, raw_.size()));
+    if (!regroup) addPair(current_, raw_[begin].a, raw_[begin].b, begin, raw_.size(), false);
   }
-  if (!regroup) {
-    std::sort(current_.begin(), current_.end(), [](const PairEntry& x, const PairEntry& y) {
-      if (x.a->order != y.a->order) return x.a->order < y.a->order;
-      if (x.b->order != y.b->order) return x.b->order < y.b->order;
-      return x.begin < y.begin;
-    });
-    for (std::size_t i = 1; i < current_.size() && !regroup; ++i)
-      regroup = current_[i].a == current_[i - 1].a && current_[i].b == current_[i - 1].b;
-    if (!regroup) return;
-  }
+  if (!regroup && sortPairs()) return true;
+  if (anyQuiet) return false;  // again, with every contact read
   current_.clear();
   spans_.clear();  // the sort below moves the contacts: nothing is taken over at the next step
+  pairOrder_.clear();
   std::sort(raw_.begin(), raw_.end(), [](const RawContact& x, const RawContact& y) {
     if (x.a->order != y.a->order) return x.a->order < y.a->order;
     if (x.b->order != y.b->order) return x.b->order < y.b->order;
@@ -155,18 +234,11 @@ void WorldImpl::gatherContacts() {
   for (std::size_t i = 0; i < raw_.size();) {
     std::size_t j = i + 1;
     while (j < raw_.size() && raw_[j].a == raw_[i].a && raw_[j].b == raw_[i].b) ++j;
-    current_.push_back(pairEntry(raw_[i].a, raw_[i].b, i, j));
+    addPair(current_, raw_[i].a, raw_[i].b, i, j, false);
     i = j;
   }
+  return true;
 }
-
-namespace {
-bool keyLess(const PairEntry& x, const PairEntry& y) {
-  if (x.a->order != y.a->order) return x.a->order < y.a->order;
-  return x.b->order < y.b->order;
-}
-bool sameKey(const PairEntry& x, const PairEntry& y) { return x.a == y.a && x.b == y.b; }
-}  // namespace
 
 void WorldImpl::dispatchContacts() {
   if (colliders_.empty() && table_.empty()) return;
@@ -177,14 +249,16 @@ void WorldImpl::dispatchContacts() {
   // Exits first, then enters, then stays; each in pair order: one merge of the two sorted lists.
   std::size_t i = 0, j = 0;
   while (i < table_.size() || j < current_.size()) {
+    // Quiet pairs are tracked but not heard; an exit asks again (a listener may have come).
     if (j >= current_.size() || (i < table_.size() && keyLess(table_[i], current_[j]))) {
       PairEntry e = table_[i++];
       e.count = 0;
-      events_.push_back({EventType::Exit, e});
+      if (!e.quiet || pairListens(e.a, e.b)) events_.push_back({EventType::Exit, e});
     } else if (i >= table_.size() || keyLess(current_[j], table_[i])) {
-      enters_.push_back({EventType::Enter, current_[j++]});
+      if (!current_[j].quiet) enters_.push_back({EventType::Enter, current_[j]});
+      ++j;
     } else {
-      if (sameKey(table_[i], current_[j])) stays_.push_back({EventType::Stay, current_[j]});
+      if (sameKey(table_[i], current_[j]) && !current_[j].quiet) stays_.push_back({EventType::Stay, current_[j]});
       ++i;
       ++j;
     }

@@ -147,6 +147,7 @@ inline const ColliderState* loneCollider(const Info* i) {
 class Dispatcher : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
+  std::size_t ignoredPairs = 0;  // pair-wise ignores in the world
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
@@ -188,6 +189,11 @@ struct ManifoldSpan {
   const btPersistentManifold* manifold;
   int index;  // in the dispatcher's list
   uint32_t begin, end;
+  // A quiet pair (nobody on either side listens) keeps no contacts, only its pair and count.
+  ColliderState* a;
+  ColliderState* b;
+  uint32_t touching;
+  bool quiet;
 };
 
 struct RawHit {
@@ -205,7 +211,8 @@ struct PairEntry {
   Rigidbody* ra = nullptr;
   Rigidbody* rb = nullptr;
   bool trigger = false;
-  uint32_t begin = 0, count = 0;  // contacts in raw_
+  bool quiet = false;  // no listener on either side as the step's contacts were gathered
+  uint32_t begin = 0, count = 0;  // contacts in raw_ (none kept for a quiet pair)
   Vec3 velA, velB;
 };
 
@@ -339,13 +346,20 @@ class WorldImpl {
 
   // contacts
   void gatherContacts();
-  PairEntry pairEntry(ColliderState* a, ColliderState* b, std::size_t begin, std::size_t end) const;
+  bool gatherPass(bool allowQuiet);  // false: quiet pairs got in the way of a regrouping
+  // Puts current_ in pair order; false when two manifolds gave the same pair.
+  bool sortPairs();
+  void addPair(std::vector<PairEntry>& to, ColliderState* a, ColliderState* b, std::size_t begin, std::size_t end,
+               bool quiet) const;
   void dropPairsOf(ColliderState* s, bool sendExits);
   void deliver(const Event& e);
   // Whether any live component there could act on a contact hook. The engine's own physics
   // components have none, so level geometry and plain props need no Collision built for them.
   bool objectListens(const GameObject& o, ListenCache& cache) const;
   bool sideListens(const Collider& c, const Rigidbody* rb) const;
+  bool pairListens(const ColliderState* a, const ColliderState* b) const {
+    return sideListens(*a->collider, a->attached) || sideListens(*b->collider, b->attached);
+  }
   void deliverExitNow(const PairEntry& p);
   Vec3 velocityOf(const ColliderState* s) const;
 
@@ -376,7 +390,8 @@ class WorldImpl {
   // contacts, kept between steps so that steady steps do not allocate
   std::vector<RawContact> raw_, rawBefore_;
   std::vector<ManifoldSpan> spans_, spansBefore_;
-  std::vector<PairEntry> current_, table_;
+  std::vector<PairEntry> current_, table_, sortedPairs_;
+  std::vector<uint32_t> pairOrder_;  // last step's sorting permutation
   std::vector<Event> events_, enters_, stays_;
   std::size_t cursor_ = 0;
   bool dispatching_ = false;

@@ -77,12 +77,38 @@ void shapeFields(const Collider& c, ColliderShape shape, float f[6], int& extra)
   }
 }
 
-// Bit for bit: any write of a new value counts, and NaN equals itself.
+// Bit for bit: any write of a new value counts, and NaN equals itself. Read straight from the
+// collider (going through a copy on the stack stalls on every entry).
+bool same(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+bool same(Vec3 v, const float* f) { return same(v.x, f[0]) && same(v.y, f[1]) && same(v.z, f[2]); }
+
 bool sameShapeFields(const Collider& c, const Watch& w) {
-  float f[6];
-  int extra;
-  shapeFields(c, w.shape, f, extra);
-  return std::memcmp(f, w.fields, sizeof f) == 0 && extra == w.extra;
+  const float* f = w.fields;
+  switch (w.shape) {
+    case ColliderShape::Box: {
+      const auto& b = static_cast<const BoxCollider&>(c);
+      return same(b.center, f) && same(b.size, f + 3);
+    }
+    case ColliderShape::Sphere: {
+      const auto& sp = static_cast<const SphereCollider&>(c);
+      return same(sp.center, f) && same(sp.radius, f[3]);
+    }
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return same(cap.center, f) && same(cap.radius, f[3]) && same(cap.height, f[4]) && cap.direction == w.extra;
+    }
+    case ColliderShape::Mesh: {
+      const auto& m = static_cast<const MeshCollider&>(c);
+      return same(m.convex ? 1.0f : 0.0f, f[0]) && int(m.meshVersion()) == w.extra;
+    }
+    case ColliderShape::None: break;
+  }
+  return true;
 }
 
 void copyShapeFields(const Collider& c, Watch& w) { shapeFields(c, w.shape, w.fields, w.extra); }
@@ -396,7 +422,17 @@ void WorldImpl::syncScene(float dt) {
   }
   staticMoved_ = false;
   if (watchDirty_) rebuildWatch();
-  for (Watch& w : watch_) {
+  const std::size_t nw = watch_.size();
+  for (std::size_t i = 0; i < nw; ++i) {
+    // The check reads three objects per collider: ask for the ones a few entries ahead early.
+    if (i + 8 < nw) {
+      const char* t = reinterpret_cast<const char*>(&watch_[i + 8].o->transform());
+      __builtin_prefetch(t);
+      __builtin_prefetch(t + 64);
+      __builtin_prefetch(t + 128);
+      __builtin_prefetch(watch_[i + 8].c);
+    }
+    Watch& w = watch_[i];
     if (unchanged(w)) continue;
     syncCollider(*w.s);
     fillWatch(w, *w.s);
@@ -454,6 +490,7 @@ void WorldImpl::rebuildRestingTree() {
 }
 
 void WorldImpl::writeBack() {
+  bool parents = false;  // a written body has objects below it, maybe other bodies
   for (BodyState* b : bodies_) {
     Rigidbody& rb = *b->rb;
     Transform& t = rb.transform();
@@ -464,6 +501,7 @@ void WorldImpl::writeBack() {
         if (rb.hasMoveRotation_) t.setRotation(rb.moveRotation_);
         rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
         b->version = t.worldVersion();
+        parents = parents || t.childCount() > 0;
       }
       continue;
     }
@@ -476,9 +514,10 @@ void WorldImpl::writeBack() {
     const btVector3 origin = b->comOffset == Vec3() ? frame.getOrigin() : frame * -bt(b->comOffset);
     t.setPositionAndRotation(vec(origin), quat(frame.getRotation()));
     b->version = t.worldVersion();
+    parents = parents || t.childCount() > 0;
   }
   // A body below another dynamic body moved again when its parent was written: write it again.
-  for (int pass = 0; pass < 8; ++pass) {
+  for (int pass = 0; pass < 8 && parents; ++pass) {
     bool again = false;
     for (BodyState* b : bodies_) {
       if (b->kinematic || !b->body->isActive()) continue;

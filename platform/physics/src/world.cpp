@@ -85,6 +85,7 @@ void swapRemove(std::vector<T*>& v, T* item) {
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+  if (ignoredPairs == 0) return true;  // the usual case: no pair-wise ignores anywhere
   // Compound parts are judged one by one in partsMayMeet; here colliders with objects of their
   // own and bodies whose shape is their one collider's.
   const ColliderState* sa = loneCollider(infoOf(a));
@@ -199,9 +200,11 @@ void WorldImpl::ignoreCollision(Collider& a, Collider& b, bool ignore) {
   if (ignore) {
     sa->ignored.push_back(sb);
     sb->ignored.push_back(sa);
+    ++dispatcher_->ignoredPairs;
   } else {
     std::erase(sa->ignored, sb);
     std::erase(sb->ignored, sa);
+    --dispatcher_->ignoredPairs;
   }
   // Forget what Bullet already knows about the pair so the change shows at the next step.
   btCollisionObject* oa = sa->body ? sa->body->body.get() : sa->object.get();
@@ -254,6 +257,7 @@ void WorldImpl::removeCollider(Collider& c, bool events) {
   if (!s) return;
   dropPairsOf(s, events && !tearingDown_);
   for (ColliderState* o : s->ignored) std::erase(o->ignored, s);
+  dispatcher_->ignoredPairs -= s->ignored.size();
   s->ignored.clear();
   std::erase(pendingReattach_, s);
   if (s->pending) std::erase(pendingAttach_, s);
