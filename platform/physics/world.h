@@ -37,6 +37,9 @@ class PhysicsWorld : public EngineModule {
 
   Vec3 gravity{0, -9.81f, 0};   // read at every step
   bool queriesHitTriggers = true;
+  // Solver passes per step (read at every step; below 1 counts as 1): more keep stacks and
+  // joints firmer, fewer cost less.
+  int solverIterations = 10;
 
   // --- what collides with what
   // The layer matrix: ignored layer pairs neither collide nor trigger. Applied at the next step.

@@ -413,6 +413,32 @@ TEST_F(PhysicsTest, PhysicsUnheardContactsAreHeardOnceSomeoneListens) {
   }
 }
 
+// Fewer solver passes leave a stack of crates squashed deeper into itself; the default holds it.
+TEST_F(PhysicsTest, PhysicsSolverIterationsFirmUpAStack) {
+  auto stackTop = [&](int iterations) {
+    physics().solverIterations = iterations;
+    GameObject& floor = staticBox("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    std::vector<GameObject*> crates;
+    for (int i = 0; i < 8; ++i) {
+      GameObject& crate = engine.createObject("Crate");
+      crate.transform().setPosition({0, 0.5f + float(i), 0});
+      crate.addComponent<BoxCollider>();
+      crate.addComponent<Rigidbody>().mass = 10;
+      crates.push_back(&crate);
+    }
+    steps(50);
+    const float top = crates.back()->transform().position().y;
+    engine.destroyNow(&floor);
+    for (GameObject* c : crates) engine.destroyNow(c);
+    return top;
+  };
+  const float firm = stackTop(10), soft = stackTop(1), none = stackTop(0);
+  EXPECT_NEAR(firm, 7.5f, 0.05f);
+  EXPECT_LT(soft, firm - 0.02f);
+  EXPECT_LT(none, firm - 0.02f);  // below 1 counts as 1 (and does not stop the solver)
+  EXPECT_GT(none, 6.5f);
+}
+
 // --- layers ----------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, PhysicsLayerMatrixStopsCollisionsAndTriggers) {

@@ -464,6 +464,7 @@ void WorldImpl::simulate(float dt) {
   ++stepIndex_;
   syncScene(dt);
   if (bodies_.empty()) return;  // nothing moves: contacts between static things do not exist
+  world_->getSolverInfo().m_numIterations = std::max(1, owner_.solverIterations);
   for (JointState* j : joints_) applyJoint(*j->joint, dt);
   for (BodyState* b : bodies_) {
     applyPushes(*b, dt);
