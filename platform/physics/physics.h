@@ -8,8 +8,8 @@
 //   body.addForce({0, 5, 0}, eng::ForceMode::Impulse);
 //   engine.ensureModule<eng::PhysicsWorld>().raycast(from, dir, hit, 50);
 //
-// See physics_world.h for the phases, events and query rules, physics_rigidbody.h for bodies and
-// forces, physics_colliders.h for shapes.
+// See world.h for the phases, events and query rules, rigidbody.h for bodies and forces,
+// colliders.h for shapes.
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/types.h"
