@@ -29,7 +29,8 @@ struct WalkRay {
   float inv[3];
   btVector3 growLo, growHi;  // subtracted from a box's min / added to its max
 
-  // dir need not be unit length only if distances are read in its units; callers pass a unit.
+  // dir is the ray's unit direction: distances come out in metres along it. shapeLo and
+  // shapeHi bound the swept shape around its centre (zero for a ray).
   WalkRay(const btVector3& from, const btVector3& dir, const btVector3& shapeLo, const btVector3& shapeHi)
       : origin(from) {
     for (int i = 0; i < 3; ++i) {
