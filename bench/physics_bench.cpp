@@ -1,9 +1,11 @@
 // Physics on a level-sized scene: 300 static boxes, 50 dynamic bodies and one capsule character
 // walking about. Measures one physics step (simulation and contact hooks) and a single ray cast
-// through the engine, next to the same ray cast made on the Bullet world directly. Also counts
-// heap allocations (ours and Bullet's) per step in the steady state.
+// through the engine, next to the same ray cast made with Bullet's own rayTest on the same
+// world. Also counts heap allocations (ours and Bullet's) per step and per ray in the steady
+// state. (bench/peer/ compares the engine with Godot 3 and with a bare Bullet world.)
 //
-// Targets: a step at most 0.2 ms; a ray cast at most 1.3 times the bare Bullet query.
+// Targets: a step at most 0.2 ms; a ray cast well under Bullet's own query (the engine walks
+// the broadphase trees nearest first and stops at the first hit); no allocation per step or ray.
 #include <benchmark/benchmark.h>
 
 #include <LinearMath/btAlignedAllocator.h>
@@ -156,12 +158,18 @@ void BM_RaycastEngine(benchmark::State& state) {
   Level& l = level();
   std::size_t i = 0, hits = 0;
   eng::RaycastHit hit;
+  for (std::size_t k = 0; k < l.rayOrigins.size(); ++k) l.physics->raycast(l.rayOrigins[k], l.rayDirections[k], hit, 100);
+  btAlignedAllocSetCustom(countedBulletAlloc, bulletFree);
+  const long long before = gAllocations.load();
   for (auto _ : state) {
     hits += l.physics->raycast(l.rayOrigins[i], l.rayDirections[i], hit, 100);
     benchmark::DoNotOptimize(hit);
     i = (i + 1) % l.rayOrigins.size();
   }
+  const long long allocations = gAllocations.load() - before;
+  btAlignedAllocSetCustom(nullptr, nullptr);
   state.counters["hit_rate"] = double(hits) / double(state.iterations());
+  state.counters["allocs_per_ray"] = double(allocations) / double(state.iterations());
 }
 BENCHMARK(BM_RaycastEngine);
 

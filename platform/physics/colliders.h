@@ -2,8 +2,9 @@
 // Colliders: the shapes that take part in contacts, triggers and queries.
 //
 // A collider takes part while it is enabled and its object is active; it belongs to the nearest
-// Rigidbody on its object or above it. Non-trigger colliders of one rigid body form one
-// compound shape; a collider without a rigid body is static (moving its transform by hand moves
+// Rigidbody on its object or above it. Non-trigger colliders of one rigid body form its shape
+// (one collider centred on the body is used as it is, anything else as a compound); a collider
+// without a rigid body is static (moving its transform by hand moves
 // it at the next physics step). Sizes follow the transform's scale. A collider enabled (or
 // added) takes part from the next query or step, with the field values it has by then; later
 // changes to sizes or isTrigger are picked up at the next physics step (materials are read at

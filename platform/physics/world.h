@@ -12,8 +12,13 @@
 // later step, exit on the first step they no longer do (or at once, when either is disabled or
 // destroyed). Hooks go to every live component of the collider's object and, when different,
 // of its rigid body's object, disabled components included. Pairs are reported in a stable order.
+// A pair with nobody listening on either side (only the engine's physics components there) as
+// the step's contacts are gathered is tracked but not delivered: a component added during that
+// step's hooks hears it from the next step.
 //
 // Queries see the world as of the last step (or syncTransforms()) plus colliders enabled since.
+// Ray and line casts are exact for boxes, spheres and capsules; their cost follows what lies in
+// front of the ray, not its length.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,6 +42,9 @@ class PhysicsWorld : public EngineModule {
 
   Vec3 gravity{0, -9.81f, 0};   // read at every step
   bool queriesHitTriggers = true;
+  // Solver passes per step (read at every step; below 1 counts as 1): more keep stacks and
+  // joints firmer, fewer cost less.
+  int solverIterations = 10;
 
   // --- what collides with what
   // The layer matrix: ignored layer pairs neither collide nor trigger. Applied at the next step.
@@ -48,8 +56,9 @@ class PhysicsWorld : public EngineModule {
   bool getIgnoreCollision(const Collider& a, const Collider& b) const;
 
   // --- queries. A zero direction hits nothing; a ray or line never hits a collider it starts
-  // inside, and a swept shape never hits one it overlaps at the start. Hits are ordered by
-  // distance, ties by collider creation order.
+  // inside (deeper than 0.1 mm: from within that skin or on the surface it hits at distance 0
+  // when it heads inwards), and a swept shape never hits one it overlaps at the start. Hits are
+  // ordered by distance, ties by collider creation order.
   bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
                uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
   bool raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,

@@ -309,6 +309,136 @@ TEST_F(PhysicsTest, PhysicsCompoundPartsReportThemselvesAndIgnoreOneByOne) {
   EXPECT_EQ(wheelLog.lastCollision.contacts.at(0).thisCollider, parts[1]);
 }
 
+// A body with one collider centred on it uses the collider's shape directly; moving the
+// collider off the centre, or adding a second one, turns it into a compound (and back). The contact with
+// the floor goes on through every change, and queries see each shape where it is.
+TEST_F(PhysicsTest, PhysicsBodyOfOneColliderKeepsItsContactAsItsShapeChanges) {
+  staticBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject& crate = engine.createObject("Crate");
+  crate.transform().setPosition({0, 0.5f, 0});
+  auto& box = crate.addComponent<BoxCollider>();
+  auto& rb = crate.addComponent<Rigidbody>();
+  rb.freezeRotation = true;
+  ContactLog& log = logOn(crate, "crate");
+  steps(30);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast({-5, 0.5f, 0}, Vec3::right(), hit));
+  EXPECT_EQ(hit.collider, &box);
+  EXPECT_NEAR(hit.distance, 4.5f, 0.02f);
+
+  box.center = {0.3f, 0, 0};  // the box slides within the body, still on the floor
+  steps(30);
+  ASSERT_TRUE(physics().raycast({-5, 0.5f, 0}, Vec3::right(), hit));
+  EXPECT_EQ(hit.collider, &box);
+  EXPECT_NEAR(hit.distance, 4.8f, 0.02f);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+
+  GameObject& lid = engine.createObject("Lid", &crate);
+  lid.transform().setLocalPosition({0, 2, 0});
+  auto& ball = lid.addComponent<SphereCollider>();
+  ball.radius = 0.25f;
+  steps(10);
+  ASSERT_TRUE(physics().raycast({0, 5, 0}, Vec3::down(), hit));
+  EXPECT_EQ(hit.collider, &ball);
+  EXPECT_NEAR(hit.distance, 2.25f, 0.02f);
+  EXPECT_EQ(hit.rigidbody, &rb);
+
+  box.center = Vec3();
+  engine.destroyNow(&lid);  // alone and centred again
+  steps(60);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+  EXPECT_EQ(log.collisionEnter, 1);
+  EXPECT_EQ(log.collisionExit, 0);
+  EXPECT_GT(log.collisionStay, 100);
+  ASSERT_TRUE(physics().raycast({-5, 0.5f, 0}, Vec3::right(), hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 0.02f);
+}
+
+// A collider class of the game's own that listens for contacts.
+class NoisyBox : public Behaviour<NoisyBox, BoxCollider> {
+ public:
+  int stays = 0;
+  void onCollisionStay(const Collision&) override { ++stays; }
+};
+
+// Hooks reach a collider subclass that overrides them, and a listener added to an object long
+// after its contact began, while the body rests asleep, with the contact's points.
+TEST_F(PhysicsTest, PhysicsHooksReachLateListenersAndSleepingContacts) {
+  GameObject& floor = engine.createObject("Floor");
+  floor.transform().setPosition({0, -0.5f, 0});
+  auto& box = floor.addComponent<NoisyBox>();
+  box.size = {10, 1, 10};
+  GameObject& ball = sphereBody("Ball", {0, 0.3f, 0}, 0.25f, true);
+  steps(200);
+  ASSERT_TRUE(ball.getComponent<Rigidbody>()->isSleeping());
+  EXPECT_GT(box.stays, 150);
+  ContactLog& late = logOn(ball, "ball");
+  steps(5);
+  EXPECT_EQ(late.collisionEnter, 0);
+  EXPECT_EQ(late.collisionStay, 5);
+  ASSERT_FALSE(late.lastCollision.contacts.empty());
+  EXPECT_NEAR(late.lastCollision.contacts[0].normal.y, 1, 1e-3f);
+  EXPECT_NEAR(late.lastCollision.contacts[0].point.y, 0, 0.02f);
+  EXPECT_EQ(late.lastCollision.collider, &box);
+  // Woken and lifted off, it leaves once.
+  ball.getComponent<Rigidbody>()->setPosition({0, 2, 0});
+  steps(2);
+  EXPECT_EQ(late.collisionExit, 1);
+}
+
+// Pairs with nobody listening on either side are only tracked; a listener added later hears
+// the pair's stays, with its contact points, and its exit, whether the body rests or rolls.
+TEST_F(PhysicsTest, PhysicsUnheardContactsAreHeardOnceSomeoneListens) {
+  for (bool rolling : {false, true}) {
+    GameObject& floor = staticBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    GameObject& ball = sphereBody("Ball", {0, 0.3f, 0}, 0.25f, true);
+    auto& rb = *ball.getComponent<Rigidbody>();
+    steps(rolling ? 20 : 200);
+    if (rolling) rb.setVelocity({2, 0, 0});
+    else ASSERT_TRUE(rb.isSleeping());
+    steps(1);
+    ContactLog& late = logOn(floor, "floor");
+    steps(3);
+    EXPECT_EQ(late.collisionEnter, 0) << rolling;
+    EXPECT_EQ(late.collisionStay, 3) << rolling;
+    ASSERT_FALSE(late.lastCollision.contacts.empty()) << rolling;
+    EXPECT_NEAR(late.lastCollision.contacts[0].normal.y, -1, 1e-3f) << rolling;  // from the ball to the floor
+    EXPECT_EQ(late.lastCollision.rigidbody, &rb);
+    rb.setPosition({0, 3, 0});
+    steps(1);
+    EXPECT_EQ(late.collisionExit, 1) << rolling;
+    engine.destroyNow(&floor);
+    engine.destroyNow(&ball);
+  }
+}
+
+// Fewer solver passes leave a stack of crates squashed deeper into itself; the default holds it.
+TEST_F(PhysicsTest, PhysicsSolverIterationsFirmUpAStack) {
+  auto stackTop = [&](int iterations) {
+    physics().solverIterations = iterations;
+    GameObject& floor = staticBox("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    std::vector<GameObject*> crates;
+    for (int i = 0; i < 8; ++i) {
+      GameObject& crate = engine.createObject("Crate");
+      crate.transform().setPosition({0, 0.5f + float(i), 0});
+      crate.addComponent<BoxCollider>();
+      crate.addComponent<Rigidbody>().mass = 10;
+      crates.push_back(&crate);
+    }
+    steps(50);
+    const float top = crates.back()->transform().position().y;
+    engine.destroyNow(&floor);
+    for (GameObject* c : crates) engine.destroyNow(c);
+    return top;
+  };
+  const float firm = stackTop(10), soft = stackTop(1), none = stackTop(0);
+  EXPECT_NEAR(firm, 7.5f, 0.05f);
+  EXPECT_LT(soft, firm - 0.02f);
+  EXPECT_LT(none, firm - 0.02f);  // below 1 counts as 1 (and does not stop the solver)
+  EXPECT_GT(none, 6.5f);
+}
+
 // --- layers ----------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, PhysicsLayerMatrixStopsCollisionsAndTriggers) {
@@ -953,6 +1083,35 @@ TEST_F(PhysicsTest, PhysicsFrictionCombineTable) {
     engine.destroyNow(&floor);
     engine.destroyNow(&crate);
   }
+}
+
+// A material given to a collider already in the world, or taken from it, counts from the next
+// step, on a static collider and on a body alike.
+TEST_F(PhysicsTest, PhysicsMaterialsGivenOrTakenLaterCountFromTheNextStep) {
+  GameObject& floor = staticBox("Floor", {0, -0.5f, 0}, {400, 1, 10});
+  GameObject& crate = engine.createObject("Crate");
+  crate.transform().setPosition({0, 0.5f, 0});
+  auto& box = crate.addComponent<BoxCollider>();
+  auto& rb = crate.addComponent<Rigidbody>();
+  rb.freezeRotation = true;
+  steps(10);
+  auto deceleration = [&] {
+    rb.setVelocity({4, 0, 0});
+    steps(1);
+    const float v0 = rb.velocity().x;
+    steps(10);
+    return (v0 - rb.velocity().x) / (10 * kStep);
+  };
+  const float g = 9.81f;
+  EXPECT_NEAR(deceleration(), 0.6f * g, 0.4f);  // the default material on both
+  auto ice = std::make_shared<PhysicMaterial>(PhysicMaterial{0.05f, 0.05f, 0, CombineMode::Minimum, CombineMode::Average});
+  floor.getComponent<Collider>()->material = ice;
+  EXPECT_NEAR(deceleration(), 0.05f * g, 0.4f);
+  floor.getComponent<Collider>()->material = nullptr;
+  box.material = ice;
+  EXPECT_NEAR(deceleration(), 0.05f * g, 0.4f);
+  box.material = nullptr;
+  EXPECT_NEAR(deceleration(), 0.6f * g, 0.4f);
 }
 
 TEST_F(PhysicsTest, PhysicsBouncinessMakesABallBounce) {

@@ -12,6 +12,7 @@
 
 #include "platform/physics/physics.h"
 #include "platform/physics/src/interpolation.h"
+#include "platform/physics/src/tree_walk.h"
 
 namespace eng::physics_detail {
 
@@ -20,6 +21,15 @@ inline btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Vec3 vec(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
 inline Quat quat(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 inline btTransform pose(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
+
+// Whether an object has a component that could act on contact hooks, as last worked out, and
+// what its component list looked like then (its length and its last component's creation
+// order: any component added or removed since changes one of them).
+struct ListenCache {
+  std::size_t count = ~std::size_t(0);
+  uint64_t last = 0;
+  bool listens = true;
+};
 
 // Whether something moves, and how: decides which pairs are worth testing.
 enum class Kind : uint8_t { Static, Kinematic, Dynamic };
@@ -55,23 +65,27 @@ struct MeshData {
 };
 
 struct ColliderState : Info {
+  // What the per-step check of every resting collider reads first, together.
   Collider* collider = nullptr;
-  Rigidbody* attached = nullptr;  // the rigid body it moves with (compound part or follower)
   BodyState* body = nullptr;      // set when it is a part of that body's compound shape
+  uint64_t version = ~uint64_t(0);  // transform version the pose was taken at
+  const Transform* parent = nullptr;
+  ColliderGeometry localKey;      // the collider's fields the shape was built from
+
+  Rigidbody* attached = nullptr;  // the rigid body it moves with (compound part or follower)
   int childIndex = -1;
   std::size_t slot = 0;           // in WorldImpl::colliders_
   std::unique_ptr<btCollisionShape> shape;  // null when there is nothing to collide with
   std::unique_ptr<MeshData> mesh;
   std::unique_ptr<btCollisionObject> object;  // its own Bullet object when not a compound part
   bool objectInWorld = false;
-  ColliderGeometry localKey;      // the collider's fields the shape was built from
   ShapeDims dims;
-  uint64_t version = ~uint64_t(0);  // transform version the pose was taken at
-  const Transform* parent = nullptr;
   btTransform local = btTransform::getIdentity();  // compound part: centre frame in the body frame
   std::vector<ColliderState*> ignored;  // pair-wise ignores
   bool everBuilt = false;
   bool pending = true;  // enabled, to be placed in Bullet at the next query or step
+  bool customMaterial = false;  // has a material of its own: contacts go through the material callback
+  ListenCache listen;  // about the collider's object
   uint32_t movedStep = 0;  // the step a static collider was last moved by hand
 };
 
@@ -82,6 +96,9 @@ struct BodyState : Info {
   std::unique_ptr<btRigidBody> body;
   std::vector<ColliderState*> parts;      // compound children, in compound order
   std::vector<ColliderState*> followers;  // triggers and meshes riding along as own objects
+  bool direct = false;  // the one part's shape is the body's own, without a compound around it
+  bool restedThroughStep = false;  // asleep as the last step began: Bullet left its contacts alone
+  ListenCache listen;  // about the body's object
   bool inWorld = false;
   bool partsDirty = true;  // rebuild the compound and the mass properties
   bool massDirty = true;
@@ -102,6 +119,16 @@ struct JointState {
   std::size_t slot = 0;
 };
 
+inline bool nearlySame(const btTransform& a, const btTransform& b) {
+  constexpr float kEps = 1e-5f;
+  if ((a.getOrigin() - b.getOrigin()).length2() > kEps * kEps) return false;
+  const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+  return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) < kEps;
+}
+
+// Turns Bullet's contact callback for the collider's materials on or off for one object.
+void useMaterialCallback(btCollisionObject& o, bool custom);
+
 // Bullet keeps its damping as a fraction lost per second; ours is drag per step.
 float dampingFor(float drag, float dt);
 
@@ -110,10 +137,19 @@ ColliderGeometry toWorld(const ColliderGeometry& local, const Transform& t);
 
 inline Info* infoOf(const btCollisionObject* o) { return o ? static_cast<Info*>(o->getUserPointer()) : nullptr; }
 inline Info* infoOf(const btCollisionShape* s) { return s ? static_cast<Info*>(s->getUserPointer()) : nullptr; }
+// The collider behind a Bullet object when it stands for exactly one: a collider with an object
+// of its own, or a body whose shape is its one part's. Null for compounds and empty bodies.
+inline const ColliderState* loneCollider(const Info* i) {
+  if (!i) return nullptr;
+  if (!i->isBody) return static_cast<const ColliderState*>(i);
+  const auto* b = static_cast<const BodyState*>(i);
+  return b->direct ? b->parts[0] : nullptr;
+}
 
 class Dispatcher : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
+  std::size_t ignoredPairs = 0;  // pair-wise ignores in the world
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
@@ -132,9 +168,39 @@ struct RawContact {
   float distance;
 };
 
+// A collider with a Bullet object of its own (static, or riding a body as a trigger or mesh), as
+// the per-step check sees it: the values its Bullet object was last made from, side by side in
+// one list, so that checking hundreds of resting colliders each step stays cheap.
+struct Watch {
+  ColliderState* s;
+  const Collider* c;
+  const GameObject* o;
+  uint64_t version;
+  const Transform* parent;
+  const PhysicMaterial* material;
+  float fields[6];  // the shape's own fields: centre and size, radius, height
+  int extra;        // a capsule's direction, a mesh's version
+  int layer;
+  ColliderShape shape;
+  bool trigger;
+};
+
+// Where one manifold's contacts went in the contact list, to be taken over as they are while
+// both of its objects rest.
+struct ManifoldSpan {
+  const btPersistentManifold* manifold;
+  int index;  // in the dispatcher's list
+  uint32_t begin, end;
+  // A quiet pair (nobody on either side listens) keeps no contacts, only its pair and count.
+  ColliderState* a;
+  ColliderState* b;
+  uint32_t touching;
+  bool quiet;
+};
+
 struct RawHit {
   const ColliderState* s;
-  btScalar fraction;
+  float distance;
   btVector3 point, normal;
   int triangle;
 };
@@ -147,7 +213,8 @@ struct PairEntry {
   Rigidbody* ra = nullptr;
   Rigidbody* rb = nullptr;
   bool trigger = false;
-  uint32_t begin = 0, count = 0;  // contacts in raw_
+  bool quiet = false;  // no listener on either side as the step's contacts were gathered
+  uint32_t begin = 0, count = 0;  // contacts in raw_ (none kept for a quiet pair)
   Vec3 velA, velB;
 };
 
@@ -175,7 +242,11 @@ class WorldImpl {
   void ignoreCollision(Collider& a, Collider& b, bool ignore);
   bool getIgnoreCollision(const Collider& a, const Collider& b) const;
   bool layersMeet(int a, int b) const { return (layerMasks_[a & 31] >> (b & 31)) & 1u; }
-  static bool ignoredPair(const ColliderState* a, const ColliderState* b);
+  // Asked for every pair that meets: the common answer (neither has ignores) stays inline.
+  static bool ignoredPair(const ColliderState* a, const ColliderState* b) {
+    return !a->ignored.empty() && !b->ignored.empty() && ignoredPairSlow(a, b);
+  }
+  static bool ignoredPairSlow(const ColliderState* a, const ColliderState* b);
   static bool pairAllowed(const Info& a, const Info& b);
 
   // --- phases
@@ -212,7 +283,8 @@ class WorldImpl {
   ColliderState* resolve(const btCollisionObject* o, int part) const;
   static bool pointInside(const ColliderState* s, const btVector3& p);
   static btTransform worldFrame(const ColliderState* s);
-  float rayLengthLimit(Vec3 origin, float maxDistance) const;
+  // Colliders enabled since and bodies moved since the last step are placed for queries.
+  void prepareQuery();
   bool ray(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter& f, RaycastHit* hit,
            std::vector<RaycastHit>* all);
   bool sweep(const btConvexShape& shape, const btTransform& start, Vec3 dir, float maxDistance,
@@ -241,6 +313,7 @@ class WorldImpl {
   void removeObject(ColliderState& s);
   void rebuildParts(BodyState& b);
   void updateMass(BodyState& b);
+  void updateBodyMaterial(BodyState& b);
   void setBodyFilter(BodyState& b);
   void claimColliders(BodyState& b);
   void releaseColliders(BodyState& b);
@@ -248,7 +321,9 @@ class WorldImpl {
 
   // per-step sync
   void syncCollider(ColliderState& s);
+  void rebuildWatch();
   void syncBody(BodyState& b, float dt);
+  bool bodyUnchanged(const BodyState& b, float dt) const;
   // The body's frame from its transform, worked out only when something needs it.
   struct LazyFrame {
     LazyFrame(const WorldImpl& w, const BodyState& b) : world(w), body(b) {}
@@ -274,12 +349,25 @@ class WorldImpl {
   void applyPushes(BodyState& b, float dt);
   void applyJoint(SpringJoint& j, float dt);
   void writeBack();
+  void rebuildRestingTree();
   void wakeTouching();
 
   // contacts
   void gatherContacts();
+  bool gatherPass(bool allowQuiet);  // false: quiet pairs got in the way of a regrouping
+  // Puts current_ in pair order; false when two manifolds gave the same pair.
+  bool sortPairs();
+  void addPair(std::vector<PairEntry>& to, ColliderState* a, ColliderState* b, std::size_t begin, std::size_t end,
+               bool quiet) const;
   void dropPairsOf(ColliderState* s, bool sendExits);
   void deliver(const Event& e);
+  // Whether any live component there could act on a contact hook. The engine's own physics
+  // components have none, so level geometry and plain props need no Collision built for them.
+  bool objectListens(const GameObject& o, ListenCache& cache) const;
+  bool sideListens(const Collider& c, const Rigidbody* rb) const;
+  bool pairListens(const ColliderState* a, const ColliderState* b) const {
+    return sideListens(*a->collider, a->attached) || sideListens(*b->collider, b->attached);
+  }
   void deliverExitNow(const PairEntry& p);
   Vec3 velocityOf(const ColliderState* s) const;
 
@@ -298,24 +386,31 @@ class WorldImpl {
   uint32_t layerMasks_[32];
   bool filtersDirty_ = false;
   bool aabbsStale_ = false;
+  std::vector<Watch> watch_;
+  bool watchDirty_ = true;  // colliders joined, left or changed between own object and compound part
   std::vector<ColliderState*> pendingReattach_;
   std::vector<ColliderState*> pendingAttach_;
   bool staticMoved_ = false;
+  int restingTreeBuiltAt_ = 0;  // leaves in Bullet's tree of resting objects at its last top-down build
   bool tearingDown_ = false;
   Vec3 appliedGravity_;
 
   // contacts, kept between steps so that steady steps do not allocate
-  std::vector<RawContact> raw_;
-  std::vector<PairEntry> current_, table_;
-  std::vector<Event> events_;
+  std::vector<RawContact> raw_, rawBefore_;
+  std::vector<ManifoldSpan> spans_, spansBefore_;
+  std::vector<PairEntry> current_, table_, sortedPairs_;
+  std::vector<uint32_t> pairOrder_;  // last step's sorting permutation
+  std::vector<Event> events_, enters_, stays_;
   std::size_t cursor_ = 0;
   bool dispatching_ = false;
   uint32_t stepIndex_ = 0;
   Collision hitA_, hitB_;
+  const TypeInfo* quietTypes_[6];  // the physics components, which ignore contact hooks
 
   // query scratch
   std::vector<RawHit> scratchRaw_;
   std::vector<const ColliderState*> scratchFound_;
+  std::vector<WalkEntry> scratchWalk_;
 };
 
 }  // namespace eng::physics_detail

@@ -3,6 +3,8 @@
 
 #include "platform/core/game_object.h"
 #include "platform/physics/src/internal.h"
+#include "platform/physics/src/ray_shapes.h"
+#include "platform/physics/src/tree_walk.h"
 
 namespace eng {
 
@@ -10,14 +12,98 @@ namespace physics_detail {
 
 namespace {
 
-// Fractions this close count as the same distance; the earlier-created collider wins.
-constexpr btScalar kTie = 1e-6f;
-// A sweep that touches within this fraction of its start overlapped at the start.
-constexpr btScalar kStartFraction = 1e-6f;
-// How deep a point must be to count as starting inside (so that rays from a surface still hit).
-constexpr btScalar kInsideTolerance = 1e-4f;
+// Hits this close count as the same distance (metres); the earlier-created collider wins.
+constexpr float kTie = 1e-5f;
+// A sweep that touches within this distance of its start overlapped at the start.
+constexpr float kStartDistance = 1e-4f;
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Keeps the closest hit, or every hit when asked to. limit is how far the walk still looks.
+struct HitSink {
+  std::vector<RawHit>* all = nullptr;
+  RawHit best{nullptr, kInfinity, {}, {}, -1};
+  float limit;
+
+  explicit HitSink(float maxDistance) : limit(maxDistance) {}
+  void add(const RawHit& h) {
+    if (all) {
+      all->push_back(h);
+      return;
+    }
+    if (!best.s || h.distance < best.distance - kTie ||
+        (h.distance <= best.distance + kTie && h.s->order < best.s->order))
+      best = h;
+    limit = std::min(limit, best.distance + kTie);
+  }
+};
+
+// Bullet's narrowphase for the shapes without an exact test (meshes and convex hulls), on one
+// shape: keeps the nearest hit on the segment it is given.
+struct NarrowRay : btCollisionWorld::RayResultCallback {
+  btVector3 normal;
+  int triangle = -1;
+  const btMatrix3x3& basis;
+
+  explicit NarrowRay(const btMatrix3x3& b) : basis(b) {
+    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    m_closestHitFraction = 1;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    normal = normalInWorld ? r.m_hitNormalLocal : basis * r.m_hitNormalLocal;
+    triangle = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    m_collisionObject = r.m_collisionObject;
+    return m_closestHitFraction;
+  }
+};
+
+// A ray cast: the walk's visitor, testing each collider of each object it reaches.
+struct RayQuery {
+  const WorldImpl::QueryFilter& f;
+  btVector3 from, dir;
+  HitSink sink;
+
+  RayQuery(const WorldImpl::QueryFilter& filter, const btVector3& a, const btVector3& d, float maxDistance)
+      : f(filter), from(a), dir(d), sink(maxDistance) {}
+
+  void operator()(const btCollisionObject* o, float, float leave) {
+    const Info* i = infoOf(o);
+    if (!i) return;
+    if (!i->isBody) {
+      collider(static_cast<const ColliderState*>(i), o, o->getWorldTransform(), leave);
+      return;
+    }
+    const auto* b = static_cast<const BodyState*>(i);
+    if (b->direct) {
+      collider(b->parts[0], o, o->getWorldTransform(), leave);
+      return;
+    }
+    for (const ColliderState* s : b->parts) collider(s, o, o->getWorldTransform() * s->local, leave);
+  }
+
+  void collider(const ColliderState* s, const btCollisionObject* o, const btTransform& frame, float leave) {
+    if (!WorldImpl::acceptsCollider(s, f) || !s->shape) return;
+    float distance;
+    btVector3 normal;
+    switch (rayPrimitive(*s->shape, frame, from, dir, sink.limit, distance, normal)) {
+      case ExactRay::Hit: sink.add({s, distance, from + dir * distance, normal, -1}); return;
+      case ExactRay::Miss: return;
+      case ExactRay::NotPrimitive: break;
+    }
+    if (WorldImpl::pointInside(s, from)) return;
+    // The segment ends where the object's box ends, or at the nearest hit so far.
+    const float length = std::min(sink.limit, leave);
+    if (!(length > 0)) return;
+    NarrowRay cb(frame.getBasis());
+    const btTransform start(btMatrix3x3::getIdentity(), from), end(btMatrix3x3::getIdentity(), from + dir * length);
+    btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(o), s->shape.get(), frame, cb);
+    if (!cb.hasHit()) return;
+    const float d = float(cb.m_closestHitFraction) * length;
+    sink.add({s, d, from + dir * d, cb.normal, cb.triangle});
+  }
+};
 
 void partAndTriangle(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info, int& part, int& tri) {
   part = -1;
@@ -26,49 +112,6 @@ void partAndTriangle(const btCollisionObject* o, const btCollisionWorld::LocalSh
   if (infoOf(o)->isBody) part = info->m_triangleIndex;
   else tri = info->m_triangleIndex;
 }
-
-// Keeps the closest hit, or every hit when asked to.
-struct HitSink {
-  std::vector<RawHit>* all = nullptr;
-  RawHit best{nullptr, 2, {}, {}, -1};
-
-  // Returns the fraction Bullet may still accept.
-  btScalar add(const RawHit& h) {
-    if (all) {
-      all->push_back(h);
-      return 1;
-    }
-    if (!best.s || h.fraction < best.fraction - kTie ||
-        (h.fraction <= best.fraction + kTie && h.s->order < best.s->order))
-      best = h;
-    return std::min<btScalar>(1, best.fraction + kTie);
-  }
-};
-
-struct RayCallback : btCollisionWorld::RayResultCallback {
-  const WorldImpl& w;
-  WorldImpl::QueryFilter f;
-  btVector3 from, to;
-  HitSink sink;
-
-  RayCallback(const WorldImpl& world, WorldImpl::QueryFilter filter, const btVector3& a, const btVector3& b)
-      : w(world), f(filter), from(a), to(b) {
-    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-  }
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return w.acceptsObject(static_cast<const btCollisionObject*>(p->m_clientObject), f);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-    int part, tri;
-    partAndTriangle(r.m_collisionObject, r.m_localShapeInfo, part, tri);
-    const ColliderState* s = w.resolve(r.m_collisionObject, part);
-    if (!s || !WorldImpl::acceptsCollider(s, f) || WorldImpl::pointInside(s, from)) return m_closestHitFraction;
-    const btVector3 n = normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    m_closestHitFraction = sink.add({s, r.m_hitFraction, from.lerp(to, r.m_hitFraction), n, tri});
-    m_collisionObject = r.m_collisionObject;
-    return m_closestHitFraction;
-  }
-};
 
 // Whether a sweep met a mesh triangle from behind (meshes are one-sided, as for rays).
 bool backFace(const ColliderState* s, int tri, const btVector3& dir) {
@@ -79,26 +122,50 @@ bool backFace(const ColliderState* s, int tri, const btVector3& dir) {
   return (s->object->getWorldTransform().getBasis() * n).dot(dir) >= 0;
 }
 
+// One object's part of a sweep, on a segment cut to the object's box and the nearest hit so far.
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   const WorldImpl& w;
-  WorldImpl::QueryFilter f;
-  btVector3 dir;
-  HitSink sink;
+  const WorldImpl::QueryFilter& f;
+  const btVector3& dir;
+  HitSink& sink;
+  float length;
 
-  SweepCallback(const WorldImpl& world, WorldImpl::QueryFilter filter, const btVector3& d) : w(world), f(filter), dir(d) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return w.acceptsObject(static_cast<const btCollisionObject*>(p->m_clientObject), f);
+  SweepCallback(const WorldImpl& world, const WorldImpl::QueryFilter& filter, const btVector3& d, HitSink& s, float len)
+      : w(world), f(filter), dir(d), sink(s), length(len) {
+    m_closestHitFraction = 1;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     int part, tri;
     partAndTriangle(r.m_hitCollisionObject, r.m_localShapeInfo, part, tri);
     const ColliderState* s = w.resolve(r.m_hitCollisionObject, part);
-    if (!s || !WorldImpl::acceptsCollider(s, f) || r.m_hitFraction <= kStartFraction || backFace(s, tri, dir))
+    const float distance = float(r.m_hitFraction) * length;
+    if (!s || !WorldImpl::acceptsCollider(s, f) || distance <= kStartDistance || backFace(s, tri, dir))
       return m_closestHitFraction;
     const btVector3 n =
         normalInWorld ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    m_closestHitFraction = sink.add({s, r.m_hitFraction, r.m_hitPointLocal, n, tri});
+    sink.add({s, distance, r.m_hitPointLocal, n, tri});
+    m_closestHitFraction = std::min<btScalar>(1, sink.limit / length);
     return m_closestHitFraction;
+  }
+};
+
+// A sphere or capsule cast: the walk's visitor, handing each object it reaches to Bullet.
+struct SweepQuery {
+  const WorldImpl& w;
+  const WorldImpl::QueryFilter& f;
+  const btConvexShape& shape;
+  const btTransform& start;
+  btVector3 dir;
+  HitSink sink;
+
+  void operator()(const btCollisionObject* o, float, float leave) {
+    if (!w.acceptsObject(o, f)) return;
+    const float length = std::min(sink.limit, leave);
+    if (!(length > 0)) return;
+    const btTransform end(start.getBasis(), start.getOrigin() + dir * length);
+    SweepCallback cb(w, f, dir, sink, length);
+    btCollisionWorld::objectQuerySingle(&shape, start, end, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                        o->getWorldTransform(), cb, 0);
   }
 };
 
@@ -165,7 +232,7 @@ bool WorldImpl::pointInside(const ColliderState* s, const btVector3& p) {
   const btCollisionShape* shape = s->shape.get();
   if (!shape) return false;
   const btVector3 l = worldFrame(s).invXform(p);
-  const btScalar tol = kInsideTolerance;
+  const btScalar tol = btScalar(kInsideTolerance);
   switch (shape->getShapeType()) {
     case BOX_SHAPE_PROXYTYPE: {
       const btVector3 he = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
@@ -198,27 +265,12 @@ bool WorldImpl::pointInside(const ColliderState* s, const btVector3& p) {
   }
 }
 
-float WorldImpl::rayLengthLimit(Vec3 origin, float maxDistance) const {
-  // Long rays lose precision in Bullet's hit fractions: never reach past the world's box.
-  btVector3 lo(0, 0, 0), hi(0, 0, 0);
-  bool any = false;
-  for (const btDbvt& set : broadphase_->m_sets)
-    if (const btDbvtNode* root = set.m_root) {
-      if (!any) {
-        lo = root->volume.Mins();
-        hi = root->volume.Maxs();
-        any = true;
-      } else {
-        lo.setMin(root->volume.Mins());
-        hi.setMax(root->volume.Maxs());
-      }
-    }
-  if (!any) return 0;
-  const btVector3 o = bt(origin);
-  const btVector3 far((std::max)(std::fabs(lo.x() - o.x()), std::fabs(hi.x() - o.x())),
-                      (std::max)(std::fabs(lo.y() - o.y()), std::fabs(hi.y() - o.y())),
-                      (std::max)(std::fabs(lo.z() - o.z()), std::fabs(hi.z() - o.z())));
-  return std::min(maxDistance, float(far.length()) + 1.0f);
+void WorldImpl::prepareQuery() {
+  flushPending();
+  if (aabbsStale_) {
+    world_->updateAabbs();
+    aabbsStale_ = false;
+  }
 }
 
 void WorldImpl::fillHit(RaycastHit& h, const ColliderState* s, const btVector3& point, const btVector3& normal,
@@ -235,17 +287,17 @@ void WorldImpl::fillHit(RaycastHit& h, const ColliderState* s, const btVector3& 
 
 namespace {
 // One hit per collider (its nearest), nearest first, ties by creation order.
-void finishAll(std::vector<RawHit>& raw, const WorldImpl& w, float length, std::vector<RaycastHit>& out) {
+void finishAll(std::vector<RawHit>& raw, const WorldImpl& w, std::vector<RaycastHit>& out) {
   std::sort(raw.begin(), raw.end(), [](const RawHit& a, const RawHit& b) {
-    return a.s->order != b.s->order ? a.s->order < b.s->order : a.fraction < b.fraction;
+    return a.s->order != b.s->order ? a.s->order < b.s->order : a.distance < b.distance;
   });
   raw.erase(std::unique(raw.begin(), raw.end(), [](const RawHit& a, const RawHit& b) { return a.s == b.s; }), raw.end());
   std::sort(raw.begin(), raw.end(), [](const RawHit& a, const RawHit& b) {
-    return a.fraction != b.fraction ? a.fraction < b.fraction : a.s->order < b.s->order;
+    return a.distance != b.distance ? a.distance < b.distance : a.s->order < b.s->order;
   });
   for (const RawHit& h : raw) {
     RaycastHit hit;
-    w.fillHit(hit, h.s, h.point, h.normal, float(h.fraction) * length, h.triangle);
+    w.fillHit(hit, h.s, h.point, h.normal, h.distance, h.triangle);
     out.push_back(hit);
   }
 }
@@ -256,25 +308,19 @@ bool WorldImpl::ray(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter&
   if (all) all->clear();
   const Vec3 d = dir.normalized();
   if (d == Vec3() || !(maxDistance > 0) || !finite(origin) || !finite(d)) return false;
-  flushPending();
-  if (aabbsStale_) {
-    world_->updateAabbs();
-    aabbsStale_ = false;
-  }
-  const float length = rayLengthLimit(origin, maxDistance);
-  if (!(length > 0)) return false;
-  const btVector3 from = bt(origin), to = bt(origin + d * length);
-  RayCallback cb(*this, f, from, to);
+  prepareQuery();
+  const btVector3 from = bt(origin), direction = bt(d);
+  RayQuery q(f, from, direction, maxDistance);
   scratchRaw_.clear();
-  if (all) cb.sink.all = &scratchRaw_;
-  world_->rayTest(from, to, cb);
+  if (all) q.sink.all = &scratchRaw_;
+  const btVector3 zero(0, 0, 0);
+  walkFrontToBack(*broadphase_, WalkRay(from, direction, zero, zero), q.sink.limit, scratchWalk_, q);
   if (all) {
-    finishAll(scratchRaw_, *this, length, *all);
+    finishAll(scratchRaw_, *this, *all);
     return !all->empty();
   }
-  if (!cb.sink.best.s) return false;
-  if (hit) fillHit(*hit, cb.sink.best.s, cb.sink.best.point, cb.sink.best.normal, float(cb.sink.best.fraction) * length,
-                   cb.sink.best.triangle);
+  if (!q.sink.best.s) return false;
+  if (hit) fillHit(*hit, q.sink.best.s, q.sink.best.point, q.sink.best.normal, q.sink.best.distance, q.sink.best.triangle);
   return true;
 }
 
@@ -282,30 +328,21 @@ bool WorldImpl::sweep(const btConvexShape& shape, const btTransform& start, Vec3
                       const QueryFilter& f, RaycastHit* hit, std::vector<RaycastHit>* all) {
   if (all) all->clear();
   const Vec3 d = dir.normalized();
-  const Vec3 origin = vec(start.getOrigin());
-  if (d == Vec3() || !(maxDistance > 0) || !finite(origin) || !finite(d)) return false;
-  flushPending();
-  if (aabbsStale_) {
-    world_->updateAabbs();
-    aabbsStale_ = false;
-  }
+  if (d == Vec3() || !(maxDistance > 0) || !finite(vec(start.getOrigin())) || !finite(d)) return false;
+  prepareQuery();
+  // The shape's own box around its centre grows every box the walk meets.
   btVector3 lo, hi;
-  shape.getAabb(btTransform::getIdentity(), lo, hi);
-  const float reach = float((hi - lo).length());
-  const float length = std::min(maxDistance, rayLengthLimit(origin, kInfinity) + reach);
-  if (!(length > 0)) return false;
-  const btTransform end(start.getBasis(), start.getOrigin() + bt(d * length));
-  SweepCallback cb(*this, f, bt(d));
+  shape.getAabb(btTransform(start.getBasis()), lo, hi);
+  SweepQuery q{*this, f, shape, start, bt(d), HitSink(maxDistance)};
   scratchRaw_.clear();
-  if (all) cb.sink.all = &scratchRaw_;
-  world_->convexSweepTest(&shape, start, end, cb, 0);
+  if (all) q.sink.all = &scratchRaw_;
+  walkFrontToBack(*broadphase_, WalkRay(start.getOrigin(), q.dir, lo, hi), q.sink.limit, scratchWalk_, q);
   if (all) {
-    finishAll(scratchRaw_, *this, length, *all);
+    finishAll(scratchRaw_, *this, *all);
     return !all->empty();
   }
-  if (!cb.sink.best.s) return false;
-  if (hit) fillHit(*hit, cb.sink.best.s, cb.sink.best.point, cb.sink.best.normal, float(cb.sink.best.fraction) * length,
-                   cb.sink.best.triangle);
+  if (!q.sink.best.s) return false;
+  if (hit) fillHit(*hit, q.sink.best.s, q.sink.best.point, q.sink.best.normal, q.sink.best.distance, q.sink.best.triangle);
   return true;
 }
 
@@ -313,11 +350,7 @@ int WorldImpl::overlap(btCollisionShape& shape, const btTransform& at, const Que
                        bool firstOnly) {
   if (out) out->clear();
   if (!finite(vec(at.getOrigin()))) return 0;
-  flushPending();
-  if (aabbsStale_) {
-    world_->updateAabbs();
-    aabbsStale_ = false;
-  }
+  prepareQuery();
   btCollisionObject probe;
   probe.setCollisionShape(&shape);
   probe.setWorldTransform(at);

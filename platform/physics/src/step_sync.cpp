@@ -2,6 +2,7 @@
 // applied, the world is stepped and dynamic bodies write their poses back.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -13,14 +14,124 @@ namespace physics_detail {
 
 namespace {
 
-// What syncPart found.
-constexpr int kPartMoved = 1, kPartLayer = 2;
+// What syncPart found: the part moved within its compound, its layer changed, it moved off
+// the centre of a body that uses its shape directly, it gained or lost a material of its own.
+constexpr int kPartMoved = 1, kPartLayer = 2, kPartOffCentre = 4, kPartMaterial = 8;
 
-bool nearlySame(const btTransform& a, const btTransform& b) {
-  constexpr float kEps = 1e-5f;
-  if ((a.getOrigin() - b.getOrigin()).length2() > kEps * kEps) return false;
-  const btQuaternion qa = a.getRotation(), qb = b.getRotation();
-  return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) < kEps;
+// Whether the collider's fields still give the shape it was built from. Every collider is asked
+// every step, resting ones too: read the fields themselves, without a virtual call or a whole
+// geometry to fill in and compare.
+bool sameFields(const Collider& c, const ColliderGeometry& key) {
+  switch (key.shape) {
+    case ColliderShape::Box: {
+      const auto& b = static_cast<const BoxCollider&>(c);
+      return b.center == key.position && b.size * 0.5f == key.halfExtents;
+    }
+    case ColliderShape::Sphere: {
+      const auto& sp = static_cast<const SphereCollider&>(c);
+      return sp.center == key.position && sp.radius == key.radius;
+    }
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return cap.center == key.position && cap.radius == key.radius && cap.height * 0.5f == key.halfHeight &&
+             cap.direction == key.axis;
+    }
+    case ColliderShape::Mesh: {
+      const auto& m = static_cast<const MeshCollider&>(c);
+      return m.meshVersion() == key.meshVersion && m.convex == key.convex;
+    }
+    case ColliderShape::None: break;
+  }
+  return true;
+}
+
+// The collider's shape fields as kept in a watch entry: centre, then size, radius or radius and
+// height; a capsule's direction or a mesh's version in extra.
+void shapeFields(const Collider& c, ColliderShape shape, float f[6], int& extra) {
+  extra = 0;
+  for (int i = 0; i < 6; ++i) f[i] = 0;
+  switch (shape) {
+    case ColliderShape::Box: {
+      const auto& b = static_cast<const BoxCollider&>(c);
+      f[0] = b.center.x, f[1] = b.center.y, f[2] = b.center.z, f[3] = b.size.x, f[4] = b.size.y, f[5] = b.size.z;
+      break;
+    }
+    case ColliderShape::Sphere: {
+      const auto& sp = static_cast<const SphereCollider&>(c);
+      f[0] = sp.center.x, f[1] = sp.center.y, f[2] = sp.center.z, f[3] = sp.radius;
+      break;
+    }
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      f[0] = cap.center.x, f[1] = cap.center.y, f[2] = cap.center.z, f[3] = cap.radius, f[4] = cap.height;
+      extra = cap.direction;
+      break;
+    }
+    case ColliderShape::Mesh: {
+      const auto& m = static_cast<const MeshCollider&>(c);
+      f[0] = m.convex ? 1.0f : 0.0f;
+      extra = int(m.meshVersion());
+      break;
+    }
+    case ColliderShape::None: break;
+  }
+}
+
+// Bit for bit: any write of a new value counts, and NaN equals itself. Read straight from the
+// collider (going through a copy on the stack stalls on every entry).
+bool same(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+bool same(Vec3 v, const float* f) { return same(v.x, f[0]) && same(v.y, f[1]) && same(v.z, f[2]); }
+
+bool sameShapeFields(const Collider& c, const Watch& w) {
+  const float* f = w.fields;
+  switch (w.shape) {
+    case ColliderShape::Box: {
+      const auto& b = static_cast<const BoxCollider&>(c);
+      return same(b.center, f) && same(b.size, f + 3);
+    }
+    case ColliderShape::Sphere: {
+      const auto& sp = static_cast<const SphereCollider&>(c);
+      return same(sp.center, f) && same(sp.radius, f[3]);
+    }
+    case ColliderShape::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      return same(cap.center, f) && same(cap.radius, f[3]) && same(cap.height, f[4]) && cap.direction == w.extra;
+    }
+    case ColliderShape::Mesh: {
+      const auto& m = static_cast<const MeshCollider&>(c);
+      return same(m.convex ? 1.0f : 0.0f, f[0]) && int(m.meshVersion()) == w.extra;
+    }
+    case ColliderShape::None: break;
+  }
+  return true;
+}
+
+void copyShapeFields(const Collider& c, Watch& w) { shapeFields(c, w.shape, w.fields, w.extra); }
+
+void fillWatch(Watch& w, ColliderState& s) {
+  w.s = &s;
+  w.c = s.collider;
+  w.o = &s.collider->gameObject();
+  w.version = s.version;
+  w.parent = s.parent;
+  w.material = s.collider->material.get();
+  w.layer = s.layer;
+  w.trigger = s.trigger;
+  w.shape = s.localKey.shape;
+  copyShapeFields(*w.c, w);
+}
+
+// Whether nothing the collider's Bullet object is made from changed since w was filled.
+bool unchanged(const Watch& w) {
+  const Collider& c = *w.c;
+  const GameObject& o = *w.o;
+  return o.transform().worldVersion() == w.version && o.transform().parent() == w.parent && o.layer() == w.layer &&
+         c.isTrigger == w.trigger && c.material.get() == w.material && sameShapeFields(c, w);
 }
 
 }  // namespace
@@ -32,6 +143,13 @@ float dampingFor(float drag, float dt) {
 }
 
 // --- per-step sync -------------------------------------------------------------------------
+
+void WorldImpl::rebuildWatch() {
+  watch_.clear();
+  for (ColliderState* s : colliders_)
+    if (!s->body && !s->pending) fillWatch(watch_.emplace_back(), *s);
+  watchDirty_ = false;
+}
 
 void WorldImpl::syncCollider(ColliderState& s) {
   Collider& c = *s.collider;
@@ -45,11 +163,15 @@ void WorldImpl::syncCollider(ColliderState& s) {
     s.layer = layer;
     setObjectFilter(s);
   }
+  if ((c.material != nullptr) != s.customMaterial) {
+    s.customMaterial = !s.customMaterial;
+    if (s.object) useMaterialCallback(*s.object, s.customMaterial);
+  }
+  const uint64_t v = t.worldVersion();
+  if (v == s.version && sameFields(c, s.localKey)) return;
   ColliderGeometry local;
   local.shape = c.shapeType();
   c.localGeometry(local);
-  const uint64_t v = t.worldVersion();
-  if (v == s.version && local == s.localKey) return;
   const ColliderGeometry g = toWorld(local, t);
   s.localKey = local;
   s.version = v;
@@ -86,12 +208,16 @@ int WorldImpl::syncPart(BodyState& b, ColliderState& s, LazyFrame& frame, bool f
     s.layer = layer;
     change |= kPartLayer;
   }
+  if ((c.material != nullptr) != s.customMaterial) {
+    s.customMaterial = !s.customMaterial;
+    change |= kPartMaterial;
+  }
+  const bool sameObject = &t == &b.rb->transform();
+  const uint64_t v = t.worldVersion();
+  if (!force && (sameObject || v == s.version) && sameFields(c, s.localKey)) return change;
   ColliderGeometry local;
   local.shape = c.shapeType();
   c.localGeometry(local);
-  const bool sameObject = &t == &b.rb->transform();
-  const uint64_t v = t.worldVersion();
-  if (!force && local == s.localKey && (sameObject || v == s.version)) return change;
   const ColliderGeometry g = toWorld(local, t);
   s.localKey = local;
   s.version = v;
@@ -103,13 +229,35 @@ int WorldImpl::syncPart(BodyState& b, ColliderState& s, LazyFrame& frame, bool f
   const btTransform rel = frame.inv() * pose(g.position, g.rotation);
   if (!nearlySame(rel, s.local)) {
     s.local = rel;
+    if (b.direct) return change | kPartOffCentre;
     b.compound->updateChildTransform(s.childIndex, rel, false);
     change |= kPartMoved;
   }
   return change;
 }
 
+bool WorldImpl::bodyUnchanged(const BodyState& b, float dt) const {
+  const Rigidbody& rb = *b.rb;
+  const Transform& t = rb.transform();
+  if (t.worldVersion() != b.version || b.massDirty || rb.hasMovePosition_ || rb.hasMoveRotation_ ||
+      rb.isKinematic != b.kinematic || rb.mass != b.mass || rb.drag != b.drag || rb.angularDrag != b.angularDrag ||
+      dt != b.dampingDt || rb.useGravity != b.useGravity || rb.freezeRotation != b.freezeRotation ||
+      rb.constraints != b.constraints || rb.centerOfMass != b.centerOfMass || b.gravity != appliedGravity_)
+    return false;
+  for (const ColliderState* s : b.parts) {
+    const Collider& c = *s->collider;
+    const Transform& pt = c.transform();
+    if (pt.parent() != s->parent || c.isTrigger != s->trigger || c.gameObject().layer() != s->layer ||
+        (c.material != nullptr) != s->customMaterial || (&pt != &t && pt.worldVersion() != s->version) ||
+        !sameFields(c, s->localKey))
+      return false;
+  }
+  return true;
+}
+
 void WorldImpl::syncBody(BodyState& b, float dt) {
+  // Most bodies, resting or moving under the simulation alone, had nothing changed by hand.
+  if (bodyUnchanged(b, dt)) return;
   Rigidbody& rb = *b.rb;
   Transform& t = rb.transform();
   btRigidBody& body = *b.body;
@@ -149,6 +297,11 @@ void WorldImpl::syncBody(BodyState& b, float dt) {
       aabbsStale_ = true;
     }
     if (change & kPartLayer) setBodyFilter(b);
+    if (change & kPartMaterial) updateBodyMaterial(b);
+    if (change & kPartOffCentre) {
+      rebuildParts(b);  // into a compound
+      massChanged = true;
+    }
   }
   if (massChanged) updateMass(b);
   if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || dt != b.dampingDt) {
@@ -268,9 +421,22 @@ void WorldImpl::syncScene(float dt) {
     for (BodyState* b : bodies_) setBodyFilter(*b);
   }
   staticMoved_ = false;
-  const std::size_t nc = colliders_.size();
-  for (std::size_t i = 0; i < nc && i < colliders_.size(); ++i)
-    if (!colliders_[i]->body) syncCollider(*colliders_[i]);
+  if (watchDirty_) rebuildWatch();
+  const std::size_t nw = watch_.size();
+  for (std::size_t i = 0; i < nw; ++i) {
+    // The check reads three objects per collider: ask for the ones a few entries ahead early.
+    if (i + 8 < nw) {
+      const char* t = reinterpret_cast<const char*>(&watch_[i + 8].o->transform());
+      __builtin_prefetch(t);
+      __builtin_prefetch(t + 64);
+      __builtin_prefetch(t + 128);
+      __builtin_prefetch(watch_[i + 8].c);
+    }
+    Watch& w = watch_[i];
+    if (unchanged(w)) continue;
+    syncCollider(*w.s);
+    fillWatch(w, *w.s);
+  }
   const std::size_t nb = bodies_.size();
   for (std::size_t i = 0; i < nb && i < bodies_.size(); ++i) syncBody(*bodies_[i], dt);
   while (!pendingReattach_.empty()) {
@@ -299,14 +465,34 @@ void WorldImpl::simulate(float dt) {
   syncScene(dt);
   if (bodies_.empty()) return;  // nothing moves: contacts between static things do not exist
   rememberStepStarts();
+  world_->getSolverInfo().m_numIterations = std::max(1, owner_.solverIterations);
   for (JointState* j : joints_) applyJoint(*j->joint, dt);
-  for (BodyState* b : bodies_) applyPushes(*b, dt);
+  for (BodyState* b : bodies_) {
+    applyPushes(*b, dt);
+    b->restedThroughStep = !b->body->isActive();
+  }
   world_->stepSimulation(dt, 0, dt);
+  rebuildRestingTree();
   writeBack();
   aabbsStale_ = true;
 }
 
+void WorldImpl::rebuildRestingTree() {
+  // Bullet grows the tree of resting objects one insertion at a time, which leaves it lopsided
+  // after a level loads; a top-down build halves the boxes a ray visits. Once per level, when
+  // the tree has grown by a good part since the last build. Splitting all the way down (Bullet's
+  // default finishes groups of up to 128 bottom-up, which takes milliseconds) costs a few
+  // percent of the gain and next to nothing to build.
+  btDbvt& resting = broadphase_->m_sets[btDbvtBroadphase::FIXED_SET];
+  const int leaves = resting.m_leaves;
+  if (leaves < restingTreeBuiltAt_) restingTreeBuiltAt_ = leaves;
+  if (leaves < 16 || leaves < restingTreeBuiltAt_ + restingTreeBuiltAt_ / 4 + 16) return;
+  resting.optimizeTopDown(4);
+  restingTreeBuiltAt_ = leaves;
+}
+
 void WorldImpl::writeBack() {
+  bool parents = false;  // a written body has objects below it, maybe other bodies
   for (BodyState* b : bodies_) {
     Rigidbody& rb = *b->rb;
     Transform& t = rb.transform();
@@ -317,6 +503,7 @@ void WorldImpl::writeBack() {
         if (rb.hasMoveRotation_) t.setRotation(rb.moveRotation_);
         rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
         b->version = t.worldVersion();
+        parents = parents || t.childCount() > 0;
       }
       continue;
     }
@@ -329,9 +516,10 @@ void WorldImpl::writeBack() {
     const btVector3 origin = b->comOffset == Vec3() ? frame.getOrigin() : frame * -bt(b->comOffset);
     t.setPositionAndRotation(vec(origin), quat(frame.getRotation()));
     b->version = t.worldVersion();
+    parents = parents || t.childCount() > 0;
   }
   // A body below another dynamic body moved again when its parent was written: write it again.
-  for (int pass = 0; pass < 8; ++pass) {
+  for (int pass = 0; pass < 8 && parents; ++pass) {
     bool again = false;
     for (BodyState* b : bodies_) {
       if (b->kinematic || !b->body->isActive()) continue;

@@ -85,12 +85,12 @@ void swapRemove(std::vector<T*>& v, T* item) {
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   if (!btCollisionDispatcher::needsCollision(a, b)) return false;
-  const Info* ia = infoOf(a);
-  const Info* ib = infoOf(b);
-  if (ia && ib && !ia->isBody && !ib->isBody && !ia->trigger && !ib->trigger &&
-      WorldImpl::ignoredPair(static_cast<const ColliderState*>(ia), static_cast<const ColliderState*>(ib)))
-    return false;
-  return true;
+  if (ignoredPairs == 0) return true;  // the usual case: no pair-wise ignores anywhere
+  // Compound parts are judged one by one in partsMayMeet; here colliders with objects of their
+  // own and bodies whose shape is their one collider's.
+  const ColliderState* sa = loneCollider(infoOf(a));
+  const ColliderState* sb = loneCollider(infoOf(b));
+  return !(sa && sb && !sa->trigger && !sb->trigger && WorldImpl::ignoredPair(sa, sb));
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -110,8 +110,7 @@ bool WorldImpl::pairAllowed(const Info& a, const Info& b) {
   return a.kind == Kind::Dynamic || b.kind == Kind::Dynamic;
 }
 
-bool WorldImpl::ignoredPair(const ColliderState* a, const ColliderState* b) {
-  if (a->ignored.empty() || b->ignored.empty()) return false;
+bool WorldImpl::ignoredPairSlow(const ColliderState* a, const ColliderState* b) {
   const auto& shorter = a->ignored.size() <= b->ignored.size() ? a->ignored : b->ignored;
   const ColliderState* other = &shorter == &a->ignored ? b : a;
   return std::find(shorter.begin(), shorter.end(), other) != shorter.end();
@@ -135,6 +134,10 @@ WorldImpl::WorldImpl(PhysicsWorld& owner, Engine& engine) : owner_(owner), engin
   world_->setGravity(bt(appliedGravity_));
   world_->getSolverInfo().m_restitutionVelocityThreshold = 0.5f;
   std::fill(std::begin(layerMasks_), std::end(layerMasks_), 0xFFFFFFFFu);
+  const TypeInfo* quiet[] = {&TypeInfo::of<BoxCollider>(),     &TypeInfo::of<SphereCollider>(),
+                             &TypeInfo::of<CapsuleCollider>(), &TypeInfo::of<MeshCollider>(),
+                             &TypeInfo::of<Rigidbody>(),       &TypeInfo::of<SpringJoint>()};
+  std::copy(std::begin(quiet), std::end(quiet), std::begin(quietTypes_));
 }
 
 WorldImpl::~WorldImpl() {
@@ -197,9 +200,11 @@ void WorldImpl::ignoreCollision(Collider& a, Collider& b, bool ignore) {
   if (ignore) {
     sa->ignored.push_back(sb);
     sb->ignored.push_back(sa);
+    ++dispatcher_->ignoredPairs;
   } else {
     std::erase(sa->ignored, sb);
     std::erase(sb->ignored, sa);
+    --dispatcher_->ignoredPairs;
   }
   // Forget what Bullet already knows about the pair so the change shows at the next step.
   btCollisionObject* oa = sa->body ? sa->body->body.get() : sa->object.get();
@@ -252,16 +257,19 @@ void WorldImpl::removeCollider(Collider& c, bool events) {
   if (!s) return;
   dropPairsOf(s, events && !tearingDown_);
   for (ColliderState* o : s->ignored) std::erase(o->ignored, s);
+  dispatcher_->ignoredPairs -= s->ignored.size();
   s->ignored.clear();
   std::erase(pendingReattach_, s);
   if (s->pending) std::erase(pendingAttach_, s);
   else detach(*s);
   c.state_.p = nullptr;
   swapRemove(colliders_, s);
+  watchDirty_ = true;
   delete s;
 }
 
 void WorldImpl::attach(ColliderState& s) {
+  watchDirty_ = true;
   Collider& c = *s.collider;
   const Transform& t = c.transform();
   Rigidbody* rb = ownerBodyOf(c);
@@ -270,6 +278,7 @@ void WorldImpl::attach(ColliderState& s) {
   s.attached = rb;
   s.bodyId = rb;
   s.trigger = c.isTrigger;
+  s.customMaterial = c.material != nullptr;
   s.layer = c.gameObject().layer();
   ColliderGeometry local;
   local.shape = c.shapeType();
@@ -301,6 +310,7 @@ void WorldImpl::attach(ColliderState& s) {
 }
 
 void WorldImpl::detach(ColliderState& s) {
+  watchDirty_ = true;
   if (BodyState* b = s.body) {
     std::erase(b->parts, &s);
     s.body = nullptr;
@@ -398,6 +408,22 @@ void WorldImpl::buildShape(ColliderState& s, const ColliderGeometry& g) {
   if (s.body) rebuildParts(*s.body);
 }
 
+void useMaterialCallback(btCollisionObject& o, bool custom) {
+  // Between two colliders with the default material, Bullet's own product of the objects'
+  // values gives the same friction and bounce as the callback, without a call per contact.
+  o.setFriction(std::sqrt(PhysicMaterial{}.dynamicFriction));
+  o.setRestitution(0);
+  const int flags = o.getCollisionFlags();
+  o.setCollisionFlags(custom ? flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK
+                             : flags & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+}
+
+void WorldImpl::updateBodyMaterial(BodyState& b) {
+  bool custom = false;
+  for (const ColliderState* s : b.parts) custom = custom || s->customMaterial;
+  useMaterialCallback(*b.body, custom);
+}
+
 void WorldImpl::placeObject(ColliderState& s, const ColliderGeometry& g) {
   if (!s.object) {
     s.object = std::make_unique<btCollisionObject>();
@@ -407,10 +433,11 @@ void WorldImpl::placeObject(ColliderState& s, const ColliderGeometry& g) {
   const btTransform tr = pose(g.position, g.rotation);
   s.object->setWorldTransform(tr);
   s.object->setInterpolationWorldTransform(tr);
-  int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  int flags = 0;
   if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   flags |= s.kind == Kind::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
   s.object->setCollisionFlags(flags);
+  useMaterialCallback(*s.object, s.customMaterial);
   // Static objects sleep so that Bullet never refreshes their boxes on its own; we do when
   // they move. Followers move every step.
   s.object->forceActivationState(s.kind == Kind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
@@ -469,12 +496,22 @@ void WorldImpl::rebuildParts(BodyState& b) {
     s->childIndex = i++;
     const ColliderGeometry g = toWorld(s->localKey, s->collider->transform());
     s->local = inv * pose(g.position, g.rotation);
-    cs.addChildShape(s->local, s->shape.get());
   }
-  cs.recalculateLocalAabb();
+  // A lone part centred on the body's frame is the body's shape itself: a compound around it
+  // costs a level of indirection in every contact and query.
+  b.direct = b.parts.size() == 1 && nearlySame(b.parts[0]->local, btTransform::getIdentity());
+  if (b.direct) {
+    b.parts[0]->local = btTransform::getIdentity();
+    b.body->setCollisionShape(b.parts[0]->shape.get());
+  } else {
+    for (ColliderState* s : b.parts) cs.addChildShape(s->local, s->shape.get());
+    cs.recalculateLocalAabb();
+    b.body->setCollisionShape(&cs);
+  }
   b.empty = b.parts.empty();
   b.massDirty = true;
   updateMass(b);
+  updateBodyMaterial(b);
   setBodyFilter(b);  // also makes Bullet look at the body's pairs afresh
   aabbsStale_ = true;
 }
@@ -548,7 +585,7 @@ void WorldImpl::addBody(Rigidbody& rb) {
   btRigidBody& body = *b->body;
   body.setUserPointer(static_cast<Info*>(b));
   body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  useMaterialCallback(body, false);
   body.setSleepingThresholds(0.1f, 0.1f);
   const btTransform frame = bodyFrameFromTransform(*b);
   body.setWorldTransform(frame);
@@ -591,6 +628,8 @@ void WorldImpl::releaseColliders(BodyState& b) {
   moving.insert(moving.end(), b.followers.begin(), b.followers.end());
   btCompoundShape& cs = *b.compound;
   while (cs.getNumChildShapes() > 0) cs.removeChildShapeByIndex(cs.getNumChildShapes() - 1);
+  b.body->setCollisionShape(&cs);
+  b.direct = false;
   b.parts.clear();
   b.followers.clear();
   for (ColliderState* s : moving) {
