@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/ai_command.h"
 #include "characters/base_script.h"
 #include "characters/health_script.h"
 #include "characters/target_script.h"
@@ -71,6 +72,9 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
     EXPECT_NE(core->targetTransform.get(), nullptr);
     EXPECT_TRUE(o->getComponent<eng::NavMeshAgent>()->isOnNavMesh());
     start[i] = o->transform().position();
+    const std::string shown = app::describeAgent(*o);  // what the console's `ai NAME` prints
+    EXPECT_NE(shown.find("engaging true"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("health 100.0"), std::string::npos) << shown;
   }
 
   // Without cover they close in on the player over the mesh.
