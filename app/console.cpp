@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "app/ai_command.h"
 #include "app/cheats.h"
 #include "app/text.h"
 #include "platform/audio/audio.h"
@@ -101,6 +102,7 @@ Console::Console(eng::Engine& engine, Options options)
   if (!(options_.frameDt > 0)) options_.frameDt = 1.0f / 60.0f;
   registerBuiltins();
   registerCheats(*this);
+  registerAiCommand(*this);
 }
 
 void Console::registerCommand(std::string name, std::string usage, Handler handler) {

@@ -7,6 +7,7 @@
 #include "content/kit.h"
 #include "content/mission_cutscenes.h"
 #include "content/mission_hud.h"
+#include "content/mission_soldiers.h"
 #include "content/player_rig.h"
 #include "content/weapon_templates.h"
 #include "content/scenes.h"
@@ -115,14 +116,14 @@ void buildPlayer(SceneMaker& m) {
   if (mission < 0 || mission >= kMissions) mission = 0;
   if (GameObject* root = spawnPlayerRig(e, standingAt(mission), eng::Quat::identity())) {
     m.keep(player_rig::kRootName, *root);
+    mission_soldiers::makePlayerTarget(*root);
     if (GameObject* weapons = player_rig::weaponObject(*root)) m.keep(names::FPSWeapons, *weapons);
     if (GameObject* slot = player_rig::weaponSlot(*root, 0)) m.keep("Slot 0", *slot);
   } else {
     eng::log::warning("Building_v2: the player rig could not be made; the mission runs without a player");
   }
 
-  GameObject& companion = m.make("CompanionAi", nullptr, false);
-  companion.setTag("Player1");
+  mission_soldiers::buildCompanion(m);
 }
 
 void buildBomb(SceneMaker& m, GameObject& level, int mission) {
@@ -171,6 +172,9 @@ void buildMissions(SceneMaker& m, GameController& gc) {
   for (int i = 0; i < kMissions; ++i)
     if (GameObject* level = m.find("Levels " + std::to_string(i)))
       weapon_content::placeMissionProps(m.engine(), *level, standingAt(i), i);
+  for (int i = 0; i < kMissions; ++i)
+    if (GameObject* level = m.find("Levels " + std::to_string(i)))
+      mission_soldiers::placeMissionSoldiers(m, *level, kSpawnpoints[i], i);
 }
 
 void buildController(SceneMaker& m, GameObject& obj) {
@@ -194,6 +198,7 @@ void buildScene(eng::Engine& engine) {
   SceneMaker m(engine);
   // The controller's object first, so that the buttons can be bound to it.
   GameObject& controller = m.make(names::GameController);
+  mission_soldiers::buildSquadWorld(m);
   buildMissionHud(m);
   buildGeometry(m);
   if (GameObject* geometry = m.find("Level Geometry")) weapon_content::tagSurfaces(*geometry, "Stone");
