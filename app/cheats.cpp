@@ -66,7 +66,8 @@ CommandResult give(PlayerWeapons& inv, const std::string& what) {
   }
   const std::optional<double> slot = parseNumber(what);
   // Range first: converting a double outside the int range is undefined.
-  if (!slot || !(*slot >= INT_MIN && *slot <= INT_MAX) || *slot != std::trunc(*slot)) return CommandResult::error("usage: give SLOT | all | ammo");
+  if (!slot || !(*slot >= INT_MIN && *slot <= INT_MAX) || *slot != std::trunc(*slot))
+    return CommandResult::error("usage: give SLOT | all | ammo");
   const int n = static_cast<int>(*slot);
   WeaponBehavior* w = inv.weaponAt(n);
   if (!w) return CommandResult::error("no weapon in slot " + what + ", nothing given");
