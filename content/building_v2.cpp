@@ -9,6 +9,7 @@
 #include "content/mission_hud.h"
 #include "content/mission_soldiers.h"
 #include "content/player_rig.h"
+#include "content/touch_controls.h"
 #include "content/weapon_templates.h"
 #include "content/scenes.h"
 #include "core/scene_names.h"
@@ -203,6 +204,10 @@ void buildScene(eng::Engine& engine) {
   buildGeometry(m);
   if (GameObject* geometry = m.find("Level Geometry")) weapon_content::tagSurfaces(*geometry, "Stone");
   buildPlayer(m);
+  GameObject* rig = m.find(player_rig::kRootName);
+  GameObject* panel = m.find("ControllerPanel");
+  GameObject* crosshair = m.find("CrosshairCanvs");
+  if (rig && panel && crosshair) adoptRigControls(m, *rig, *panel, *crosshair);
   weapon_content::buildWeaponWorld(engine, m.find(names::FPSWeapons));
   buildController(m, controller);
   buildMissionCutscenes(m);
