@@ -76,6 +76,7 @@ void buildTouchControls(kit::SceneMaker& m, eng::GameObject& panel) {
     if (c.axisX) t.axisX = c.axisX;
     if (c.axisY) t.axisY = c.axisY;
     if (c.kind == TouchControlKind::LookArea) t.sensitivity = 0.08f;
+    t.announce();  // the briefing may hide the panel before the controls first show
     if (c.caption) {
       auto& label = o.addComponent<eng::Text>();
       label.text = c.caption;

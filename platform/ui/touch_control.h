@@ -14,8 +14,10 @@
 // (its object hidden, its panel hidden with it, or the component disabled) drives nothing: while
 // every on-screen control of a button or axis is hidden, the kit reads that button as released
 // and that axis as at rest, whatever its sources hold (the scripted source and the keyboard
-// included). A control counts from its first activation on (a control whose object never was
-// active takes nothing away); its names are read again at every change.
+// included). A control counts from its first activation on, or from announce() (which scene
+// builders call so that a panel built hidden, or hidden before it first showed, still takes its
+// controls out of the player's hands); its names are read again at every change. A scene load
+// forgets every control of the scene it tears down.
 //
 //   auto& fire = fireButton.addComponent<eng::TouchControl>();
 //   fire.button = "Fire";
@@ -49,6 +51,9 @@ class TouchControl : public Behaviour<TouchControl> {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+  // Tells the kit about the control now, as hidden until it first shows, if it has not told it
+  // yet (set its names first).
+  void announce();
 
   // Whether a finger is down on the control now (written by the backend).
   bool pressed() const { return pressed_; }

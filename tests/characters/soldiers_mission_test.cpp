@@ -3,6 +3,8 @@
 // kill wins the mission.
 #include <gtest/gtest.h>
 
+#include "tests/support/mission_briefing.h"
+
 #include <cmath>
 #include <string>
 
@@ -53,6 +55,7 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
   engine.settings().setInt(keys::Level, 0);
   engine.loadSceneNow(kBuildingV2Scene);
   seconds(3.5);
+  eng::testing::skipMissionBriefing(engine);
 
   GameObject& player = *gc().FpsPlyer;
   EXPECT_EQ(gc().TotalLevelEnemies, 2);

@@ -2,6 +2,8 @@
 // screens, missions that end in their first seconds, and the clocks.
 #include <gtest/gtest.h>
 
+#include "tests/support/mission_briefing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -122,6 +124,7 @@ TEST_F(MissionScene, AResultScreenCannotBePausedOrResumed) {
 TEST_F(MissionScene, HiddenControlsMoveAndFireNothing) {
   load(0);
   seconds(2.1);
+  eng::testing::skipMissionBriefing(engine);
   eng::ScriptedInput script(engine.input());
   auto holdStickAndFire = [&] {
     script.axis("Joystick Move Y", 1);
@@ -159,6 +162,9 @@ TEST_F(MissionScene, HiddenControlsMoveAndFireNothing) {
   ASSERT_EQ(eng::clickButton(engine, "replay"), eng::ClickResult::Clicked);
   frames(1);
   seconds(2.1);
+  // The briefing holds the controls back until it is skipped or ends.
+  eng::testing::skipMissionBriefing(engine);
+  frames(1);
   ASSERT_TRUE(gc().ControllerPanel->activeInHierarchy());
   const eng::Vec3 again = planar();
   holdStickAndFire();
@@ -209,6 +215,7 @@ TEST_F(MissionScene, AMissionLostInItsFirstSecondsStaysEnded) {
 TEST_F(MissionScene, AJumpTappedWhilePausedIsNotKept) {
   load(0);
   seconds(2.5);
+  eng::testing::skipMissionBriefing(engine);
   GameController& c = gc();
   auto* walker = c.FpsPlyer->getComponent<FPSRigidBodyWalker>();
   ASSERT_TRUE(walker->grounded);
@@ -240,6 +247,7 @@ TEST_F(MissionScene, AJumpOnAStoreyLandsOnTheSlab) {
   constexpr int kStoreyMission = 5;  // starts on the first storey
   load(kStoreyMission);
   seconds(2.5);
+  eng::testing::skipMissionBriefing(engine);
   GameObject& body = *gc().FpsPlyer;
   auto* walker = body.getComponent<FPSRigidBodyWalker>();
   ASSERT_TRUE(walker->grounded);

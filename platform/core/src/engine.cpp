@@ -619,6 +619,7 @@ void EngineImpl::performSceneLoad() {
   });
   for (auto& r : roots) destroyNow(r.get());
   flushGraveyard();
+  input_->forgetControls();
   buildScene(name);
   if (progress) {
     progress->progress = 1;

@@ -12,6 +12,12 @@ void TouchControl::onDisable() {
 
 void TouchControl::onDestroy() { moveTo(State::Unknown); }
 
+void TouchControl::announce() {
+  // Hidden until its enable hook shows it: a control deactivated before that hook ran (while
+  // its scene is built) gets no disable hook either.
+  if (state_ == State::Unknown) moveTo(State::Hidden);
+}
+
 bool TouchControl::namesChanged() const {
   return toldKind_ != kind || toldButton_ != button || toldAxisX_ != axisX || toldAxisY_ != axisY;
 }
