@@ -254,12 +254,12 @@ void buildWeapons(eng::Engine& e, GameObject& player, GameObject& cameraObj, Gam
   auto& pivotAnim = pivotObj.addComponent<eng::Animator>();
   pivotAnim.controller = pivotAnimations();
   pivot.PivotAnimatorComponent = &pivotAnim;
+  // The pivot's first child holds the weapons; the turning point comes after it.
+  GameObject& bob = e.createObject(names::WeaponPivotVBob, &pivotObj);
+  weapon_content::buildWeaponSlots(e, bob, inventory);
   GameObject& turnPoint = e.createObject("pivot", &pivotObj);
   turnPoint.transform().setLocalPosition({0, -0.1f, 0.3f});
   pivot.pivot = &turnPoint;
-
-  GameObject& bob = e.createObject(names::WeaponPivotVBob, &pivotObj);
-  weapon_content::buildWeaponSlots(e, bob, inventory);
 }
 
 void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
@@ -380,6 +380,7 @@ GameObject& createPlayerRig(eng::Engine& e) {
   aim.CameraObj = &cameraObj;
   aim.WeapCameraObj = vitals.weaponCameraObj;
   aim.WeaponPivotComponent = weapons.getComponentInChildren<WeaponPivot>(true);
+  aim.pivot = &aim.WeaponPivotComponent->transform().find("pivot")->gameObject();
   return player;
 }
 
