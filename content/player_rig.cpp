@@ -379,6 +379,8 @@ GameObject& createPlayerRig(eng::Engine& e) {
   aim.weaponObj = &weapons;
   aim.CameraObj = &cameraObj;
   aim.WeapCameraObj = vitals.weaponCameraObj;
+  aim.sightsUpSnd = eng::AudioClip::make("SightsUp", 0.2f);
+  aim.sightsDownSnd = eng::AudioClip::make("SightsDown", 0.2f);
   aim.WeaponPivotComponent = weapons.getComponentInChildren<WeaponPivot>(true);
   aim.pivot = &aim.WeaponPivotComponent->transform().find("pivot")->gameObject();
   return player;
