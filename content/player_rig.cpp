@@ -15,6 +15,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "player/cam_and_weap_anims.h"
+#include "player/drag_rigidbody.h"
 #include "player/camera_control.h"
 #include "player/footsteps.h"
 #include "player/fps_player.h"
@@ -359,6 +360,7 @@ GameObject& createPlayerRig(eng::Engine& e) {
   auto& aim = player.addComponent<Ironsights>();
   player.addComponent<WorldRecenter>();
   player.addComponent<PlayerWeaponCarrier>();
+  player.addComponent<DragRigidbody>().layersToDrag = layers::kPlayerClipMask;
   setClips(vitals);
   vitals.rayMask = layers::kPlayerClipMask;
   walker.clipMask = layers::kPlayerClipMask;
