@@ -15,6 +15,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "player/cam_and_weap_anims.h"
+#include "player/drag_rigidbody.h"
 #include "player/camera_control.h"
 #include "player/footsteps.h"
 #include "player/fps_player.h"
@@ -270,12 +271,12 @@ void buildWeapons(eng::Engine& e, GameObject& player, GameObject& cameraObj, Gam
   auto& pivotAnim = pivotObj.addComponent<eng::Animator>();
   pivotAnim.controller = pivotAnimations();
   pivot.PivotAnimatorComponent = &pivotAnim;
+  // The pivot's first child holds the weapons; the turning point comes after it.
+  GameObject& bob = e.createObject(names::WeaponPivotVBob, &pivotObj);
+  weapon_content::buildWeaponSlots(e, bob, inventory);
   GameObject& turnPoint = e.createObject("pivot", &pivotObj);
   turnPoint.transform().setLocalPosition({0, -0.1f, 0.3f});
   pivot.pivot = &turnPoint;
-
-  GameObject& bob = e.createObject(names::WeaponPivotVBob, &pivotObj);
-  weapon_content::buildWeaponSlots(e, bob, inventory);
 }
 
 void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
@@ -380,6 +381,7 @@ GameObject& createPlayerRig(eng::Engine& e) {
   auto& aim = player.addComponent<Ironsights>();
   player.addComponent<WorldRecenter>();
   player.addComponent<PlayerWeaponCarrier>();
+  player.addComponent<DragRigidbody>().layersToDrag = layers::kPlayerClipMask;
   setClips(vitals);
   vitals.rayMask = layers::kPlayerClipMask;
   walker.clipMask = layers::kPlayerClipMask;
@@ -400,7 +402,10 @@ GameObject& createPlayerRig(eng::Engine& e) {
   aim.weaponObj = &weapons;
   aim.CameraObj = &cameraObj;
   aim.WeapCameraObj = vitals.weaponCameraObj;
+  aim.sightsUpSnd = eng::AudioClip::make("SightsUp", 0.2f);
+  aim.sightsDownSnd = eng::AudioClip::make("SightsDown", 0.2f);
   aim.WeaponPivotComponent = weapons.getComponentInChildren<WeaponPivot>(true);
+  aim.pivot = &aim.WeaponPivotComponent->transform().find("pivot")->gameObject();
   return player;
 }
 
