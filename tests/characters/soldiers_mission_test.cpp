@@ -92,6 +92,7 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
     GameObject* o = engine.find("Enemy " + std::to_string(i + 1));
     ASSERT_NE(o, nullptr);
     eng::ObjectRef soldier(o);
+    gc().HidekillEffects();
     auto* health = o->getComponent<Brisvane::HealthScript>();
     GameObject* torso = o->getComponent<Brisvane::TargetScript>()->myLOSTarget.get();
     ASSERT_NE(torso, nullptr);
@@ -106,7 +107,11 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
     frames(2);
     EXPECT_FALSE(soldier) << "the soldier's base goes at its death";
     EXPECT_EQ(gm.KilledEnemiesCount, i + 1);
-    EXPECT_TRUE(engine.find("EnemykillEffect") == nullptr || engine.find("EnemykillEffect")->activeSelf());
+    // The kill notice is up: one of the mission's kill effects shows.
+    ASSERT_FALSE(gc().Killeffects.empty());
+    bool notice = false;
+    for (const auto& effect : gc().Killeffects) notice |= effect && effect->activeSelf();
+    EXPECT_TRUE(notice);
   }
   frames(2);
   EXPECT_TRUE(gc().isFinishedLevel);
