@@ -17,6 +17,7 @@
 #include "characters/health_script.h"
 #include "characters/hit_box.h"
 #include "characters/navmesh_interface.h"
+#include "characters/tactical_nav_link.h"
 #include "characters/target_script.h"
 #include "content/agent_templates.h"
 #include "core/settings_keys.h"
@@ -641,6 +642,40 @@ TEST_F(Soldiers, TheRegistryGoesWithItsSceneAndNothingRefreshesAcrossTheTeardown
   frames(2);
   ASSERT_NE(Brisvane::ControllerScript::Current(), nullptr);
   EXPECT_EQ(Brisvane::ControllerScript::Current()->currentTargets.size(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Soldiers, ASoldierVaultsALowWallOverItsLink) {
+  engine.settings().setInt(keys::TDM, 1);  // idle: it walks to its point
+  box("Low Wall", {0, 0.5f, 0}, {40, 1, 0.3f});
+  GameObject& l = engine.createObject("Vault Link");
+  auto& link = l.addComponent<eng::OffMeshLink>();
+  link.start = {0, 0, -1};
+  link.end = {0, 0, 1};
+  auto& tactical = l.addComponent<Brisvane::TacticalNavLink>();
+  tactical.linkType = Brisvane::TacticalNavLink::Vault;
+  bake();
+  GameObject& goal = engine.createObject("Goal");
+  goal.transform().setPosition({0, 0, 6});
+  GameObject& a = soldier("A", {0, 0, -6}, 2, AgentKind::StoryEnemy, [&](GameObject& o) {
+    auto* c = o.getComponent<Brisvane::BaseScript>();
+    c->myIdleBehaviour = Brisvane::IdleBehaviour::MoveToTransform;
+    c->keyTransform = &goal;
+  });
+  auto& c = core(a);
+  EXPECT_TRUE(c.canParkour);  // the templates' soldiers cross links by parkour
+  bool vaulted = false;
+  for (int i = 0; i < 60 * 12 && a.transform().position().z < 5; ++i) {
+    frames(1);
+    vaulted |= c.inParkour;
+  }
+  EXPECT_TRUE(vaulted);
+  EXPECT_GT(a.transform().position().z, 5);
+  EXPECT_FALSE(c.inParkour);
+  EXPECT_TRUE(finiteVec(body(a).transform().position()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/ai_command.h"
 #include "characters/base_script.h"
+#include "characters/controller_script.h"
 #include "characters/health_script.h"
 #include "characters/target_script.h"
 #include "content/building_v2.h"
@@ -59,6 +60,9 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
   ASSERT_NE(engine.find("Enemy 1"), nullptr);
   ASSERT_NE(engine.find("Enemy 2"), nullptr);
   EXPECT_EQ(engine.find("Enemy 3"), nullptr);
+  // The low walls' vault links are the registry's to hand out.
+  ASSERT_NE(Brisvane::ControllerScript::Current(), nullptr);
+  EXPECT_EQ(Brisvane::ControllerScript::Current()->parkourLinks.size(), 2u);
   Vec3 start[2];
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
