@@ -184,6 +184,7 @@ void buildAgent(eng::Engine& e, GameObject& root, AgentKind kind, int team) {
   core.alertSpeed = (t.runSpeed + t.idleSpeed) / 2;
   core.myIdleBehaviour = t.idle;
   core.wanderDiameter = 16;
+  core.canParkour = true;  // every soldier vaults and leaps the links of its level
 
   health.health = t.health;
   health.shields = t.shields;

@@ -35,7 +35,8 @@ void buildAgent(eng::Engine& engine, eng::GameObject& root, AgentKind kind, int 
 // A template of that agent.
 eng::GameObject& makeAgentTemplate(eng::Engine& engine, const std::string& name, AgentKind kind, int team);
 
-// Makes `object` (the player's root) a target of the squad AI on the player's team.
+// Makes `object` (the player's root) a target of the squad AI on the player's team. Call it
+// before the object wakes: the target registers with its team then.
 void makePlayerTarget(eng::GameObject& object);
 
 }  // namespace agent_templates

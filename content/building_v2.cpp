@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "characters/tactical_nav_link.h"
 #include "content/kit.h"
 #include "content/mission_cutscenes.h"
 #include "content/mission_hud.h"
@@ -20,6 +21,7 @@
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/navigation/navigation.h"
 #include "platform/physics/colliders.h"
 #include "platform/render/render.h"
 #include "platform/store/settings_store.h"
@@ -100,6 +102,25 @@ void buildGeometry(SceneMaker& m) {
     const eng::Vec3 centre((lo.x + hi.x) / 2, spawn.y - kStoreyThickness / 2, (lo.z + hi.z) / 2);
     kit::solidBox(e, &root, "Storey " + std::to_string(i), centre, {hi.x - lo.x, kStoreyThickness, hi.z - lo.z},
                   concrete);
+  }
+
+  // Waist-high walls the soldiers vault over their links, out of the missions' start lines: one
+  // across the ground floor's north-east corner and one behind mission 15's start on its storey.
+  struct LowWall {
+    eng::Vec3 centre;
+    float length;
+  };
+  const LowWall lowWalls[] = {{{52, 0, 60}, 20}, {{0, 9.6f, 27}, 16}};
+  for (std::size_t i = 0; i < std::size(lowWalls); ++i) {
+    const LowWall& w = lowWalls[i];
+    const std::string n = std::to_string(i);
+    kit::solidBox(e, &root, "Low Wall " + n, w.centre + eng::Vec3(0, 0.5f, 0), {w.length, 1, 0.3f}, concrete);
+    GameObject& link = m.make("Vault Link " + n, &root);
+    link.transform().setPosition(w.centre);
+    auto& off = link.addComponent<eng::OffMeshLink>();
+    off.start = {0, 0, -1};
+    off.end = {0, 0, 1};
+    link.addComponent<Brisvane::TacticalNavLink>().linkType = Brisvane::TacticalNavLink::Vault;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/ai_command.h"
 #include "characters/base_script.h"
+#include "characters/controller_script.h"
 #include "characters/health_script.h"
 #include "characters/target_script.h"
 #include "content/building_v2.h"
@@ -62,6 +63,9 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
   ASSERT_NE(engine.find("Enemy 1"), nullptr);
   ASSERT_NE(engine.find("Enemy 2"), nullptr);
   EXPECT_EQ(engine.find("Enemy 3"), nullptr);
+  // The low walls' vault links are the registry's to hand out.
+  ASSERT_NE(Brisvane::ControllerScript::Current(), nullptr);
+  EXPECT_EQ(Brisvane::ControllerScript::Current()->parkourLinks.size(), 2u);
   Vec3 start[2];
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
@@ -95,6 +99,7 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
     GameObject* o = engine.find("Enemy " + std::to_string(i + 1));
     ASSERT_NE(o, nullptr);
     eng::ObjectRef soldier(o);
+    gc().HidekillEffects();
     auto* health = o->getComponent<Brisvane::HealthScript>();
     GameObject* torso = o->getComponent<Brisvane::TargetScript>()->myLOSTarget.get();
     ASSERT_NE(torso, nullptr);
@@ -109,7 +114,11 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
     frames(2);
     EXPECT_FALSE(soldier) << "the soldier's base goes at its death";
     EXPECT_EQ(gm.KilledEnemiesCount, i + 1);
-    EXPECT_TRUE(engine.find("EnemykillEffect") == nullptr || engine.find("EnemykillEffect")->activeSelf());
+    // The kill notice is up: one of the mission's kill effects shows.
+    ASSERT_FALSE(gc().Killeffects.empty());
+    bool notice = false;
+    for (const auto& effect : gc().Killeffects) notice |= effect && effect->activeSelf();
+    EXPECT_TRUE(notice);
   }
   frames(2);
   EXPECT_TRUE(gc().isFinishedLevel);
