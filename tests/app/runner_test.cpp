@@ -1,14 +1,6 @@
 #include "app/runner.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,9 +16,8 @@
 #include "platform/base/log.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
+#include "tests/support/game_process.h"
 #include "tests/support/game_state.h"
-
-extern char** environ;
 
 namespace app {
 namespace {
@@ -273,53 +264,15 @@ TEST(EngineDemo, AReloadInTheSameRunDoesNotCountAgain) {
 
 // --- the executable --------------------------------------------------------------------------
 
-fs::path executable() {
-  if (const char* dir = std::getenv("BREACHLINE_TEST_BINARY_DIR")) return fs::path(dir) / "breachline";
-  // Outcome by hand: the test program lives in <build>/tests.
-  std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "breachline";
-}
+fs::path executable() { return eng::testing::gameExecutable(); }
 
 // Runs the real executable with stdin from `input`; stdout and stderr are captured. A run that
 // has not ended after `timeoutSeconds` is killed and gives the status kTimedOut.
-constexpr int kTimedOut = -2;
+constexpr int kTimedOut = eng::testing::kGameTimedOut;
 Outcome spawn(const std::vector<std::string>& args, const TempDir& dir, const std::string& input = "",
               int timeoutSeconds = 120) {
-  Outcome r;
-  const std::string in = dir.file("stdin.txt", input);
-  const std::string out = (dir.path() / "stdout.txt").string(), err = (dir.path() / "stderr.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const std::string exe = executable().string();
-  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return r;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  pid_t done = 0;
-  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (done == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    r.status = kTimedOut;
-  } else if (done == pid && WIFEXITED(status)) {
-    r.status = WEXITSTATUS(status);
-  }
-  auto slurp = [](const std::string& p) {
-    std::ifstream f(p);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  };
-  r.out = slurp(out);
-  r.err = slurp(err);
-  return r;
+  const eng::testing::GameRun g = eng::testing::runGame(args, input, dir.path(), timeoutSeconds);
+  return Outcome{g.status, g.out, g.err};
 }
 
 class Executable : public ::testing::Test {

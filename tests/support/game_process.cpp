@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 extern char** environ;
 
@@ -31,9 +34,10 @@ fs::path gameExecutable() {
   return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "breachline";
 }
 
-GameRun runGame(const std::vector<std::string>& args, const std::string& script, const ScratchDir& dir) {
+GameRun runGame(const std::vector<std::string>& args, const std::string& script, const fs::path& dir,
+                int timeoutSeconds) {
   GameRun r;
-  const fs::path in = dir.path() / "script.txt", out = dir.path() / "stdout.txt", err = dir.path() / "stderr.txt";
+  const fs::path in = dir / "script.txt", out = dir / "stdout.txt", err = dir / "stderr.txt";
   std::ofstream(in) << script;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -49,7 +53,21 @@ GameRun runGame(const std::vector<std::string>& args, const std::string& script,
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return r;
   int status = 0;
-  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  if (timeoutSeconds <= 0) {
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  } else {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    pid_t done = 0;
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      r.status = kGameTimedOut;
+    } else if (done == pid && WIFEXITED(status)) {
+      r.status = WEXITSTATUS(status);
+    }
+  }
   auto slurp = [](const fs::path& p) {
     std::ifstream f(p);
     return std::string(std::istreambuf_iterator<char>(f), {});

@@ -28,7 +28,15 @@ struct GameRun {
 // The built executable (beside the test programs' build directory).
 std::filesystem::path gameExecutable();
 
-// Runs the executable with `args` and the script on standard input; waits for it to end.
-GameRun runGame(const std::vector<std::string>& args, const std::string& script, const ScratchDir& dir);
+// The status of a run killed because it had not ended in time.
+inline constexpr int kGameTimedOut = -2;
+
+// Runs the executable with `args` and the script on standard input, its files in `dir`; waits
+// for it to end, or kills it after `timeoutSeconds` (0: waits as long as it takes).
+GameRun runGame(const std::vector<std::string>& args, const std::string& script, const std::filesystem::path& dir,
+                int timeoutSeconds = 0);
+inline GameRun runGame(const std::vector<std::string>& args, const std::string& script, const ScratchDir& dir) {
+  return runGame(args, script, dir.path());
+}
 
 }  // namespace eng::testing
