@@ -44,6 +44,13 @@ void AI::describe(eng::ClassBuilder<AI>& c) {
 void AI::resolvePlayer() {
   if (!playerObj) playerObj = engine().findWithTag("Player");
   playerTransform = playerObj;
+  if (!FPSWalker)
+    if (eng::GameObject* p = playerObj.get())
+      for (const auto& c : p->components())
+        if (!c->destroyed() && dynamic_cast<const NpcPlayerView*>(c.get())) {
+          FPSWalker = c.get();
+          break;
+        }
   if (!PlayerWeaponsComponent)
     if (eng::GameObject* w = engine().find(names::FPSWeapons)) PlayerWeaponsComponent = w->getComponent<PlayerWeapons>();
 }
@@ -90,6 +97,7 @@ void AI::onEnable() {
 }
 
 void AI::start() {
+  resolvePlayer();
   if (eng::GameObject* mgr = engine().find(names::NPCManager)) {
     NPCMgrObj = mgr;
     NPCRegistryComponent = mgr->getComponent<NPCRegistry>();
@@ -108,8 +116,7 @@ void AI::setAnimState(int s) {
 
 void AI::sensePlayer(NpcPlayerSense& out) const {
   out = NpcPlayerSense{};
-  if (const eng::GameObject* p = playerObj.get())
-    if (const NpcPlayerView* v = p->getComponent<NpcPlayerView>()) v->senseForNpcs(out);
+  if (const NpcPlayerView* v = dynamic_cast<const NpcPlayerView*>(FPSWalker.get())) v->senseForNpcs(out);
 }
 
 void AI::targetThePlayer() {

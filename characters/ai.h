@@ -32,6 +32,7 @@ class AI : public eng::Behaviour<AI> {
 
   // --- links
   eng::ObjectRef playerObj, playerTransform;
+  eng::Ref<eng::Component> FPSWalker;  // the player's walker: its NpcPlayerView
   eng::Ref<PlayerWeapons> PlayerWeaponsComponent;
   eng::Ref<WeaponBehavior> WeaponBehaviorComponent;
   eng::Ref<NPCAttack> NPCAttackComponent;

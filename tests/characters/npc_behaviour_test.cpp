@@ -2,6 +2,7 @@
 // control's follow and stay, and the gun's bursts.
 #include <gtest/gtest.h>
 
+#include "characters/npc_lean_collider_damage.h"
 #include "characters/npc_triggers.h"
 #include "characters/npc_waypoints.h"
 #include "tests/characters/npc_rig.h"
@@ -357,6 +358,110 @@ TEST_F(NpcTest, DormantNpcsWakeWhenThePlayerEntersTheTriggerOrUsesTheItem) {
   EXPECT_EQ(engine.find("Zone"), nullptr);
   trap->gameObject().sendMessage("ActivateObject");
   EXPECT_TRUE(b->gameObject().activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+using eng::Vec3;
+using npc_test::NpcTest;
+
+TEST_F(NpcTest, ABurstIsItsShotsPlusARandomFewOnePerFireRate) {
+  struct Case {
+    int burst, random;
+    int minShots, maxShots;
+  };
+  for (const Case& c : {Case{3, 0, 3, 3}, Case{3, 1, 3, 3}, Case{2, 4, 2, 5}}) {
+    SCOPED_TRACE(c.random);
+    AI* npc = nullptr;
+    load([&](eng::Engine& e) { npc = &makeNpc(e, {.name = "Gunman", .at = {0, 0, 8}}); });
+    auto& gun = *npc->getComponent<NPCAttack>();
+    gun.burstShots = c.burst;
+    gun.randomShots = c.random;
+    gun.inaccuracy = 0;
+    npc->target = &player->gameObject();
+    npc->targetEyeHeight = 0;
+    npc->lastVisibleTargetPosition = player->transform().position();
+    gun.Fire();
+    seconds(1);
+    EXPECT_GE(player->hits, c.minShots);
+    EXPECT_LE(player->hits, c.maxShots);
+    EXPECT_TRUE(gun.doneShooting);
+    EXPECT_EQ(gun.shotsFired, 0);
+  }
+}
+
+TEST_F(NpcTest, ShotsReachOtherNpcsUnmultipliedAndTheLeaningPlayerThroughHisLean) {
+  AI* gunman = nullptr;
+  AI* victim = nullptr;
+  eng::GameObject* lean = nullptr;
+  load([&](eng::Engine& e) {
+    gunman = &makeNpc(e, {.name = "Gunman", .at = {0, 0, 8}, .faction = 1});
+    victim = &makeNpc(e, {.name = "Victim", .at = {0, 0, 16}, .faction = 2});
+    lean = &e.createObject("Lean");
+    lean->setLayer(layers::kPlayer);
+    lean->transform().setPosition({4, 1.6f, 8});
+    lean->addComponent<eng::SphereCollider>().radius = 0.3f;
+    lean->addComponent<LeanColliderDamage>();
+  });
+  auto& gun = *gunman->getComponent<NPCAttack>();
+  gun.inaccuracy = 0;
+  gun.damage = 10;
+  // The head multiplies the player's damage by 2, not an NPC's.
+  gunman->lastVisibleTargetPosition = victim->transform().find("Head")->position();
+  gunman->eyeHeight = 1.7f;
+  gun.FireOneShot();
+  const float left = victim->getComponent<CharacterDamage>()->hitPoints;
+  EXPECT_GE(left, 80);
+  EXPECT_LE(left, 90);
+  gunman->lastVisibleTargetPosition = lean->transform().position();
+  gunman->eyeHeight = 1.6f;
+  engine.ensureModule<eng::PhysicsWorld>().syncTransforms();
+  gun.FireOneShot();
+  EXPECT_EQ(player->hits, 1);
+}
+
+TEST_F(NpcTest, AGuideLeadsFromTriggerToTriggerAndTurnsToThePlayerAtEachStop) {
+  AI* guide = nullptr;
+  MoveTrigger* first = nullptr;
+  MoveTrigger* second = nullptr;
+  load([&](eng::Engine& e) {
+    guide = &makeNpc(e, {.name = "Guide", .at = {0, 0, 4}, .faction = 1, .patrolled = true});
+    guide->standWatch = true;
+    guide->followOnUse = true;
+    auto trigger = [&](const char* name, Vec3 at, Vec3 goal) -> MoveTrigger& {
+      auto& o = e.createObject(name);
+      o.transform().setPosition(at);
+      auto& box = o.addComponent<eng::BoxCollider>();
+      box.isTrigger = true;
+      box.size = {3, 2, 3};
+      auto& goalObj = e.createObject(std::string(name) + " goal");
+      goalObj.transform().setPosition(goal);
+      auto& t = o.addComponent<MoveTrigger>();
+      t.npcToMove = guide;
+      t.movePosition = &goalObj;
+      t.runToGoal = true;
+      return t;
+    };
+    first = &trigger("Step 1", {0, 1, 0}, {0, 0, 14});
+    second = &trigger("Step 2", {0, 1, 12}, {0, 0, 24});
+    first->isStartingTrigger = true;
+    first->nextMoveTrigger = second;
+  });
+  EXPECT_TRUE(guide->leadPlayer);
+  EXPECT_FALSE(guide->followOnUse);
+  EXPECT_FALSE(second->gameObject().activeSelf());
+  player->gameObject().addComponent<eng::Rigidbody>().isKinematic = true;
+  seconds(0.2);
+  EXPECT_TRUE(first->moved);
+  EXPECT_TRUE(guide->followed);
+  EXPECT_TRUE(second->gameObject().activeSelf());
+  seconds(8);
+  EXPECT_LT(eng::distance(guide->transform().position(), {0, 0, 14}), 2.6f);
+  EXPECT_TRUE(first->rotated);
+  EXPECT_FALSE(first->gameObject().activeSelf());
+  EXPECT_FALSE(guide->followed);
 }
 
 }  // namespace
