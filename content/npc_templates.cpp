@@ -212,6 +212,33 @@ void placeDormantGroup(eng::Engine& e, GameObject& level, Vec3 floor) {
   hostage.getComponent<AI>()->standWatch = true;
 }
 
+// A guide on the player's side who leads him from volume to volume across the floor.
+void placeGuideChain(eng::Engine& e, GameObject& level, Vec3 floor) {
+  GameObject& guide = makeSimpleNpc(e, {.name = "Guide", .faction = 1, .ragdoll = true}, floor + Vec3(3, 0, 3), 0, &level);
+  AI& ai = *guide.getComponent<AI>();
+  ai.standWatch = true;
+  const Vec3 volumes[] = {floor + Vec3(0, 1, 0), floor + Vec3(3, 1, 12), floor + Vec3(3, 1, 22)};
+  const Vec3 goals[] = {floor + Vec3(3, 0, 14), floor + Vec3(3, 0, 24), floor + Vec3(-6, 0, 26)};
+  MoveTrigger* previous = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    GameObject& v = e.createObject("Guide step " + std::to_string(i + 1), &level);
+    v.transform().setPosition(volumes[i]);
+    auto& box = v.addComponent<eng::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {4, 2, 4};
+    GameObject& goal = e.createObject("Guide goal " + std::to_string(i + 1), &level);
+    goal.transform().setPosition(goals[i]);
+    auto& t = v.addComponent<MoveTrigger>();
+    t.npcToMove = &ai;
+    t.movePosition = &goal;
+    t.runToGoal = i == 0;
+    t.isStartingTrigger = i == 0;
+    t.followSnds = {eng::AudioClip::make("GuideThisWay", 0.9f)};
+    if (previous) previous->nextMoveTrigger = &t;
+    previous = &t;
+  }
+}
+
 void placeProps(eng::Engine& e, GameObject& level, Vec3 floor) {
   GameObject& grenades = pickupBox(e, level, "Grenade pickup", floor + Vec3(4, 0, -3));
   grenades.addComponent<GiveGernade>().Particles = &e.createObject("Glow", &grenades);
@@ -250,6 +277,7 @@ void placeMissionNpcs(eng::Engine& e, GameObject& level, Vec3 spawn, int mission
       GameObject& mate = makeSimpleNpc(e, {.name = "Volunteer", .faction = 1, .ragdoll = true, .followOnUse = true},
                                        floor + Vec3(-3, 0, 2), 0, &level);
       mate.getComponent<AI>()->standWatch = true;
+      placeGuideChain(e, level, floor);
       break;
     }
     case kPropsMission: placeProps(e, level, floor); break;

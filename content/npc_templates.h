@@ -1,8 +1,8 @@
 #pragma once
 // The simple NPCs of the story missions: their bodies, dead-body copies, "NPC Manager", and
 // where they stand in the mission scene (a patrol on a storey, a dormant group woken by a
-// trigger with a hostage beside it, a follower on the player's side), plus the pickups and a
-// rocket launcher.
+// trigger with a hostage beside it, a follower and a guide on the player's side), plus the
+// pickups and a rocket launcher.
 #include <string>
 
 #include "platform/base/math.h"
@@ -33,7 +33,7 @@ void placeMissionNpcs(eng::Engine& engine, eng::GameObject& level, eng::Vec3 spa
 
 inline constexpr int kPatrolMission = 6;   // a patrol on the first storey
 inline constexpr int kDormantMission = 9;  // a group woken by a trigger, and a hostage
-inline constexpr int kFollowerMission = 4;
+inline constexpr int kFollowerMission = 4;  // a follower, and a guide who leads the way
 inline constexpr int kPropsMission = 8;    // pickups and a rocket launcher
 
 }  // namespace npc_content

@@ -93,3 +93,41 @@ TEST_F(BuildingV2Npc, AStoreyGuardPatrolsNoticesAttacksAndDiesToThePlayersFire) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BuildingV2Npc, TheOtherMissionsCarryTheirAmbushGuideAndProps) {
+  {
+    SCOPED_TRACE("ambush");
+    engine.settings().setInt(keys::Level, npc_content::kDormantMission);
+    engine.loadSceneNow(kBuildingV2Scene);
+    seconds(2.5);
+    EXPECT_EQ(engine.find("Ambusher 1"), nullptr);  // dormant until the player comes near
+    ASSERT_NE(engine.find("Hostage"), nullptr);
+    ASSERT_NE(engine.find("Ambush trigger"), nullptr);
+  }
+  {
+    SCOPED_TRACE("guide");
+    engine.settings().setInt(keys::Level, npc_content::kFollowerMission);
+    engine.loadSceneNow(kBuildingV2Scene);
+    seconds(3.5);
+    eng::GameObject* guide = engine.find("Guide");
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->getComponent<AI>()->leadPlayer);
+    EXPECT_NE(engine.find("Guide step 2"), nullptr);  // the player stood in the first step
+    ASSERT_NE(engine.find("Volunteer"), nullptr);
+    EXPECT_TRUE(engine.find("Volunteer")->getComponent<AI>()->followOnUse);
+  }
+  {
+    SCOPED_TRACE("props");
+    engine.settings().setInt(keys::Level, npc_content::kPropsMission);
+    engine.loadSceneNow(kBuildingV2Scene);
+    seconds(6);
+    eng::GameObject* parent = engine.find("Instaniateobjects");
+    ASSERT_NE(parent, nullptr);
+    EXPECT_GE(parent->transform().childCount(), 1u);
+    EXPECT_NE(engine.find("Health pickup"), nullptr);
+  }
+}
+
+}  // namespace
