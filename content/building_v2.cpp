@@ -9,6 +9,7 @@
 #include "content/mission_cutscenes.h"
 #include "content/mission_hud.h"
 #include "content/mission_soldiers.h"
+#include "content/npc_templates.h"
 #include "content/player_rig.h"
 #include "content/touch_controls.h"
 #include "content/weapon_templates.h"
@@ -192,8 +193,10 @@ void buildMissions(SceneMaker& m, GameController& gc) {
   for (int mission : kBombMissions)
     if (GameObject* level = m.find("Levels " + std::to_string(mission))) buildBomb(m, *level, mission);
   for (int i = 0; i < kMissions; ++i)
-    if (GameObject* level = m.find("Levels " + std::to_string(i)))
+    if (GameObject* level = m.find("Levels " + std::to_string(i))) {
       weapon_content::placeMissionProps(m.engine(), *level, standingAt(i), i);
+      npc_content::placeMissionNpcs(m.engine(), *level, standingAt(i), i);
+    }
   for (int i = 0; i < kMissions; ++i)
     if (GameObject* level = m.find("Levels " + std::to_string(i)))
       mission_soldiers::placeMissionSoldiers(m, *level, kSpawnpoints[i], i);
@@ -210,6 +213,7 @@ void buildController(SceneMaker& m, GameObject& obj) {
   GameObject& eagle = m.make("Eaglesound", nullptr, false);
   eagle.addComponent<eng::AudioSource>().clip = eng::AudioClip::make("EagleCry", 3.0f);
   m.make("Instaniateobjects");
+  npc_content::buildNpcManager(m.engine());
 
   wireMissionController(m, gc);
   kit::wire(m, gc, kPlayerWiring, "Building_v2");

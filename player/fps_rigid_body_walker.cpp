@@ -1033,3 +1033,16 @@ void FPSRigidBodyWalker::onCollisionExit(const eng::Collision& collision) {
   lowpos = transform().position().y;
   if (collision.collider && collision.collider == steepRefused_.get()) steepRefused_ = nullptr;
 }
+
+void FPSRigidBodyWalker::senseForNpcs(NpcPlayerSense& out) const {
+  eng::CapsuleCollider* cap = capsule.get();
+  out.capsule = cap;
+  out.capsuleHeight = cap ? cap->height : 2;
+  out.leanObj = leanObj.get();
+  out.leanCol = leanCol.get();
+  out.leanAmt = leanAmt;
+  out.dropTime = dropTime;
+  out.sprintActive = sprintActive;
+  out.crouched = crouched;
+  out.prone = prone;
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "characters/npc_player_view.h"
 #include "core/layers.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
@@ -36,7 +37,7 @@ class CameraControl;
 class Ironsights;
 class PlayerCharacter;
 
-class FPSRigidBodyWalker : public eng::Behaviour<FPSRigidBodyWalker> {
+class FPSRigidBodyWalker : public eng::Behaviour<FPSRigidBodyWalker>, public NpcPlayerView {
  public:
   static constexpr int kExecutionOrder = -150;
 
@@ -218,6 +219,8 @@ class FPSRigidBodyWalker : public eng::Behaviour<FPSRigidBodyWalker> {
   eng::Vec3 p1, p2, sweepBase, sweepHeight;
   float capsuleCastDist = 0;
   eng::Vec3 eyePos;
+
+  void senseForNpcs(NpcPlayerSense& out) const override;  // what the simple NPCs see and hear
 
   static void describe(eng::ClassBuilder<FPSRigidBodyWalker>& c) {
     c.order(kExecutionOrder);
