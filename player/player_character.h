@@ -36,7 +36,7 @@ class WeaponBehavior;
 
 class PlayerCharacter : public eng::Behaviour<PlayerCharacter> {
  public:
-  static constexpr int kExecutionOrder = -90;
+  static constexpr int kExecutionOrder = -94;
   // The humanoid bones the model is driven by, found by name under its animator.
   static constexpr const char* kHeadBone = "Head";
   static constexpr const char* kChestBone = "Chest";
