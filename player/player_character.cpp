@@ -123,6 +123,9 @@ void PlayerCharacter::start() {
     spineBone = bone(a, kSpineBone);
   }
   if (a) a->applyRootMotion = false;
+  if (eng::GameObject* b = headBone.get()) headRest_ = b->transform().localRotation();
+  if (eng::GameObject* b = spineBone.get()) spineRest_ = b->transform().localRotation();
+  if (eng::GameObject* b = chestBone.get()) chestRest_ = b->transform().localRotation();
 
   std::vector<eng::Renderer*> renderers;
   self.getComponentsInChildren(renderers, true);
@@ -630,8 +633,9 @@ void PlayerCharacter::arms(float dt, float smoothDt, float now) {
       s = mLookAngBow;
       c = mLookAngBow2;
     }
-    spineAnglesTarg = eng::Vec3(0, 0, pitch * s + angOffset * -0.6f);
-    chestAnglesTarg = eng::Vec3(0, 0, pitch * c + angOffset * -0.4f);
+    // The look pitches up about the left axis; the bones bend the same way about their right.
+    spineAnglesTarg = eng::Vec3(-pitch * s, 0, angOffset * -0.6f);
+    chestAnglesTarg = eng::Vec3(-pitch * c, 0, angOffset * -0.4f);
     int armsState = 1;
     if (now < fireTime + fireShotTime) armsState = 2;
     if (weapon && weapon->zoomIsBlock && player.zoomed) armsState = 5;
@@ -685,17 +689,16 @@ void PlayerCharacter::lateUpdate() {
   const float dt = e.time().deltaTime;
   if (!(e.timeScale() > 0) || !(dt > 0)) return;
   // Missing bones (a model without a humanoid skeleton) skip their override.
-  if (eng::GameObject* head = headBone.get())
+  if (eng::GameObject* head = headBone.get()) {
+    float yaw = 0;
     if (rotateHead && headRotation > 0) {
       const bool crouched = walkerComponent && walkerComponent->crouched;
-      eng::Vec3 ang = head->transform().localEulerAngles();
-      ang.y -= boneAng1Amt * (crouched ? headRotationCrouch : headRotation);
-      head->transform().setLocalEulerAngles(ang);
+      yaw = -boneAng1Amt * (crouched ? headRotationCrouch : headRotation);
     }
+    head->transform().setLocalRotation(headRest_ * eng::Quat::euler(0, yaw, 0));
+  }
   spineAngles = eng::lerp(spineAngles, spineAnglesTarg, 12 * dt);
   chestAngles = eng::lerp(chestAngles, chestAnglesTarg, 24 * dt);
-  if (eng::GameObject* spine = spineBone.get())
-    spine->transform().setLocalEulerAngles(spine->transform().localEulerAngles() + spineAngles);
-  if (eng::GameObject* chest = chestBone.get())
-    chest->transform().setLocalEulerAngles(chest->transform().localEulerAngles() + chestAngles);
+  if (eng::GameObject* spine = spineBone.get()) spine->transform().setLocalRotation(spineRest_ * eng::Quat::euler(spineAngles));
+  if (eng::GameObject* chest = chestBone.get()) chest->transform().setLocalRotation(chestRest_ * eng::Quat::euler(chestAngles));
 }

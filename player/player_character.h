@@ -157,6 +157,9 @@ class PlayerCharacter : public eng::Behaviour<PlayerCharacter> {
   bool wasTurning_ = false;
   float proneDownTime_ = -32, proneUpTime_ = -32;
   bool proneUpToCrouch_ = false;
+  // The bones' rest poses: animation does not pose them here, so the overrides apply to these
+  // rather than adding up frame after frame.
+  eng::Quat headRest_, spineRest_, chestRest_;
   eng::Vec3 modelPosVel_;
   eng::Vec3 modelPos_;
   bool modelPosSeeded_ = false;

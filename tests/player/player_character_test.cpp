@@ -230,6 +230,30 @@ TEST_F(BodyTest, LocomotionParametersFollowTheMovement) {
   }
 }
 
+TEST_F(BodyTest, AimingBendsTheSpineWithTheViewPitchAndHoldsIt) {
+  loadArmed();
+  eng::Transform& spine = *bodyAnim().boneTransform(PlayerCharacter::kSpineBone);
+  const eng::Quat rest = spine.localRotation();
+  for (int i = 0; i < 10; ++i) {
+    script.axis("Mouse Y", 2);
+    frames(1);
+  }
+  script.axis("Mouse Y", 0);
+  script.hold("Zoom");
+  seconds(1.5f);
+  ASSERT_GT(look().inputY, 5);
+  const float want = look().inputY * body().mLookAng;
+  const float bent = eng::angle(rest, spine.localRotation());
+  EXPECT_NEAR(bent, want, 0.5f);
+  // Held, not added up frame after frame.
+  seconds(0.5f);
+  EXPECT_NEAR(eng::angle(rest, spine.localRotation()), bent, 0.1f);
+  // Lowered sights straighten it again.
+  script.release("Zoom");
+  seconds(3);
+  EXPECT_LT(eng::angle(rest, spine.localRotation()), 0.5f);
+}
+
 TEST_F(BodyTest, LyingDownIsATransitionDuringWhichTheWeaponCannotFire) {
   loadArmed();
   script.press("Prone");
