@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/kit.h"
+#include "content/player_body.h"
 #include "core/layers.h"
 #include "core/scene_names.h"
 #include "content/weapon_templates.h"
@@ -391,6 +392,7 @@ GameObject& createPlayerRig(eng::Engine& e) {
   buildView(e, player, cameraObj, weapons);
   buildWeapons(e, player, cameraObj, weapons);
   buildHud(e, player, vitals);
+  addPlayerBody(e, player, player_rig::kWeaponSlots);
 
   vitals.weaponObj = &weapons;
   vitals.weaponCameraObj = &cameraObj.transform().find("Main Camera/weaponCameraObj")->gameObject();

@@ -8,6 +8,7 @@
 #include "player/fps_rigid_body_walker.h"
 #include "player/gun_sway.h"
 #include "player/ironsights.h"
+#include "player/player_character.h"
 #include "player/weapon_pivot.h"
 #include "player/input_control.h"
 #include "player/smooth_mouse_look.h"
@@ -36,6 +37,7 @@ TEST(PlayerExecutionOrder, InputPlayerWalkerLookCameraSwayPivotWeaponsThenAimVie
       {"WeaponPivot", orderOf<WeaponPivot>()},
       {"PlayerWeapons", orderOf<PlayerWeapons>()},
       {"Ironsights", orderOf<Ironsights>()},
+      {"PlayerCharacter", orderOf<PlayerCharacter>()},
   };
   for (std::size_t i = 1; i < std::size(chain); ++i)
     EXPECT_LT(chain[i - 1].order, chain[i].order) << chain[i - 1].name << " before " << chain[i].name;
