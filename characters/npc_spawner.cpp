@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "characters/wave_manager.h"
+#include "core/scene_names.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 
 namespace {
-constexpr const char* kPlayerName = "FPS Player";
-constexpr const char* kParentName = "Instaniateobjects";
+constexpr const char* kPlayerName = names::FPSPlayer;
+constexpr const char* kParentName = names::Instaniateobjects;
 }  // namespace
 
 void NPCSpawner::awake() { spawnTime = -1024; }
