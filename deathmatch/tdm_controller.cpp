@@ -73,6 +73,8 @@ void TDM_Controller::start() {
   gm.EnemyKillCount = 0;
   gm.PlayerKillCount = 0;
   if (SoundManager* sound = SoundManager::instance.get()) sound->StopBgMusic();
+  // A scene that leaves the player unset gets the one tagged "Player".
+  if (!FpsPlyer) FpsPlyer = engine().findWithTag("Player");
   placeAtSpawn();
   if (eng::GameObject* p = FpsPlyer.get()) player_ = p->getComponent<FPSPlayer>();
   if (eng::GameObject* t = time.get()) timeLabel_ = t->getComponent<eng::Text>();
@@ -105,6 +107,9 @@ void TDM_Controller::update() {
   if (FPSPlayer* p = player_.get()) {
     const float hp = p->hitPoints;
     PlayerHealth = std::isfinite(hp) && std::fabs(hp) < 1e9f ? static_cast<int>(hp) : 0;
+    // Hit points given back by anything else end the death as the player sees it: his next
+    // fall below the line is a new death.
+    if (down_ && hp >= kDownHitPoints) down_ = false;
     if (eng::Image* bar = HEALTHbAR.get())
       bar->setFillAmount(std::clamp(static_cast<float>(PlayerHealth) / kHealthBarFull, 0.0f, 1.0f));
   }
@@ -129,7 +134,8 @@ void TDM_Controller::Timer() {
 void TDM_Controller::respawnPlayer() {
   if (down_ || isFinishedLevel) return;
   down_ = true;
-  ++protectGeneration_;
+  returnPending_ = true;
+  protectEnds_ = engine().time().time + kDeadSeconds + kProtectSeconds;
   ++GameManager::Instance().EnemyKillCount;
   show(killcam, true);
   show(weaponcam, true);
@@ -142,7 +148,8 @@ void TDM_Controller::respawnPlayer() {
 }
 
 void TDM_Controller::ShowPlayer() {
-  if (!down_) return;
+  if (!returnPending_) return;
+  returnPending_ = false;
   down_ = false;
   show(killcam, false);
   show(weaponcam, false);

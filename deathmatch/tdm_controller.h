@@ -2,7 +2,6 @@
 // The team-deathmatch match controller on "GameController" in the arena: the intro, the
 // two-minute clock, the team scores, the player's respawns with their protection window, and
 // the end sequence with its banner, result panel and pay.
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@ class TDM_Controller : public eng::Behaviour<TDM_Controller>, public SceneContro
   static constexpr float kMatchSeconds = 120;
   static constexpr float kHealthBarFull = 50;  // hit points that fill the bar
   static constexpr float kRespawnHitPoints = 50;
+  static constexpr float kDownHitPoints = 15;  // the player's line for a match death
   static constexpr float kDeadSeconds = 3.5f;
   static constexpr float kProtectSeconds = 4;
   static constexpr float kIntroProtectSeconds = 2;
@@ -102,13 +102,13 @@ class TDM_Controller : public eng::Behaviour<TDM_Controller>, public SceneContro
   eng::Ref<FPSPlayer> player_;
   eng::Ref<PlayerWeapons> weapons_;
   eng::Ref<eng::Text> timeLabel_;
-  bool down_ = false;
+  bool down_ = false;           // a death is being scored: later hits add nothing
+  bool returnPending_ = false;  // ShowPlayer is on its way
   bool resultShown_ = false;
   Outcome outcome_ = Outcome::None;
-  // Each protection window has its own number and end; a Hideinvicible left over from an
-  // older window (the intro's, an earlier respawn's) fires before the current window's end, or
-  // while the player is down, and leaves the protection in place.
-  std::uint32_t protectGeneration_ = 0;
+  // When the current protection window ends (a death sets it 7.5 s on, the return 4 s on). A
+  // Hideinvicible left over from an older window (the intro's, an earlier return's) fires
+  // before it and leaves the protection in place.
   double protectEnds_ = 0;
   int shownPlayer_ = -1, shownEnemy_ = -1;
 };
