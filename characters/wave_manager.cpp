@@ -87,6 +87,8 @@ void WaveManager::StartNewWave() {
 }
 
 void WaveManager::setUpWave() {
+  // The previous notice's fade gives way to the new one.
+  if (isRunning(fade_)) stopRoutine(fade_);
   countDown = warmupTime;
   setWarmup(warmupTime);
   NpcsToSpawn = 0;
@@ -159,7 +161,7 @@ eng::Routine WaveManager::StartWave() {
     }
     break;
   }
-  startRoutine(FadeWarmupText());
+  fade_ = startRoutine(FadeWarmupText());
   fxPlayed = false;
   running_ = false;
   if (pending_ > 0) {
@@ -179,8 +181,6 @@ eng::Routine WaveManager::FadeWarmupText() {
     if (!(tempColor.a > 0 || tempColor2.a > 0)) break;
     co_await eng::nextFrame();
   }
-  // A new run that began meanwhile shows its own notice.
-  if (running_) co_return;
   for (auto* t : {WarmupUIText1.get(), WarmupUIText2.get()})
     if (t) t->setEnabled(false);
 }

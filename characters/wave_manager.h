@@ -72,4 +72,5 @@ class WaveManager : public eng::Behaviour<WaveManager> {
   void paintWarmup();
   bool running_ = false;
   int pending_ = 0;  // new waves asked for during a run
+  eng::RoutineHandle fade_;
 };
