@@ -10,6 +10,7 @@
 #include "content/player_rig.h"
 #include "content/weapon_templates.h"
 #include "content/scenes.h"
+#include "content/story_waves.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "missions/game_controller.h"
@@ -198,6 +199,7 @@ void buildScene(eng::Engine& engine) {
   buildGeometry(m);
   if (GameObject* geometry = m.find("Level Geometry")) weapon_content::tagSurfaces(*geometry, "Stone");
   buildPlayer(m);
+  story_waves::build(m);
   weapon_content::buildWeaponWorld(engine, m.find(names::FPSWeapons));
   buildController(m, controller);
   buildMissionCutscenes(m);
