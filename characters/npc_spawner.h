@@ -2,7 +2,8 @@
 // One spawn point of a wave manager. While its wave runs and it is not paused, it copies its
 // template at its own position, facing the way the player faces, under "Instaniateobjects":
 // at most `maxActiveNpcs` of its copies alive at once, `spawnDelay` seconds apart, up to
-// `NpcsToSpawn` copies per wave. A copy counts as alive while it exists and is active.
+// `NpcsToSpawn` copies per wave. A copy counts as alive while it exists and is active, or until
+// its death is reported through UnregisterSpawnedNPC (a body that stays where it fell).
 #include <vector>
 
 #include "platform/core/component.h"

@@ -76,6 +76,7 @@ class TDM_Controller : public eng::Behaviour<TDM_Controller>, public SceneContro
   eng::Routine ShowScreen();
   void ShowEndEffect();
   void respawnPlayer() override;
+  bool playerDamageBlocked() const override { return dontDamage; }
   void ShowPlayer();
   void Hideinvicible();
   void SelectDefaultWeapon();

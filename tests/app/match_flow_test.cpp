@@ -18,7 +18,8 @@ TEST(MatchPlayedThrough, LobbyArenaResultAndBackToTheLevelList) {
     GTEST_SKIP() << "no executable at " << eng::testing::gameExecutable();
   ScratchDir dir;
   const GameRun r = eng::testing::runGame(
-      {"--headless", "--quiet", "--script", "-", "--seed", "4", "--fps", "30", "--data-dir", (dir.path() / "data").string()},
+      {"--headless", "--quiet", "--script", "-", "--seed", "4", "--fps", "30", "--data-dir",
+       (dir.path() / "data").string()},
       R"script(
 setkey BattleroyaleMissions 1   # left from an earlier visit
 wait 5.1

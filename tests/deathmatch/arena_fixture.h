@@ -6,6 +6,7 @@
 #include "characters/wave_manager.h"
 #include "content/arena.h"
 #include "core/game_manager.h"
+#include "core/scene_controller.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "deathmatch/tdm_controller.h"

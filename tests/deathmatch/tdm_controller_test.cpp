@@ -86,6 +86,7 @@ TEST_F(ArenaTest, ADeathScoresOnceAndReturnsThePlayerProtected) {
   p.ApplyDamage(6, nullptr, false);  // 14 left: down
   EXPECT_EQ(GameManager::Instance().EnemyKillCount, 1);
   EXPECT_TRUE(c.dontDamage);
+  EXPECT_TRUE(sceneController(engine)->playerDamageBlocked());
   EXPECT_TRUE(c.playerDown());
   EXPECT_TRUE(shown(c.killcam));
   EXPECT_FALSE(shown(c.Healthbar));
@@ -108,6 +109,7 @@ TEST_F(ArenaTest, ADeathScoresOnceAndReturnsThePlayerProtected) {
   EXPECT_TRUE(c.dontDamage);  // 7.35 s after the death
   seconds(0.3);
   EXPECT_FALSE(c.dontDamage);
+  EXPECT_FALSE(sceneController(engine)->playerDamageBlocked());
   EXPECT_FALSE(shown(c.InvincibleObj));
 
   // The next death scores again.
