@@ -145,6 +145,28 @@ TEST_F(WaveTest, TheLiveLimitAndTheDelayHoldAndTheLabelCountsWhatIsLeft) {
   EXPECT_EQ(spawners[0]->spawnedNpcAmt, 3);
 }
 
+TEST_F(WaveTest, ReportedDeathsFreeTheirPlaceAndTheLastOneBringsTheNextWave) {
+  mgr->waves = {row({2, 0, 0}, {1, 0, 0}), row({1, 0, 0}, {1, 0, 0})};
+  seconds(2.2);
+  ASSERT_EQ(copies(), 1);
+  GameObject* first = spawners[0]->NPCInstance.get();
+  spawners[0]->UnregisterSpawnedNPC(engine.createObject("Stranger"));  // not one of its copies: nothing
+  EXPECT_EQ(mgr->killedNpcs, 0);
+  spawners[0]->UnregisterSpawnedNPC(*first);  // the body stays, the place is free
+  spawners[0]->UnregisterSpawnedNPC(*first);  // reported twice: counted once
+  EXPECT_EQ(mgr->killedNpcs, 1);
+  frames(2);
+  EXPECT_EQ(copies(), 2);
+  runToEnd();
+  EXPECT_FALSE(mgr->running());
+  spawners[0]->UnregisterSpawnedNPC(*spawners[0]->NPCInstance.get());  // the wave's last
+  EXPECT_TRUE(mgr->running());
+  EXPECT_EQ(mgr->waveNumber, 2);
+  EXPECT_EQ(mgr->killedNpcs, 0);
+  frames(1);
+  EXPECT_EQ(waveText(), "Wave 2 - Remaining : 1");
+}
+
 TEST_F(WaveTest, WavesRunInOrderAndWrapWithTheCompleteNoticeFirst) {
   mgr->waves = {row({1, 0, 0}, {1, 0, 0}), row({1, 0, 0}, {1, 0, 0}), row({1, 0, 0}, {1, 0, 0})};
   frames(1);
