@@ -94,7 +94,8 @@ eng::Routine TDM_Controller::ShowWeapon() {
   // A match that ended in its first seconds keeps the arena off.
   if (!isFinishedLevel && !Levels.empty()) show(Levels[0], true);
   SelectDefaultWeapon();
-  protectEnds_ = engine().time().time + kIntroProtectSeconds;
+  // A death in the intro keeps its own, longer window.
+  protectEnds_ = std::max(protectEnds_, engine().time().time + kIntroProtectSeconds);
   invoke("Hideinvicible", kIntroProtectSeconds);
 }
 

@@ -133,6 +133,18 @@ TEST_F(ArenaTest, TheIntrosLateHideLeavesADeathProtected) {
   EXPECT_EQ(GameManager::Instance().EnemyKillCount, 1);
 }
 
+TEST_F(ArenaTest, ADeathInTheIntroKeepsItsWholeWindow) {
+  open();
+  TDM_Controller& c = tdm();
+  seconds(1.5);
+  player().ApplyDamage(player().hitPoints, nullptr, false);
+  seconds(3.5 + 4 - 1.5 + 1.4);  // past the intro's end, its hide and the return
+  EXPECT_TRUE(c.dontDamage);
+  EXPECT_TRUE(shown(c.Levels[0]));
+  seconds(0.3);
+  EXPECT_FALSE(c.dontDamage);
+}
+
 struct PayCase {
   int player, enemy, tdmMissions, level, levelInfo2;
   Outcome outcome;
