@@ -1,5 +1,7 @@
 #include "app/cheats.h"
 
+#include <climits>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,7 +81,9 @@ CommandResult give(PlayerWeapons& inv, const std::string& what) {
     return CommandResult::ok("filled the reserve of " + std::to_string(refilled) + " weapons");
   }
   const std::optional<double> slot = parseNumber(what);
-  if (!slot || *slot != static_cast<int>(*slot)) return CommandResult::error("usage: give SLOT | all | ammo");
+  // Range first: converting a double outside the int range is undefined.
+  if (!slot || !(*slot >= INT_MIN && *slot <= INT_MAX) || *slot != std::trunc(*slot))
+    return CommandResult::error("usage: give SLOT | all | ammo");
   const int n = static_cast<int>(*slot);
   WeaponBehavior* w = inv.weaponAt(n);
   if (!w) return CommandResult::error("no weapon in slot " + what + ", nothing given");

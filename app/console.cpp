@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "app/ai_command.h"
 #include "app/cheats.h"
 #include "app/text.h"
 #include "platform/audio/audio.h"
@@ -101,6 +102,7 @@ Console::Console(eng::Engine& engine, Options options)
   if (!(options_.frameDt > 0)) options_.frameDt = 1.0f / 60.0f;
   registerBuiltins();
   registerCheats(*this);
+  registerAiCommand(*this);
 }
 
 void Console::registerCommand(std::string name, std::string usage, Handler handler) {
@@ -177,13 +179,15 @@ std::string Console::format(std::string_view command, const CommandResult& r) co
 }
 
 bool Console::stepFrame() {
-  if (runClock_ >= options_.maxSeconds - 1e-6) {
+  const double limit = options_.maxSeconds - 1e-6;
+  if (runClock_ >= limit || realClock_ >= limit) {
     limitReached_ = true;
     return false;
   }
   engine_.step(options_.frameDt);
   const eng::Time& t = engine_.time();
   runClock_ += t.timeScale > 0 ? t.deltaTime : t.unscaledDeltaTime;
+  realClock_ += t.unscaledDeltaTime;
   ++frames_;
   return true;
 }
@@ -243,6 +247,13 @@ eng::GameObject* Console::findObject(std::string_view name) const {
 namespace {
 
 using Args = Console::Args;
+
+// A number as briefly as it reads back: 1, 0.5, 1e+30.
+std::string shortNumber(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
 
 std::string plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -361,7 +372,10 @@ void Console::registerBuiltins() {
   registerCommand("timescale", "X", [](Console& c, Args a) {
     auto x = a.size() == 1 ? parseNumber(a[0]) : std::nullopt;
     if (!x || *x < 0) return c.usage("timescale");
-    c.engine().setTimeScale(static_cast<float>(*x));
+    // Compared before the conversion to float, which would turn 1e300 into infinity.
+    if (*x > eng::Engine::kMaxTimeScale || !c.engine().setTimeScale(static_cast<float>(*x)))
+      return CommandResult::error("refused: the time scale runs from 0 to 100, it stays " +
+                                  shortNumber(c.engine().timeScale()));
     return CommandResult::ok();
   });
   registerCommand("load", "SCENE", [](Console& c, Args a) {
@@ -436,12 +450,20 @@ void Console::registerBuiltins() {
   });
   registerCommand("setkey", "NAME VALUE", [](Console& c, Args a) {
     if (a.size() != 2 || a[0].empty()) return c.usage("setkey");
-    if (auto i = parseInt(a[1])) {
-      c.engine().settings().setInt(a[0], *i);
-      return CommandResult::ok("ok, integer");
+    eng::SettingsStore& store = c.engine().settings();
+    const auto i = parseInt(a[1]);
+    const eng::WriteResult r = i ? store.setInt(a[0], *i) : store.setString(a[0], a[1]);
+    const char* kind = i ? "integer" : "string";
+    switch (r) {
+      case eng::WriteResult::Saved:
+      case eng::WriteResult::InMemory: return CommandResult::ok(std::string("ok, ") + kind);
+      case eng::WriteResult::Waiting:
+        return CommandResult::ok(std::string("ok, ") + kind + ", waiting: another program holds the file's lock");
+      case eng::WriteResult::SessionOnly:
+        return CommandResult::error(std::string("not saved: the ") + kind + " is kept for this session only");
+      case eng::WriteResult::Refused: break;
     }
-    c.engine().settings().setString(a[0], a[1]);
-    return CommandResult::ok("ok, string");
+    return CommandResult::error("refused: the key or value is too long to store, nothing changed");
   });
   registerCommand("active", "OBJECT", [](Console& c, Args a) {
     if (a.size() != 1) return c.usage("active");

@@ -82,10 +82,13 @@ class Console {
   std::string format(std::string_view command, const CommandResult& r) const;
 
   // Steps one frame at the fixed rate, unless the time limit has been reached; then it only
-  // notes that a frame was refused (limitReached()).
+  // notes that a frame was refused (limitReached()). The limit bounds both clocks below, so a
+  // run ends at any time scale.
   bool stepFrame();
   // Seconds run so far: game time, or unscaled time for frames stepped at time scale 0.
   double runClock() const { return runClock_; }
+  // Unscaled seconds stepped so far.
+  double realClock() const { return realClock_; }
   bool limitReached() const { return limitReached_; }
   bool quitRequested() const { return quit_; }
   void requestQuit() { quit_ = true; }
@@ -116,6 +119,7 @@ class Console {
   Options options_;
   std::map<std::string, Command, std::less<>> commands_;
   double runClock_ = 0;
+  double realClock_ = 0;
   std::uint64_t frames_ = 0;
   bool limitReached_ = false;
   bool quit_ = false;

@@ -5,6 +5,22 @@
 
 namespace app {
 
+std::string quotedArgument(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "'";
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0f];
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
 namespace {
 
 enum class Opt { Help, Headless, Windowed, Quiet, Scene, Script, Seed, Fps, DataDir, MaxSeconds, Screenshot, Frames, Size };
@@ -25,24 +41,6 @@ constexpr OptionInfo kOptions[] = {
     {"--frames", Opt::Frames, true},      {"--size", Opt::Size, true},
 };
 
-// An argument as the error shows it: control bytes as \xNN, so that an odd argument can neither
-// break the one-line message nor send escape sequences to the terminal.
-std::string quoted(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "'";
-  for (char c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7f) {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 0x0f];
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
 // Applies one option's value; returns an error text or empty.
 std::string apply(Options& o, const OptionInfo& info, std::string_view value) {
   switch (info.opt) {
@@ -56,7 +54,7 @@ std::string apply(Options& o, const OptionInfo& info, std::string_view value) {
     case Opt::Frames: {
       auto v = parseInt(value);
       if (!v || *v < 1 || *v > kMaxFrames)
-        return "--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", got " + quoted(value);
+        return "--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", got " + quotedArgument(value);
       o.frames = *v;
       return {};
     }
@@ -67,7 +65,7 @@ std::string apply(Options& o, const OptionInfo& info, std::string_view value) {
       auto fits = [](std::optional<int> v) { return v && *v >= kMinWindowSide && *v <= kMaxWindowSide; };
       if (!fits(w) || !fits(h))
         return "--size needs WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) + " to " +
-               std::to_string(kMaxWindowSide) + ", got " + quoted(value);
+               std::to_string(kMaxWindowSide) + ", got " + quotedArgument(value);
       o.width = *w;
       o.height = *h;
       return {};
@@ -83,14 +81,14 @@ std::string apply(Options& o, const OptionInfo& info, std::string_view value) {
       return {};
     case Opt::Seed: {
       auto v = parseUint64(value);
-      if (!v) return "--seed needs a whole number from 0 to 18446744073709551615, got " + quoted(value);
+      if (!v) return "--seed needs a whole number from 0 to 18446744073709551615, got " + quotedArgument(value);
       o.seed = *v;
       return {};
     }
     case Opt::Fps: {
       auto v = parseInt(value);
       if (!v || *v < 1 || *v > kMaxFps)
-        return "--fps needs a whole number from 1 to " + std::to_string(kMaxFps) + ", got " + quoted(value);
+        return "--fps needs a whole number from 1 to " + std::to_string(kMaxFps) + ", got " + quotedArgument(value);
       o.fps = *v;
       return {};
     }
@@ -100,7 +98,7 @@ std::string apply(Options& o, const OptionInfo& info, std::string_view value) {
       return {};
     case Opt::MaxSeconds: {
       auto v = parseNumber(value);
-      if (!v || *v <= 0) return "--max-seconds needs a number of seconds above 0, got " + quoted(value);
+      if (!v || *v <= 0) return "--max-seconds needs a number of seconds above 0, got " + quotedArgument(value);
       o.maxSeconds = *v;
       return {};
     }
@@ -126,8 +124,8 @@ ParsedOptions parseOptions(std::span<const std::string_view> args) {
     for (const auto& o : kOptions)
       if (o.name == name) info = &o;
     if (!info) {
-      r.error = arg.starts_with("-") && arg != "-" ? "unknown option " + quoted(arg)
-                                                   : "unexpected argument " + quoted(arg);
+      r.error = arg.starts_with("-") && arg != "-" ? "unknown option " + quotedArgument(arg)
+                                                   : "unexpected argument " + quotedArgument(arg);
       return r;
     }
     std::string_view value;

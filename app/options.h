@@ -45,6 +45,10 @@ struct ParsedOptions {
 // Parses the arguments after the program name. Accepts "--name value" and "--name=value".
 ParsedOptions parseOptions(std::span<const std::string_view> args);
 
+// An argument as an error shows it, in single quotes with control bytes as \xNN, so that an
+// odd argument can neither break the one-line message nor send escape sequences to the terminal.
+std::string quotedArgument(std::string_view s);
+
 // The --help text, ending in a newline.
 std::string helpText();
 

@@ -68,7 +68,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
   } else if (!options.script.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.script, ec)) file.open(options.script);
-    if (!file.is_open() || !file) return usageError(err, "cannot read script '" + options.script + "'");
+    if (!file.is_open() || !file) return usageError(err, "cannot read script " + quotedArgument(options.script));
     script = &file;
   }
 
@@ -86,7 +86,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
                             : content.firstScene   ? content.firstScene
                                                    : "";
   if (scene.empty() || !engine.hasScene(scene))
-    return usageError(err, "no scene '" + scene + "' (scenes: " + scenesOf(engine) + ")");
+    return usageError(err, "no scene " + quotedArgument(scene) + " (scenes: " + scenesOf(engine) + ")");
 
   // A window when one is wanted and can be had; otherwise headless, or a failure for
   // --windowed and --screenshot. Lines typed in the window's console run on the same console

@@ -3,18 +3,42 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace app {
 
 namespace {
+// One optional sign, digits, and for fractional numbers an optional fraction and exponent:
+// "+-1", ".5", "1.", "inf", "nan" and "0x10" are not numbers here.
+bool wellFormed(std::string_view s, bool fractional) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t start = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  if (!digits()) return false;
+  if (fractional && i < s.size() && s[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (fractional && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == s.size();
+}
+
 template <class T>
 std::optional<T> parseWhole(std::string_view s) {
+  if (!wellFormed(s, std::is_floating_point_v<T>)) return std::nullopt;
   T v{};
-  if (s.empty()) return std::nullopt;
   const char* first = s.data();
   if (*first == '+') ++first;  // from_chars takes no plus sign
   auto [end, ec] = std::from_chars(first, s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || first == end) return std::nullopt;
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return v;
 }
 }  // namespace

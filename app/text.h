@@ -1,6 +1,8 @@
 #pragma once
 // Strict number parsing and fixed formatting shared by the options and the console. Parsing
-// takes the whole text or nothing, and never depends on the locale.
+// takes the whole text or nothing, and never depends on the locale: one optional sign, then
+// digits; parseNumber also takes a fraction (digits on both sides of the point) and an
+// exponent. No inf, nan, hex or blanks.
 #include <cstdint>
 #include <optional>
 #include <string>

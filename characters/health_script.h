@@ -1,11 +1,25 @@
 #pragma once
-// A squad agent's health and its death accounting. Only the kill counting and the mission
-// controller's notices are in place; awareness, dodging, staggering, voices, wave respawns and
-// the agent shutdown are filled in by the squad-AI work under these names.
+// A squad agent's health: a regenerating shield, the reactions to damage (awareness, dodge,
+// stagger, voice lines) and, at death, the game's death accounting (kill counters, the mission's
+// notices and coins, the match scores and the respawn of bots through their wave managers),
+// followed by the agent's shutdown.
 #include "platform/core/component.h"
+#include "platform/core/handle.h"
 #include "platform/core/routine.h"
 
+namespace eng {
+class Animator;
+}
+
+class WaveManager;
+
 namespace Brisvane {
+
+class TargetScript;
+class BaseScript;
+class SoundScript;
+class RotateToAimGunScript;
+class GunScript;
 
 class HealthScript : public eng::Behaviour<HealthScript> {
  public:
@@ -16,6 +30,12 @@ class HealthScript : public eng::Behaviour<HealthScript> {
   float timeBeforeShieldRegen = 5;
   float currentTimeBeforeShieldRegen = 0;
   float shieldRegenRate = 10;
+  eng::Ref<TargetScript> myTargetScript;
+  eng::Ref<BaseScript> myAIBaseScript;
+  eng::Ref<SoundScript> soundScript;  // found on creation
+  eng::Ref<RotateToAimGunScript> rotateToAimGunScript;
+  eng::Ref<eng::Animator> animator;
+  eng::Ref<GunScript> gunScript;
   float staggerThreshhold = 1;
   bool canStagger = false;
   float staggerOdds = 0.5f;
@@ -31,6 +51,7 @@ class HealthScript : public eng::Behaviour<HealthScript> {
   }
 
   void awake() override;
+  void update() override;
 
   // One damage step.
   void Damage(float damage);
@@ -39,6 +60,10 @@ class HealthScript : public eng::Behaviour<HealthScript> {
   void ReduceHealthAndShields(float damage);
   void DeathCheck();
   void KillAI();
+
+ private:
+  void storyEnemyDeath();
+  static void nextWaveOn(eng::Engine& e, const char* managerName);
 };
 
 }  // namespace Brisvane

@@ -14,8 +14,9 @@
 namespace Brisvane {
 
 void HitBox::describe(eng::ClassBuilder<HitBox>& c) {
-  c.op("Damage", &HitBox::Damage);
-  c.op("ApplyDamage", &HitBox::ApplyDamage);
+  c.op("Damage", static_cast<void (HitBox::*)(float)>(&HitBox::Damage));
+  c.op("ApplyDamage", static_cast<void (HitBox::*)(float)>(&HitBox::ApplyDamage));
+  c.op("AddForceVector", &HitBox::AddForceVector);
   c.op("SingleHitBoxDamage", &HitBox::SingleHitBoxDamage);
   c.op("StoreDamageTakenRecently", &HitBox::StoreDamageTakenRecently);
 }
@@ -35,6 +36,23 @@ void HitBox::Damage(float damage) {
   const float dd = damageMultiplyer * damage;
   if (gameObject().activeInHierarchy()) startRoutine("StoreDamageTakenRecently", dd);
   health->Damage(dd);
+}
+
+void HitBox::Damage(float damage, float force, eng::Vec3 dir) {
+  HealthScript* health = myScript.get();
+  if (!health || !std::isfinite(damage)) return;
+  const float dd = damageMultiplyer * damage;
+  if (gameObject().activeInHierarchy()) {
+    const eng::Vec3 fv = dir * force;
+    if (std::isfinite(fv.x) && std::isfinite(fv.y) && std::isfinite(fv.z)) startRoutine("AddForceVector", fv);
+    startRoutine("StoreDamageTakenRecently", dd);
+  }
+  health->Damage(dd);
+}
+
+eng::Routine HitBox::AddForceVector(eng::Vec3 fv) {
+  co_await eng::nextFrame();
+  if (eng::Rigidbody* rb = myRigidBody.get()) rb->addForce(fv, eng::ForceMode::Impulse);
 }
 
 void HitBox::SingleHitBoxDamage(float damage) {

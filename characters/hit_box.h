@@ -32,8 +32,12 @@ class HitBox : public eng::Behaviour<HitBox>, public AgentHitReceiver {
 
   void Damage(float damage) override;
   void ApplyDamage(float damage) { Damage(damage); }
+  // A hit with a push, applied to the part's body one frame later; no head-hit step.
+  void Damage(float damage, float force, eng::Vec3 dir);
+  void ApplyDamage(float damage, float force, eng::Vec3 dir) { Damage(damage, force, dir); }
   void SingleHitBoxDamage(float damage) override;
   eng::Routine StoreDamageTakenRecently(float damage);
+  eng::Routine AddForceVector(eng::Vec3 fv);
 };
 
 }  // namespace Brisvane

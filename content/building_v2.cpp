@@ -7,7 +7,9 @@
 #include "content/kit.h"
 #include "content/mission_cutscenes.h"
 #include "content/mission_hud.h"
+#include "content/mission_soldiers.h"
 #include "content/player_rig.h"
+#include "content/touch_controls.h"
 #include "content/weapon_templates.h"
 #include "content/scenes.h"
 #include "content/story_waves.h"
@@ -116,14 +118,14 @@ void buildPlayer(SceneMaker& m) {
   if (mission < 0 || mission >= kMissions) mission = 0;
   if (GameObject* root = spawnPlayerRig(e, standingAt(mission), eng::Quat::identity())) {
     m.keep(player_rig::kRootName, *root);
+    mission_soldiers::makePlayerTarget(*root);
     if (GameObject* weapons = player_rig::weaponObject(*root)) m.keep(names::FPSWeapons, *weapons);
     if (GameObject* slot = player_rig::weaponSlot(*root, 0)) m.keep("Slot 0", *slot);
   } else {
     eng::log::warning("Building_v2: the player rig could not be made; the mission runs without a player");
   }
 
-  GameObject& companion = m.make("CompanionAi", nullptr, false);
-  companion.setTag("Player1");
+  mission_soldiers::buildCompanion(m);
 }
 
 void buildBomb(SceneMaker& m, GameObject& level, int mission) {
@@ -172,6 +174,9 @@ void buildMissions(SceneMaker& m, GameController& gc) {
   for (int i = 0; i < kMissions; ++i)
     if (GameObject* level = m.find("Levels " + std::to_string(i)))
       weapon_content::placeMissionProps(m.engine(), *level, standingAt(i), i);
+  for (int i = 0; i < kMissions; ++i)
+    if (GameObject* level = m.find("Levels " + std::to_string(i)))
+      mission_soldiers::placeMissionSoldiers(m, *level, kSpawnpoints[i], i);
 }
 
 void buildController(SceneMaker& m, GameObject& obj) {
@@ -195,11 +200,16 @@ void buildScene(eng::Engine& engine) {
   SceneMaker m(engine);
   // The controller's object first, so that the buttons can be bound to it.
   GameObject& controller = m.make(names::GameController);
+  mission_soldiers::buildSquadWorld(m);
   buildMissionHud(m);
   buildGeometry(m);
   if (GameObject* geometry = m.find("Level Geometry")) weapon_content::tagSurfaces(*geometry, "Stone");
   buildPlayer(m);
   story_waves::build(m);
+  GameObject* rig = m.find(player_rig::kRootName);
+  GameObject* panel = m.find("ControllerPanel");
+  GameObject* crosshair = m.find("CrosshairCanvs");
+  if (rig && panel && crosshair) adoptRigControls(m, *rig, *panel, *crosshair);
   weapon_content::buildWeaponWorld(engine, m.find(names::FPSWeapons));
   buildController(m, controller);
   buildMissionCutscenes(m);

@@ -87,4 +87,21 @@ void buildWidgets(SceneMaker& m, eng::GameObject& canvas, std::span<const Widget
   }
 }
 
+void placeWidgets(const SceneMaker& m, std::span<const Placement> table) {
+  for (const Placement& p : table) {
+    eng::GameObject* o = m.find(p.name);
+    if (!o) {
+      eng::log::warning(std::string("widgets: no widget \"") + p.name + "\" to place");
+      continue;
+    }
+    auto* rt = o->getComponent<eng::RectTransform>();
+    if (!rt) rt = &o->addComponent<eng::RectTransform>();
+    rt->anchorMin = p.anchorMin;
+    rt->anchorMax = p.anchorMax;
+    rt->pivot = p.pivot;
+    rt->anchoredPosition = p.position;
+    rt->sizeDelta = p.size;
+  }
+}
+
 }  // namespace kit

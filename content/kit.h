@@ -92,6 +92,27 @@ std::string widgetOperation(const Widget& w);
 // is a warning: the widget goes directly under the canvas, the button stays unbound.
 void buildWidgets(SceneMaker& m, eng::GameObject& canvas, std::span<const Widget> table);
 
+// Where a widget sits: its RectTransform's anchors and pivot, and the position of the pivot
+// from the anchors and the size, in units of the canvas's reference resolution (y up).
+struct Placement {
+  const char* name;
+  eng::Vec2 anchorMin, anchorMax, pivot, position, size;
+};
+
+// A rectangle of `size` pinned to `anchor` of its parent (0,0 bottom-left .. 1,1 top-right),
+// its centre `centre` away from that point.
+constexpr Placement pinned(const char* name, eng::Vec2 anchor, eng::Vec2 centre, eng::Vec2 size) {
+  return {name, anchor, anchor, {0.5f, 0.5f}, centre, size};
+}
+// A rectangle spanning the part of its parent between the anchors (the whole parent by default).
+constexpr Placement spanning(const char* name, eng::Vec2 anchorMin = {0, 0}, eng::Vec2 anchorMax = {1, 1}) {
+  return {name, anchorMin, anchorMax, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+}
+
+// Sets the rectangle of every widget `table` names (adding one where it has none). A name the
+// maker does not know is a warning.
+void placeWidgets(const SceneMaker& m, std::span<const Placement> table);
+
 // --- wiring ------------------------------------------------------------------------------------
 
 // One row of a wiring table: which object (by the name the maker keeps it under) a reference

@@ -1,5 +1,9 @@
 #include "content/mission_hud.h"
 
+#include <string_view>
+
+#include "content/touch_controls.h"
+
 #include "core/pause_sound_on_off.h"
 #include "core/scene_names.h"
 #include "missions/game_controller.h"
@@ -72,6 +76,131 @@ constexpr Widget kHud[] = {
     {"BlankSscreen", nullptr, WidgetKind::Picture, true},
 };
 
+// Where the widgets sit on a phone held sideways (1280 x 720 reference units): the timer and
+// the kill count top centre, the mini-map and mission number top left, coins and the pause
+// button top right, the health bar bottom left (above the player's health), notices under the
+// timer, banners and screens centred. Groups span the screen, so that what they hold is placed
+// against the whole screen.
+constexpr eng::Vec2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kBottomLeft{0, 0}, kCentre{0.5f, 0.5f};
+constexpr kit::Placement kLayout[] = {
+    kit::pinned("time", kTop, {0, -36}, {260, 52}),
+    kit::pinned("DeadEnemiesCount", kTop, {-44, -84}, {60, 34}),
+    kit::pinned("TotalEnemies", kTop, {44, -84}, {60, 34}),
+    kit::pinned("MiniMap", kTopLeft, {100, -100}, {170, 170}),
+    kit::pinned("Currentmission", kTopLeft, {160, -206}, {60, 34}),
+    kit::pinned("Coins", kTopRight, {-190, -44}, {140, 40}),
+    kit::pinned("AmmoTexting", kTopRight, {-190, -86}, {140, 36}),
+    kit::pinned("PauseGame", kTopRight, {-56, -56}, {76, 76}),
+    kit::pinned("HEALTHbAR", kBottomLeft, {150, 66}, {260, 14}),
+    kit::spanning("CrosshairCanvs"),
+    kit::pinned("Crosshair", kCentre, {0, 0}, {6, 6}),
+    kit::spanning("ControllerPanel"),
+    kit::pinned("Killeffects 0", kTop, {0, -150}, {320, 56}),
+    kit::pinned("Killeffects 1", kTop, {0, -150}, {320, 56}),
+    kit::pinned("Killeffects 2", kTop, {0, -150}, {320, 56}),
+    kit::pinned("Killeffects 3", kTop, {0, -150}, {320, 56}),
+    kit::pinned("HeadshotImage", kTop, {0, -214}, {280, 48}),
+    kit::pinned("Coins500", kTop, {0, -270}, {220, 44}),
+    kit::pinned("LowAmmo", {0.5f, 0}, {0, 120}, {240, 44}),
+    kit::pinned("CompanionDeatheffect", kTop, {0, -320}, {360, 44}),
+    kit::pinned("VictoryEffect", kCentre, {0, 60}, {720, 150}),
+    kit::pinned("DefeatEffect", kCentre, {0, 60}, {720, 150}),
+
+    kit::spanning("SuccessScreen"),
+    kit::pinned("Victrykills", kCentre, {60, 150}, {200, 44}),
+    kit::pinned("VictoryHead", kCentre, {60, 100}, {200, 44}),
+    kit::pinned("VictoryCoins", kCentre, {60, 50}, {200, 44}),
+    kit::pinned("replay", kCentre, {-390, -130}, {240, 80}),
+    kit::pinned("moveToNextLevel", kCentre, {-130, -130}, {240, 80}),
+    kit::pinned("ShowStore", kCentre, {130, -130}, {240, 80}),
+    kit::pinned("moveToHome", kCentre, {390, -130}, {240, 80}),
+
+    kit::spanning("LevelFail"),
+    kit::pinned("FailedKills", kCentre, {60, 150}, {200, 44}),
+    kit::pinned("FailedHead", kCentre, {60, 100}, {200, 44}),
+    kit::pinned("FailedCoins", kCentre, {60, 50}, {200, 44}),
+    kit::pinned("replay (fail)", kCentre, {-270, -130}, {240, 80}),
+    kit::pinned("ShowStore (fail)", kCentre, {0, -130}, {240, 80}),
+    kit::pinned("moveToHome (fail)", kCentre, {270, -130}, {240, 80}),
+
+    kit::spanning("PauseScreen"),
+    kit::pinned("ResumeGame", kCentre, {0, 170}, {340, 76}),
+    kit::pinned("replay (pause)", kCentre, {0, 80}, {340, 76}),
+    kit::pinned("ShowStore (pause)", kCentre, {0, -10}, {340, 76}),
+    kit::pinned("moveToHome (pause)", kCentre, {0, -100}, {340, 76}),
+    kit::pinned(kSoundToggle, kCentre, {0, -200}, {220, 70}),
+    kit::spanning("SoundOn"),
+    kit::spanning("SoundOFFF"),
+    kit::spanning("SoundOff"),
+    kit::spanning("SoundOnn"),
+    kit::spanning("BlankSscreen"),
+};
+
+// How the labels read: size and alignment in their rectangles.
+struct LabelStyle {
+  const char* name;
+  int fontSize;
+  eng::TextAnchor alignment;
+};
+constexpr LabelStyle kLabelStyles[] = {
+    {"time", 36, eng::TextAnchor::MiddleCenter},
+    {"DeadEnemiesCount", 26, eng::TextAnchor::MiddleRight},
+    {"TotalEnemies", 26, eng::TextAnchor::MiddleLeft},
+    {"Currentmission", 24, eng::TextAnchor::MiddleLeft},
+    {"Coins", 28, eng::TextAnchor::MiddleLeft},
+    {"AmmoTexting", 24, eng::TextAnchor::MiddleLeft},
+    {"Victrykills", 32, eng::TextAnchor::MiddleLeft},
+    {"VictoryHead", 32, eng::TextAnchor::MiddleLeft},
+    {"VictoryCoins", 32, eng::TextAnchor::MiddleLeft},
+    {"FailedKills", 32, eng::TextAnchor::MiddleLeft},
+    {"FailedHead", 32, eng::TextAnchor::MiddleLeft},
+    {"FailedCoins", 32, eng::TextAnchor::MiddleLeft},
+};
+
+// The pictures' looks: a colour, and a caption drawn on them.
+struct Look {
+  const char* name;
+  eng::Color color;
+  const char* caption;
+  int captionSize = 26;
+};
+const Look kLooks[] = {
+    {"MiniMap", {0.05f, 0.1f, 0.05f, 0.45f}, nullptr},
+    {"Crosshair", {1, 1, 1, 0.85f}, nullptr},
+    {"Killeffects 0", {0.6f, 0.05f, 0.05f, 0.7f}, "ENEMY DOWN"},
+    {"Killeffects 1", {0.6f, 0.05f, 0.05f, 0.7f}, "ENEMY KILLED"},
+    {"Killeffects 2", {0.6f, 0.05f, 0.05f, 0.7f}, "TARGET DOWN"},
+    {"Killeffects 3", {0.6f, 0.05f, 0.05f, 0.7f}, "ELIMINATED"},
+    {"HeadshotImage", {0.7f, 0.35f, 0.0f, 0.75f}, "HEADSHOT"},
+    {"Coins500", {0.75f, 0.6f, 0.05f, 0.75f}, "+500 COINS"},
+    {"LowAmmo", {0.7f, 0.1f, 0.1f, 0.6f}, "LOW AMMO"},
+    {"CompanionDeatheffect", {0.3f, 0.3f, 0.3f, 0.75f}, "YOUR PARTNER IS DOWN"},
+    {"VictoryEffect", {0.05f, 0.35f, 0.1f, 0.8f}, "MISSION COMPLETE", 56},
+    {"DefeatEffect", {0.45f, 0.05f, 0.05f, 0.8f}, "MISSION FAILED", 56},
+    {"PauseGame", {1, 1, 1, 0.3f}, "II"},
+};
+
+// Captions beside the bare numbers (placed like the widgets, under the HUD canvas or a screen).
+struct Caption {
+  const char* name;
+  const char* parent;  // nullptr: the HUD canvas
+  const char* text;
+  kit::Placement place;
+  eng::TextAnchor alignment;
+};
+const Caption kCaptions[] = {
+    {"KillsCaption", nullptr, "/", kit::pinned("", kTop, {0, -84}, {20, 34}), eng::TextAnchor::MiddleCenter},
+    {"MissionCaption", nullptr, "MISSION", kit::pinned("", kTopLeft, {70, -206}, {100, 34}), eng::TextAnchor::MiddleRight},
+    {"CoinsCaption", nullptr, "COINS", kit::pinned("", kTopRight, {-318, -44}, {100, 40}), eng::TextAnchor::MiddleRight},
+    {"AmmoCaption", nullptr, "AMMO", kit::pinned("", kTopRight, {-318, -86}, {100, 36}), eng::TextAnchor::MiddleRight},
+    {"VictoryCaption 0", "SuccessScreen", "KILLS", kit::pinned("", kCentre, {-100, 150}, {220, 44}), eng::TextAnchor::MiddleRight},
+    {"VictoryCaption 1", "SuccessScreen", "HEADSHOTS", kit::pinned("", kCentre, {-100, 100}, {220, 44}), eng::TextAnchor::MiddleRight},
+    {"VictoryCaption 2", "SuccessScreen", "COINS", kit::pinned("", kCentre, {-100, 50}, {220, 44}), eng::TextAnchor::MiddleRight},
+    {"FailedCaption 0", "LevelFail", "KILLS", kit::pinned("", kCentre, {-100, 150}, {220, 44}), eng::TextAnchor::MiddleRight},
+    {"FailedCaption 1", "LevelFail", "HEADSHOTS", kit::pinned("", kCentre, {-100, 100}, {220, 44}), eng::TextAnchor::MiddleRight},
+    {"FailedCaption 2", "LevelFail", "COINS", kit::pinned("", kCentre, {-100, 50}, {220, 44}), eng::TextAnchor::MiddleRight},
+};
+
 // Every object field of the controller but the player's parts and the mission lists; the
 // object behind a field carries the field's name unless the game names it otherwise.
 constexpr kit::Wire<GameController> kControllerWiring[] = {
@@ -123,6 +252,43 @@ void buildMissionHud(kit::SceneMaker& m) {
     bar->color = eng::Color::green();
   }
   if (auto* blank = m.get<eng::Image>("BlankSscreen")) blank->color = eng::Color::black();
+
+  kit::placeWidgets(m, kLayout);
+  for (const LabelStyle& l : kLabelStyles)
+    if (auto* t = m.get<eng::Text>(l.name)) {
+      t->fontSize = l.fontSize;
+      t->alignment = l.alignment;
+    }
+  for (const Look& l : kLooks) {
+    eng::GameObject* o = m.find(l.name);
+    if (!o) continue;
+    if (auto* image = o->getComponent<eng::Image>()) image->color = l.color;
+    if (l.caption) {
+      auto& t = o->addComponent<eng::Text>();
+      t.text = l.caption;
+      t.fontSize = l.captionSize;
+      t.alignment = eng::TextAnchor::MiddleCenter;
+    }
+  }
+  // Captions that say what the bare numbers count.
+  for (const Caption& cap : kCaptions) {
+    eng::GameObject* parent = cap.parent ? m.find(cap.parent) : &hud;
+    eng::GameObject& o = m.make(cap.name, parent ? parent : &hud);
+    auto& rt = o.addComponent<eng::RectTransform>();
+    rt.anchorMin = rt.anchorMax = cap.place.anchorMin;
+    rt.anchoredPosition = cap.place.position;
+    rt.sizeDelta = cap.place.size;
+    auto& t = o.addComponent<eng::Text>();
+    t.text = cap.text;
+    t.fontSize = cap.parent ? 28 : 20;
+    t.alignment = cap.alignment;
+    t.color = eng::Color(1, 1, 1, 0.75f);
+  }
+  // The result and pause screens dim the view behind them.
+  for (const char* screen : {"SuccessScreen", "LevelFail", "PauseScreen"})
+    if (eng::GameObject* o = m.find(screen)) o->addComponent<eng::Image>().color = eng::Color(0, 0, 0, 0.6f);
+
+  if (eng::GameObject* panel = m.find("ControllerPanel")) buildTouchControls(m, *panel);
 
   if (eng::GameObject* toggleObj = m.find(kSoundToggle)) {
     auto& toggle = toggleObj->addComponent<PauseSoundOnOff>();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/kit.h"
+#include "content/level_volumes.h"
 #include "content/player_rig.h"
 #include "content/scenes.h"
 #include "core/layers.h"
@@ -86,6 +87,8 @@ void buildMovementTestLevel(eng::Engine& engine) {
   eng::GameObject& sun = engine.createObject("Sun", &level);
   sun.transform().setEulerAngles({50, -30, 0});
   sun.addComponent<eng::Light>().type = eng::LightType::Directional;
+
+  level_volumes_content::addLevelVolumes(engine, level, &pool);
 }
 
 void registerMovementTestLevel(eng::Engine& engine) {

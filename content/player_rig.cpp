@@ -15,6 +15,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "player/cam_and_weap_anims.h"
+#include "player/drag_rigidbody.h"
 #include "player/camera_control.h"
 #include "player/footsteps.h"
 #include "player/fps_player.h"
@@ -106,9 +107,24 @@ GameObject& widget(kit::SceneMaker& m, GameObject& canvas, const std::string& na
   return o;
 }
 
+// A label pinned at a viewport point: a left-side label grows rightwards from it, a right-side
+// one leftwards, a central one both ways.
 eng::Text& label(kit::SceneMaker& m, GameObject& canvas, const std::string& name, eng::Vec2 viewport, bool active) {
-  auto& t = widget(m, canvas, name, viewport, active).addComponent<eng::Text>();
+  GameObject& o = widget(m, canvas, name, viewport, active);
+  auto& rt = *o.getComponent<eng::RectTransform>();
+  auto& t = o.addComponent<eng::Text>();
   t.fontSize = 28;
+  rt.sizeDelta = {420, 40};
+  if (viewport.x < 0.3f) {
+    rt.pivot = {0, 0.5f};
+    t.alignment = eng::TextAnchor::MiddleLeft;
+  } else if (viewport.x > 0.7f) {
+    rt.pivot = {1, 0.5f};
+    t.alignment = eng::TextAnchor::MiddleRight;
+  } else {
+    rt.sizeDelta = {720, 40};
+    t.alignment = eng::TextAnchor::MiddleCenter;
+  }
   return t;
 }
 
@@ -128,13 +144,14 @@ struct HudLabel {
 constexpr eng::Vec2 shadowOf(eng::Vec2 at) { return {at.x + 0.002f, at.y - 0.002f}; }
 
 constexpr HudLabel kLabels[] = {
-    {"healthUiObj", {0.08f, 0.08f}, {0.082f, 0.078f}, true, Meter::Health, true},
-    {"ammoUiObj", {0.9f, 0.08f}, {0.902f, 0.078f}, true, Meter::Ammo, true},
-    {"hungerUiObj", {0.08f, 0.16f}, {0.082f, 0.158f}, false, Meter::Hunger, false},
-    {"thirstUiObj", {0.08f, 0.22f}, {0.082f, 0.218f}, false, Meter::Thirst, false},
-    {"helpGuiObj", {0.5f, 0.92f}, shadowOf({0.5f, 0.92f}), false, Meter::None, true, "Tap Use to pick up"},
-    {"waveUiObj", {0.5f, 0.85f}, shadowOf({0.5f, 0.85f}), false, Meter::None, true, "Wave"},
-    {"warmupUiObj", {0.5f, 0.8f}, shadowOf({0.5f, 0.8f}), false, Meter::None, true, "Warm-up"},
+    // The meters at the bottom corners, the notices in the upper middle.
+    {"healthUiObj", {0.02f, 0.045f}, shadowOf({0.02f, 0.045f}), true, Meter::Health, true},
+    {"ammoUiObj", {0.98f, 0.045f}, shadowOf({0.98f, 0.045f}), true, Meter::Ammo, true},
+    {"hungerUiObj", {0.02f, 0.62f}, shadowOf({0.02f, 0.62f}), false, Meter::Hunger, false},
+    {"thirstUiObj", {0.02f, 0.57f}, shadowOf({0.02f, 0.57f}), false, Meter::Thirst, false},
+    {"helpGuiObj", {0.5f, 0.66f}, shadowOf({0.5f, 0.66f}), false, Meter::None, true, "Tap Use to pick up"},
+    {"waveUiObj", {0.5f, 0.72f}, shadowOf({0.5f, 0.72f}), false, Meter::None, true, "Wave"},
+    {"warmupUiObj", {0.5f, 0.78f}, shadowOf({0.5f, 0.78f}), false, Meter::None, true, "Warm-up"},
 };
 
 template <class T>
@@ -254,12 +271,12 @@ void buildWeapons(eng::Engine& e, GameObject& player, GameObject& cameraObj, Gam
   auto& pivotAnim = pivotObj.addComponent<eng::Animator>();
   pivotAnim.controller = pivotAnimations();
   pivot.PivotAnimatorComponent = &pivotAnim;
+  // The pivot's first child holds the weapons; the turning point comes after it.
+  GameObject& bob = e.createObject(names::WeaponPivotVBob, &pivotObj);
+  weapon_content::buildWeaponSlots(e, bob, inventory);
   GameObject& turnPoint = e.createObject("pivot", &pivotObj);
   turnPoint.transform().setLocalPosition({0, -0.1f, 0.3f});
   pivot.pivot = &turnPoint;
-
-  GameObject& bob = e.createObject(names::WeaponPivotVBob, &pivotObj);
-  weapon_content::buildWeaponSlots(e, bob, inventory);
 }
 
 void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
@@ -294,8 +311,12 @@ void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
     }
   }
 
-  widget(m, canvas, "crosshairUiObj", {0.5f, 0.5f}).addComponent<eng::Image>().color = eng::Color(0, 1, 0, 0.8f);
-  widget(m, canvas, "hitmarkerUiObj", {0.5f, 0.5f}).addComponent<eng::Image>();
+  GameObject& crosshair = widget(m, canvas, "crosshairUiObj", {0.5f, 0.5f});
+  crosshair.getComponent<eng::RectTransform>()->sizeDelta = {10, 10};
+  crosshair.addComponent<eng::Image>().color = eng::Color(0, 1, 0, 0.8f);
+  GameObject& hitmarker = widget(m, canvas, "hitmarkerUiObj", {0.5f, 0.5f});
+  hitmarker.getComponent<eng::RectTransform>()->sizeDelta = {26, 26};
+  hitmarker.addComponent<eng::Image>();
 
   // Full-screen overlays: the pain flash (its colour is the pain colour) and the level fade.
   struct Overlay {
@@ -321,7 +342,8 @@ void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
     const char* op;
   };
   for (const Toggle& t : {Toggle{"Autofiretrue", "AutoFireBooltrue"}, Toggle{"Autofirefalse", "AutoFireBoolfalse"}}) {
-    GameObject& b = widget(m, canvas, t.name, {0.92f, 0.6f});
+    GameObject& b = widget(m, canvas, t.name, {0.73f, 0.49f});
+    b.getComponent<eng::RectTransform>()->sizeDelta = {90, 90};
     b.addComponent<eng::Image>();
     b.addComponent<eng::Button>().onClick.push_back(eng::UiBinding{&player, t.op, {}});
   }
@@ -359,6 +381,7 @@ GameObject& createPlayerRig(eng::Engine& e) {
   auto& aim = player.addComponent<Ironsights>();
   player.addComponent<WorldRecenter>();
   player.addComponent<PlayerWeaponCarrier>();
+  player.addComponent<DragRigidbody>().layersToDrag = layers::kPlayerClipMask;
   setClips(vitals);
   vitals.rayMask = layers::kPlayerClipMask;
   walker.clipMask = layers::kPlayerClipMask;
@@ -379,7 +402,10 @@ GameObject& createPlayerRig(eng::Engine& e) {
   aim.weaponObj = &weapons;
   aim.CameraObj = &cameraObj;
   aim.WeapCameraObj = vitals.weaponCameraObj;
+  aim.sightsUpSnd = eng::AudioClip::make("SightsUp", 0.2f);
+  aim.sightsDownSnd = eng::AudioClip::make("SightsDown", 0.2f);
   aim.WeaponPivotComponent = weapons.getComponentInChildren<WeaponPivot>(true);
+  aim.pivot = &aim.WeaponPivotComponent->transform().find("pivot")->gameObject();
   return player;
 }
 

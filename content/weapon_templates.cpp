@@ -198,6 +198,22 @@ void configure(WeaponBehavior& w, const WeaponSpec& spec) {
   w.unzoomXPosition = 0.18f;
   w.unzoomYPosition = -0.22f;
   w.unzoomZPosition = 0.45f;
+  // Down the sights the weapon comes to the centre and closer; crouched it sits a little lower,
+  // running it drops and swings aside.
+  w.zoomXPosition = 0;
+  w.zoomYPosition = -0.12f;
+  w.zoomZPosition = 0.3f;
+  w.backstabYPosition = -0.3f;
+  w.backstabZPosition = 0.35f;
+  w.crouchYPosition = -0.01f;
+  w.crouchWalkYPosition = -0.015f;
+  w.walkYPosition = -0.005f;
+  w.sprintXPosition = 0.05f;
+  w.sprintYPosition = -0.04f;
+  w.sprintZPosition = 0.4f;
+  w.strafeSideUnzoom = 0.2f;
+  w.strafeSideZoom = 0.05f;
+  w.strafeSideSprint = 0.3f;
   setFireMode(w, spec.mode);
   switch (spec.reload) {
     case Reload::Magazine: w.bulletsToReload = spec.clip; break;

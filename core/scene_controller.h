@@ -21,6 +21,7 @@ class SceneController {
   virtual void PlayWhatIsThat() {}       // the player looks at an unknown soldier
   virtual void PlayheadShotSound() {}    // a head hit on a soldier: the head-shot notice
   virtual void levelFail() {}            // the player died
+  virtual int totalLevelEnemies() const { return 0; }  // the kills the running mission needs
 
   // Team deathmatch.
   virtual void respawnPlayer() {}  // the player died: score, protect, bring back

@@ -81,6 +81,7 @@ class GameController : public eng::Behaviour<GameController>, public SceneContro
   void ShowEnemykillEffect() override;
   void HidekillEffects();
   void Show500Coins() override;
+  int totalLevelEnemies() const override { return TotalLevelEnemies; }
   void Hide500Coin();
   void Changeweapon() override;
   void ShowCompanionisdead() override;

@@ -739,7 +739,15 @@ void FPSPlayer::useRayStep(float now, WeaponBehavior* w) {
         canBackstab = body && body->hitPoints > 0;
       }
       const bool hitBox = obj.compareTag("HitBox");
-      if (AutoFire && hitBox && in) in->fireHold = true;
+      if (AutoFire && hitBox && in) {
+        eng::TouchInput& touch = engine().input();
+        if (!fireButtonResolved_) {
+          fireButton_ = touch.buttonId("Fire");
+          fireButtonResolved_ = true;
+        }
+        // The auto-fire pair hides with the on-screen controls (banners, result screens).
+        if (!touch.isHidden(fireButton_)) in->fireHold = true;
+      }
       if (obj.compareTag("Metal") && !IsUsedOnce) {
         if (SceneController* mission = sceneController(engine())) mission->PlayWhatIsThat();
         invoke("FalseTheMineBool", kMineHintSeconds);

@@ -14,6 +14,7 @@
 #include "platform/physics/types.h"
 #include "platform/core/routine.h"
 #include "platform/core/value.h"
+#include "platform/input/input.h"
 #include "weapons/damage_receivers.h"
 
 namespace eng {
@@ -265,6 +266,9 @@ class FPSPlayer : public eng::Behaviour<FPSPlayer>, public PlayerDamageReceiver 
   void UpdateHitmarker();
 
  private:
+  // The fire button, resolved once: auto fire presses nothing while its on-screen control is hidden.
+  eng::ButtonId fireButton_{};
+  bool fireButtonResolved_ = false;
   void resolveLinks();
   void startHud();
   void bulletTimeStep(float now, float dt);

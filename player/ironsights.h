@@ -1,28 +1,57 @@
 #pragma once
-// The aiming view on the player's root object: where the held weapon sits, the field of view,
-// the bob amounts and the roll settings the camera uses. Declared here with what the vitals,
-// look and camera read and write; the weapon-view behaviour fills it in under these names.
+// The aiming view on the player's root object: every frame it decides where the held weapon sits
+// in front of the camera (hip, aimed down the sights, backstab, running), the field of view of
+// the main and weapon cameras, the idle, strafe and jump motion of the weapon, the recoil kick
+// back, and how strongly the camera and the weapon bob in each movement state. It also carries
+// the aim state the weapons write (`reloading`, `climbMove`, `switchMove`) and the roll settings
+// the camera reads.
+//
+// Runs after the weapons (they set `reloading` and the shot time this frame), so the weapon's
+// placement it writes is final for the frame.
 #include "platform/audio/audio.h"
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
-#include "platform/base/math.h"
 
+namespace eng {
+class Animator;
+class Camera;
+}  // namespace eng
 class WeaponPivot;
 class WeaponBehavior;
+class SmoothMouseLook;
+class PlayerWeapons;
+class FPSRigidBodyWalker;
+class FPSPlayer;
+class InputControl;
+class CamAndWeapAnims;
+class CameraControl;
 
 enum class zoomType { hold = 0, toggle = 1, both = 2 };
 
 class Ironsights : public eng::Behaviour<Ironsights> {
  public:
+  static constexpr int kExecutionOrder = -95;
+
+  // Links, set in the scene or resolved at start.
   eng::ObjectRef playerObj;
   eng::ObjectRef weaponObj;
   eng::ObjectRef CameraObj;
   eng::ObjectRef gunObj;
-  eng::ObjectRef gun;
-  eng::ObjectRef pivot;
+  eng::ObjectRef gun;    // the weapon-view transform that is moved (the drawn slot)
+  eng::ObjectRef pivot;  // the point the weapon turns about
   eng::ObjectRef WeapCameraObj;
+  eng::Ref<SmoothMouseLook> SmoothMouseLookComponent;
+  eng::Ref<PlayerWeapons> PlayerWeaponsComponent;
+  eng::Ref<FPSRigidBodyWalker> FPSWalkerComponent;
+  eng::Ref<FPSPlayer> FPSPlayerComponent;
+  eng::Ref<InputControl> InputComponent;
   eng::Ref<WeaponPivot> WeaponPivotComponent;
+  eng::Ref<CamAndWeapAnims> CamAndWeapAnimsComponent;
+  eng::Ref<eng::Animator> CamAndWeapAnimator;  // the bob animator
+  eng::Ref<CameraControl> CameraControlComponent;
   eng::Ref<WeaponBehavior> WeaponBehaviorComponent;
+  eng::Ref<eng::AudioSource> aSource;
 
   // Settings.
   float defaultFov = 75;
@@ -63,18 +92,69 @@ class Ironsights : public eng::Behaviour<Ironsights> {
   float gunRunUp = 1;
   float bobDampSpeed = 0.1f;
 
-  // Working state read and written by other player components.
-  bool zoomSfxState = true;
+  // Working state, much of it read and written by other player components.
+  eng::Vec3 nextPos;
+  eng::Vec3 newPos;
+  eng::Vec3 dampVel;
+  float zPosRecNext = 0;
+  float zPosRec = 0;
+  float recZDamp = 0;
+  float nextFov = 75;
+  float newFov = 75;
+  float dampFOV = 0;
+  float yDampSpeed = 0.18f;
+  float yDampSpeedAmt = 0.18f;
+  float zDampSpeed = 0.1f;
+  bool zoomSfxState = true;  // true: the sights are down
   bool reloading = false;
   bool dzAiming = false;
   eng::Vec3 camPositionBobAmt;
   eng::Vec3 camAngleBobAmt;
   eng::Vec3 weapPositionBobAmt;
   eng::Vec3 weapAngleBobAmt;
+  float moveInputAmt = 0;
+  float moveInputSpeed = 0;
+  float swimBobSpeedAmt = 1;
+  float strafeSideAmt = 0;
+  float sprintXPositionAmt = 0;
+  float bobMove = 0;
+  float sideMove = 0;
   float switchMove = 0;
   float climbMove = 0;
   float jumpmove = 0;
   float jumpAmt = 0;  // the landing dip, written by the camera
-  float side = 0;     // look sway, written by the gun sway
+  float idleX = 0;
+  float idleY = 0;
+  float side = 0;  // look sway, written by the gun sway
   float raise = 0;
+  eng::Vec3 tempGunPos;
+  eng::Vec3 pivotAmt;
+  eng::Vec3 dampVel2;
+  eng::Vec3 rotateAmtNeutral;
+
+  static void describe(eng::ClassBuilder<Ironsights>& c);
+
+  void start() override;
+  void update() override;
+
+  void PlayIdleAnim();
+  void PlayWalkingAnim();
+  void PlaySprintingAnim();
+
+  // The main camera's field of view less `weaponCamFovDiff`, never below 1 degree: a scope's
+  // narrow view would otherwise give the weapon camera a negative one.
+  float weaponCameraFov(float mainFov) const;
+
+ private:
+  void resolveLinks();
+  void setBob(bool walking, bool sprinting, bool idle);
+  void movementPose(const WeaponBehavior& w, float now, float dt, bool aimed);
+  void aimedOrHip(const WeaponBehavior& w, float now, float dt, float smoothDt);
+  void placeWeapon(const WeaponBehavior& w, float smoothDt);
+  void playSights(const eng::ClipRef& clip, const WeaponBehavior& w);
+  float cameraHeight() const;
+  void moveBob(eng::Vec3 camPos, eng::Vec3 camAng, eng::Vec3 weapPos, eng::Vec3 weapAng, float camRate, float dt);
+  eng::Camera* mainCamera() const;
+
+  bool linked_ = false;
 };

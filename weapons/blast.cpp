@@ -28,6 +28,8 @@ void hurt(eng::Collider& col, float amount, eng::Vec3 centre, eng::Transform* so
       part->ApplyDamage(amount, eng::Vec3(), centre, source, false, true);
       delivered = true;
     }
+    // Squad agents' body parts: area damage, once per agent.
+    if (kind == Kind::Explosive && hit_routing::deliverFirst(o, {Receiver::BlastHitBox}, amount)) delivered = true;
   } else if (layer == hit_layers::kPlayer) {
     if (PlayerDamageReceiver* p = o.getComponent<PlayerDamageReceiver>()) {
       p->ApplyDamage(amount, nullptr, false);

@@ -226,6 +226,55 @@ class WeaponBehavior : public eng::Behaviour<WeaponBehavior> {
   float unzoomXPosition = 0;
   float unzoomYPosition = 0;
   float unzoomZPosition = 0;
+  // The rest of the aim view's placement, set in the scene per weapon: aimed and backstab
+  // poses, the crouched, walking and running offsets, the idle sway and the strafe lean.
+  float zoomXPosition = 0;
+  float zoomYPosition = 0;
+  float zoomZPosition = 0;
+  float backstabXPosition = 0;
+  float backstabYPosition = 0;
+  float backstabZPosition = 0;
+  float crouchXPosition = 0;
+  float crouchYPosition = 0;
+  float crouchWalkYPosition = 0;
+  float walkYPosition = 0;
+  float sprintXPosition = 0;
+  float sprintYPosition = 0;
+  float sprintZPosition = 0;
+  float pullBackAmt = 0;  // a drawn bow pulls the weapon back by this times the draw
+  float idleSwayAmt = 1;
+  float swimIdleSwayAmt = 1;
+  float zoomIdleSwayAmt = 1;
+  float strafeSideUnzoom = 0;
+  float strafeSideZoom = 0;
+  float strafeSideSprint = 0;
+  // Weapon bob per movement state (scales of the bob animation's weapon values).
+  eng::Vec3 walkBobPosition = eng::Vec3::one();
+  eng::Vec3 walkBobAngles = eng::Vec3::one();
+  eng::Vec3 sprintBobPosition = eng::Vec3::one();
+  eng::Vec3 sprintBobAngles = eng::Vec3::one();
+  eng::Vec3 crouchBobPosition = eng::Vec3::one();
+  eng::Vec3 crouchBobAngles = eng::Vec3::one();
+  eng::Vec3 proneBobPosition = eng::Vec3::one();
+  eng::Vec3 proneBobAngles = eng::Vec3::one();
+  eng::Vec3 zoomBobPosition = eng::Vec3::one();
+  eng::Vec3 zoomBobAngles = eng::Vec3::one();
+  // Look sway factors and the deadzone-aiming box (degrees).
+  float swayAmountUnzoomed = 1;
+  float swayAmountZoomed = 1;
+  float horizontalDZ = 48;
+  float verticalDZUpper = 31;
+  float verticalDZLower = 12;
+  // --- the third-person body's copy of this weapon (set by the player's body model)
+  eng::Ref<eng::Animator> PlayerModelAnim;
+  eng::Ref<eng::Animator> tpShotgunAnim;
+  eng::Ref<eng::Animator> tpPistolAnim;
+  eng::Ref<eng::Animator> tpBowAnim;
+  eng::ObjectRef thirdPersonSmokePos;
+  eng::Ref<eng::Renderer> TPmuzzleRenderer;
+  float tpSwingTimeL = 1;
+  float tpSwingTimeR = 1;
+  bool tpOffhandMeleeIsBash = false;
 
   // --- presentation: muzzle flash and light, smoke, tracers
   eng::ObjectRef muzzleFlash;  // carries a renderer; its forward is the barrel's

@@ -506,6 +506,8 @@ void WeaponBehavior::HitObject(const eng::RaycastHit& hit, eng::Vec3 directionAr
         part->ApplyDamage(damageAmt, directionArg, camPos, &transform(), true, false);
         ++delivered;
       }
+      // Squad agents' body parts sit on the character layer too.
+      if (hit_routing::deliverFirst(o, {R::PlayerShotHitBox}, damageAmt)) ++delivered;
       break;
     case hit_layers::kExplosives:
       if (hit_routing::deliverFirst(o, {R::Explosive, R::PlayerShotHitBox}, damageAmt)) ++delivered;

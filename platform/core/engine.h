@@ -83,7 +83,10 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // --- frame loop
-  // Runs one frame of `realDt` seconds of real time (negative or NaN count as 0).
+  // Runs one frame of `realDt` seconds of real time (negative or NaN count as 0). A frame runs
+  // at most kMaxPhysicsStepsPerFrame physics steps; game time beyond them is dropped rather than
+  // carried, so a slow frame, a huge time scale or a tiny fixed step never makes a frame endless.
+  static constexpr int kMaxPhysicsStepsPerFrame = 100;
   void step(float realDt);
   // Runs frames of `dt` until at least `seconds` of game time have passed.
   void runFor(double seconds, float dt = 1.0f / 60.0f);
@@ -91,8 +94,10 @@ class Engine {
   const Time& time() const { return time_; }
   float deltaTime() const { return time_.inFixedStep ? time_.fixedDeltaTime : time_.deltaTime; }
   float timeScale() const { return time_.timeScale; }
-  // Negative or NaN is refused with a warning.
-  void setTimeScale(float s);
+  // The time scale runs from 0 (paused) to kMaxTimeScale; other values (and NaN) are refused
+  // with a warning and leave it as it was. Returns whether the value was taken.
+  static constexpr float kMaxTimeScale = 100;
+  bool setTimeScale(float s);
   void setFixedDeltaTime(float s);
   // Game time accumulated towards the next physics step (0 .. fixed step): how far the frame
   // has run past the last step, for drawing poses interpolated between the last two steps.

@@ -159,6 +159,9 @@ class TouchInput {
   // visible). Names, handles, axis settings, the on-screen controls and the remembered warnings
   // stay.
   void resetAll();
+  // Forgets every on-screen control (a scene load: the controls that produced them are gone,
+  // also those that never showed and so never said goodbye).
+  void forgetControls();
 
  private:
   // How many on-screen controls produce a button or axis, shown and hidden.

@@ -1,6 +1,11 @@
 #include "app/console.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
 #include "tests/support/fixture.h"
+#include "tests/support/watchdog.h"
 
 namespace app {
 namespace {
@@ -166,6 +172,27 @@ TEST_F(ConsoleTest, WaitAndFramesStepAtTheFixedRate) {
   EXPECT_EQ(console.errors(), 0);
 }
 
+TEST_F(ConsoleTest, TimescaleSaysWhenTheEngineRefusesTheValue) {
+  EXPECT_EQ(result("timescale 2"), "ok");
+  for (const char* line : {"timescale 100.5", "timescale 1e9", "timescale 1e30", "timescale 1e300"})
+    EXPECT_EQ(result(line), "error: refused: the time scale runs from 0 to 100, it stays 2") << line;
+  EXPECT_FLOAT_EQ(engine.timeScale(), 2.0f);
+  EXPECT_EQ(result("timescale 100"), "ok");
+  EXPECT_EQ(result("timescale 1e-30"), "ok");
+  EXPECT_EQ(console.errors(), 4);
+}
+
+// The time limit bounds the unscaled time stepped too, so a crawling time scale still ends.
+TEST_F(ConsoleTest, TheTimeLimitBoundsRealTimeAtATinyTimeScale) {
+  Console limited(engine, {.frameDt = 0.1f, .maxSeconds = 1.0});
+  eng::testing::Watchdog watchdog(60, "a wait at time scale 1e-30");
+  limited.execute("timescale 1e-30");
+  const std::string line = limited.execute("wait 1");
+  EXPECT_NE(line.find("wait 1 -> stopped by the time limit after 10 frames"), std::string::npos) << line;
+  EXPECT_TRUE(limited.limitReached());
+  EXPECT_NEAR(limited.realClock(), 1.0, 1e-5);
+}
+
 TEST_F(ConsoleTest, FrameCommandsStopAtTheTimeLimit) {
   Console limited(engine, {.frameDt = 0.1f, .maxSeconds = 1.0});
   std::string line = limited.execute("wait 0.55");
@@ -279,6 +306,46 @@ TEST_F(ConsoleTest, KeysReadAndWriteIntegersAndStrings) {
   for (const auto& [line, want] : cases) EXPECT_EQ(result(line), want) << line;
   EXPECT_EQ(engine.settings().getInt("Coins"), -2147483647 - 1);
   EXPECT_EQ(engine.settings().getString("Name"), "Jo \"Ace\" Lee");
+}
+
+// A write that waits for another program's lock or cannot reach the disk says so.
+TEST(ConsoleKeys, SetkeySaysWhenAWriteWaitsOrIsNotSaved) {
+  namespace fs = std::filesystem;
+  eng::log::setEcho(false);
+  const fs::path dir = fs::path(::testing::TempDir()) / ("breachline-setkey-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  {
+    eng::Engine engine(eng::Engine::Options{.seed = 1, .dataDir = dir.string()});
+    ASSERT_TRUE(engine.settings().isPersistent());
+    Console console(engine);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / eng::SettingsStore::kFileName).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(console.execute("setkey Coins 250"),
+              "[   0.000] setkey Coins 250 -> ok, integer, waiting: another program holds the file's lock");
+    EXPECT_EQ(console.execute("setkey Name Ace"),
+              "[   0.000] setkey Name Ace -> ok, string, waiting: another program holds the file's lock");
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    console.execute("frames 1");
+    EXPECT_FALSE(engine.settings().hasWaitingWrites());
+    EXPECT_EQ(console.execute("setkey Coins 300"), "[   0.017] setkey Coins 300 -> ok, integer");
+    EXPECT_EQ(console.errors(), 0);
+  }
+  {
+    // A plain file where the data folder should be: nothing reaches the disk.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "blocker") << "x";
+    eng::Engine engine(eng::Engine::Options{.seed = 1, .dataDir = (dir / "blocker" / "data").string()});
+    Console console(engine);
+    EXPECT_EQ(console.execute("setkey Coins 250"),
+              "[   0.000] setkey Coins 250 -> error: not saved: the integer is kept for this session only");
+    EXPECT_EQ(console.execute("key Coins"), "[   0.000] key Coins -> 250");
+    EXPECT_EQ(console.errors(), 1);
+  }
+  fs::remove_all(dir);
+  eng::log::setEcho(true);
 }
 
 TEST_F(ConsoleTest, ObjectQueriesFindInactiveObjectsToo) {

@@ -4,7 +4,11 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +129,9 @@ TEST(RunnerOptions, BadOptionsExitWithStatusTwoAndSayWhy) {
       {{"--script", "/nonexistent/dir/script.txt"}, "cannot read script '/nonexistent/dir/script.txt'"},
       {{"--script", "/"}, "cannot read script '/'"},
       {{"--scene", "Nowhere", "--quiet"}, "no scene 'Nowhere' (scenes: "},
+      // Names that are not options' values of a known form are shown safely too.
+      {{"--scene", "No\x1b[2Jwhere\n", "--quiet"}, "no scene 'No\\x1B[2Jwhere\\x0A' (scenes: "},
+      {{"--script", "/nonexistent/\x1b]0;title\x07.txt"}, "cannot read script '/nonexistent/\\x1B]0;title\\x07.txt'"},
   };
   TempDir dir;
   for (const auto& [args, message] : cases) {
@@ -273,8 +280,11 @@ fs::path executable() {
   return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "breachline";
 }
 
-// Runs the real executable with stdin from `input`; stdout and stderr are captured.
-Outcome spawn(const std::vector<std::string>& args, const TempDir& dir, const std::string& input = "") {
+// Runs the real executable with stdin from `input`; stdout and stderr are captured. A run that
+// has not ended after `timeoutSeconds` is killed and gives the status kTimedOut.
+constexpr int kTimedOut = -2;
+Outcome spawn(const std::vector<std::string>& args, const TempDir& dir, const std::string& input = "",
+              int timeoutSeconds = 120) {
   Outcome r;
   const std::string in = dir.file("stdin.txt", input);
   const std::string out = (dir.path() / "stdout.txt").string(), err = (dir.path() / "stderr.txt").string();
@@ -292,7 +302,17 @@ Outcome spawn(const std::vector<std::string>& args, const TempDir& dir, const st
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return r;
   int status = 0;
-  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  pid_t done = 0;
+  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    r.status = kTimedOut;
+  } else if (done == pid && WIFEXITED(status)) {
+    r.status = WEXITSTATUS(status);
+  }
   auto slurp = [](const std::string& p) {
     std::ifstream f(p);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -346,6 +366,32 @@ TEST_F(Executable, TwoRunsWithTheSameSeedAndScriptAgreeByteForByte) {
   const std::string first = transcript();
   EXPECT_NE(first.find("position Patrol -> ("), std::string::npos) << first;
   EXPECT_EQ(first, transcript());
+}
+
+// Every run ends: a huge time scale is refused and a frame stays short; a crawling time scale
+// still ends at --max-seconds, which bounds the unscaled time stepped too.
+TEST_F(Executable, EveryRunEndsWhateverTheTimeScale) {
+  struct Case {
+    const char* script;
+    std::vector<std::string> options;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {"timescale 1e30\nframes 1\nquit\n", {}, "timescale 1e30 -> error: refused: the time scale runs from 0 to 100"},
+      {"timescale 1e9\nframes 1\nquit\n", {}, "frames 1 -> ok, 1 frame"},
+      {"timescale 100\nframes 30\nquit\n", {}, "frames 30 -> ok, 30 frames"},
+      {"timescale 1e-30\nwait 1\n", {"--max-seconds", "2"}, "wait 1 -> stopped by the time limit after 120 frames"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    // The engine demo: the splash sets the time scale back to 1 when it starts.
+    std::vector<std::string> args = {"--scene", "EngineDemo", "--headless", "--script", "-", "--seed", "3",
+                                     "--quiet", "--data-dir", dir.path().string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome r = spawn(args, dir, c.script, 60);
+    EXPECT_EQ(r.status, 0) << c.script << (r.status == kTimedOut ? " did not end within 60 s" : "");
+    EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(Executable, LogLinesGoToStderrUnlessQuiet) {

@@ -2,6 +2,8 @@
 // screens, missions that end in their first seconds, and the clocks.
 #include <gtest/gtest.h>
 
+#include "tests/support/mission_briefing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -24,6 +26,7 @@
 #include "platform/ui/ui.h"
 #include "player/fps_player.h"
 #include "player/fps_rigid_body_walker.h"
+#include "player/input_control.h"
 #include "tests/support/fixture.h"
 #include "weapons/player_weapons.h"
 
@@ -115,6 +118,64 @@ TEST_F(MissionScene, AResultScreenCannotBePausedOrResumed) {
   }
 }
 
+// With the on-screen controls hidden (the victory banner, the result screen) a held stick and a
+// held fire button drive nothing, scripted input included; after a replay the new mission's
+// controls take them again.
+TEST_F(MissionScene, HiddenControlsMoveAndFireNothing) {
+  load(0);
+  seconds(2.1);
+  eng::testing::skipMissionBriefing(engine);
+  eng::ScriptedInput script(engine.input());
+  auto holdStickAndFire = [&] {
+    script.axis("Joystick Move Y", 1);
+    script.hold("Fire");
+  };
+  auto planar = [&] {
+    const eng::Vec3 p = gc().FpsPlyer->transform().position();
+    return eng::Vec3(p.x, 0, p.z);
+  };
+  win();
+  GameController& c = gc();
+  ASSERT_TRUE(c.isFinishedLevel);
+  ASSERT_FALSE(c.ControllerPanel->activeInHierarchy());
+  ASSERT_FALSE(engine.find("crosshairUiObj")) << "the crosshair hides with its canvas";
+  ASSERT_FALSE(engine.find("Autofirefalse")) << "auto fire hides with the panel";
+  const eng::Vec3 start = planar();
+  holdStickAndFire();
+  auto* input = c.FpsPlyer->getComponent<InputControl>();
+  for (int i = 0; i < 120; ++i) {  // 2 s of the 3.5 s banner
+    frames(1);
+    ASSERT_FALSE(input->fireHold) << i;
+    ASSERT_EQ(input->moveY, 0.0f) << i;
+  }
+  EXPECT_FALSE(engine.input().getButton("Fire"));
+  EXPECT_LT(eng::distance(planar(), start), 0.01f);
+
+  seconds(2.0);
+  ASSERT_TRUE(shown(c.SuccessScreen));
+  frames(30);
+  EXPECT_FALSE(engine.input().getButton("Fire"));
+  EXPECT_EQ(engine.input().getAxis("Joystick Move Y"), 0.0f);
+  EXPECT_FALSE(input->fireHold);
+
+  // Replayed, the same held input walks the player and fires again.
+  ASSERT_EQ(eng::clickButton(engine, "replay"), eng::ClickResult::Clicked);
+  frames(1);
+  seconds(2.1);
+  // The briefing holds the controls back until it is skipped or ends.
+  eng::testing::skipMissionBriefing(engine);
+  frames(1);
+  ASSERT_TRUE(gc().ControllerPanel->activeInHierarchy());
+  const eng::Vec3 again = planar();
+  holdStickAndFire();
+  seconds(1.0);
+  auto* input2 = gc().FpsPlyer->getComponent<InputControl>();
+  EXPECT_TRUE(engine.input().getButton("Fire"));
+  EXPECT_TRUE(input2->fireHold);
+  EXPECT_GT(input2->moveY, 0.5f);
+  EXPECT_GT(eng::distance(planar(), again), 1.0f);
+}
+
 // A mission lost in its first two seconds (a death before the level content comes in) stays
 // lost: no level content, no companion, no bomb countdown, no good-luck line and no weapon come
 // back behind the defeat banner, and the banner is not under the set-up cover.
@@ -154,6 +215,7 @@ TEST_F(MissionScene, AMissionLostInItsFirstSecondsStaysEnded) {
 TEST_F(MissionScene, AJumpTappedWhilePausedIsNotKept) {
   load(0);
   seconds(2.5);
+  eng::testing::skipMissionBriefing(engine);
   GameController& c = gc();
   auto* walker = c.FpsPlyer->getComponent<FPSRigidBodyWalker>();
   ASSERT_TRUE(walker->grounded);
@@ -185,6 +247,7 @@ TEST_F(MissionScene, AJumpOnAStoreyLandsOnTheSlab) {
   constexpr int kStoreyMission = 5;  // starts on the first storey
   load(kStoreyMission);
   seconds(2.5);
+  eng::testing::skipMissionBriefing(engine);
   GameObject& body = *gc().FpsPlyer;
   auto* walker = body.getComponent<FPSRigidBodyWalker>();
   ASSERT_TRUE(walker->grounded);

@@ -84,8 +84,9 @@ TEST_F(BuildingV2, HoldsTwentyInactiveMissionsWithBombsInTheBriefingsBombMission
     EXPECT_FALSE(logs.containsWarning(fault)) << fault;
 }
 
-// The mission's own buttons; the player rig's auto-fire controls keep the names the player
-// knows them by and call their operation on the player.
+// The mission's own buttons; the player rig's auto-fire controls (which sit in the mission's
+// controller panel) keep the names the player knows them by and call their operation on the
+// player.
 TEST_F(BuildingV2, EveryButtonIsNamedAfterTheOperationItCalls) {
   engine.settings().setInt(keys::Level, 0);
   engine.loadSceneNow(kBuildingV2Scene);
@@ -99,7 +100,8 @@ TEST_F(BuildingV2, EveryButtonIsNamedAfterTheOperationItCalls) {
     names.insert(o->name());
     ASSERT_EQ(b->onClick.size(), 1u) << o->name();
     const eng::UiBinding& bind = b->onClick[0];
-    if (o->transform().isChildOf(rig.transform())) {
+    const bool autoFire = o->name() == "Autofiretrue" || o->name() == "Autofirefalse";
+    if (o->transform().isChildOf(rig.transform()) || autoFire) {
       EXPECT_EQ(bind.target.get(), &rig) << o->name();
     } else {
       const std::string bare = o->name().substr(0, o->name().find(' '));

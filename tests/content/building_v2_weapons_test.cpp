@@ -3,6 +3,8 @@
 // follow.
 #include <gtest/gtest.h>
 
+#include "tests/support/mission_briefing.h"
+
 #include <string>
 #include <vector>
 
@@ -54,6 +56,7 @@ TEST_F(BuildingV2Weapons, AMissionStartsArmedAndTheMagazineEmptiesAndRefillsOnTh
   engine.loadSceneNow(kBuildingV2Scene);
   auto& audio = engine.ensureModule<eng::AudioSystem>();
   seconds(2.9);
+  eng::testing::skipMissionBriefing(engine);
 
   PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
   ASSERT_EQ(inv.currentWeapon, 18);
@@ -98,6 +101,7 @@ TEST_F(BuildingV2Weapons, AMissionsBarrelSetsOffItsNeighbour) {
   engine.settings().setInt(keys::Level, 0);
   engine.loadSceneNow(kBuildingV2Scene);
   seconds(2.9);
+  eng::testing::skipMissionBriefing(engine);
   PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
   ASSERT_EQ(inv.currentWeapon, 21);
   // The two barrels of the mission stand side by side; hurt the first until it goes.

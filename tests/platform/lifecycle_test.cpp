@@ -1,7 +1,11 @@
 // Lifecycle hooks, frame order and execution order.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+
 #include "tests/support/fixture.h"
+#include "tests/support/watchdog.h"
 
 namespace eng::testing {
 namespace {
@@ -212,6 +216,54 @@ TEST_F(LifecycleTest, TimeClampsLongFramesAndScalesGameTimeOnly) {
   EXPECT_FLOAT_EQ(engine.timeScale(), 0.5f);
   frames(1, std::numeric_limits<float>::quiet_NaN());
   EXPECT_NEAR(engine.time().unscaledTime, 1.0, 1e-9);
+}
+
+TEST_F(LifecycleTest, TheTimeScaleRunsFromZeroToAHundredAndRefusesTheRest) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float refused[] = {-1.0f, -0.0001f, 100.001f, 1e9f, 1e30f, inf, -inf, std::numeric_limits<float>::quiet_NaN()};
+  ASSERT_TRUE(engine.setTimeScale(0.5f));
+  for (float s : refused) {
+    EXPECT_FALSE(engine.setTimeScale(s)) << s;
+    EXPECT_FLOAT_EQ(engine.timeScale(), 0.5f) << s;
+  }
+  EXPECT_EQ(logs.count(LogLevel::Warning), std::size(refused));
+  for (float s : {0.0f, 1e-30f, 1.0f, 100.0f}) {
+    EXPECT_TRUE(engine.setTimeScale(s)) << s;
+    EXPECT_FLOAT_EQ(engine.timeScale(), s);
+  }
+}
+
+TEST_F(LifecycleTest, AFrameRunsAtMostTheCappedPhysicsStepsAndDropsTheRest) {
+  auto& p = engine.createObject("o").addComponent<Probe>();
+  frames(1, 0.0f);
+  struct Case {
+    const char* what;
+    float timeScale, fixedStep, frame;
+    int steps;  // per frame
+  };
+  const Case cases[] = {
+      // Within the cap the physics keeps up with game time: 100 x 1/60 s = 83 steps of 0.02 s.
+      {"time scale 100", 100, 0.02f, kFrame, 83},
+      {"a long frame at time scale 100", 100, 0.02f, 1.0f, Engine::kMaxPhysicsStepsPerFrame},
+      {"a tiny fixed step", 1, 1e-7f, kFrame, Engine::kMaxPhysicsStepsPerFrame},
+      // Written straight into the clock, past the setter's check: still a bounded frame.
+      {"time scale 1e30", 1e30f, 0.02f, kFrame, Engine::kMaxPhysicsStepsPerFrame},
+      {"an infinite time scale", std::numeric_limits<float>::infinity(), 0.02f, kFrame, Engine::kMaxPhysicsStepsPerFrame},
+  };
+  testing::Watchdog watchdog(60, "a frame with a huge time scale or a tiny fixed step");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.time().timeScale = c.timeScale;
+    engine.time().fixedDeltaTime = c.fixedStep;
+    for (int frame = 0; frame < 3; ++frame) {
+      const int before = p.fixedUpdates;
+      engine.step(c.frame);
+      EXPECT_NEAR(p.fixedUpdates - before, c.steps, 1);
+      // What is left over is less than a step, so the next frame starts afresh.
+      EXPECT_GE(engine.fixedStepRemainder(), 0.0);
+      EXPECT_LT(engine.fixedStepRemainder(), c.fixedStep);
+    }
+  }
 }
 
 TEST_F(LifecycleTest, AudioClockRunsOnRealTimeUnlessStalled) {

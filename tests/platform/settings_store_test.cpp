@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "tests/support/fault_vfs.h"
 
 namespace eng {
@@ -332,6 +333,21 @@ TEST_F(SettingsStoreTest, ALockedFileQueuesWritesWithoutWaitingAndSavesThemInOrd
   EXPECT_EQ(other.value("Episode"), "(missing)");  // the delete-all came before the later writes
   EXPECT_EQ(other.value("Level"), "(missing)");
   EXPECT_EQ(store.setInt("Level", 4), WriteResult::Saved);
+}
+
+TEST_F(SettingsStoreTest, TheFrameSavesWhatWaitedForTheLockOnceItIsFree) {
+  Engine engine(Engine::Options{.seed = 1, .dataDir = file_.parent_path().string()});
+  ASSERT_TRUE(engine.settings().isPersistent());
+  OtherProgram other(file_);
+  ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+  EXPECT_EQ(engine.settings().setInt("GameCurrency", 320), WriteResult::Waiting);
+  engine.step(1.0f / 60.0f);  // still locked: the frame goes on and the change still waits
+  EXPECT_TRUE(engine.settings().hasWaitingWrites());
+  ASSERT_TRUE(other.exec("COMMIT"));
+  // No further write comes; the next frame saves it.
+  engine.step(1.0f / 60.0f);
+  EXPECT_FALSE(engine.settings().hasWaitingWrites());
+  EXPECT_EQ(other.value("GameCurrency"), "320");
 }
 
 TEST_F(SettingsStoreTest, ClosingWaitsForTheLockSoNothingQueuedIsLost) {

@@ -2,7 +2,7 @@
 #include "platform/ui/ui.h"
 
 #include "platform/input/input.h"
-#include "platform/ui/on_screen_control.h"
+#include "platform/ui/touch_control.h"
 
 #include <gtest/gtest.h>
 
@@ -315,14 +315,15 @@ TEST_F(UiTest, RectTransformLaysOutInsideItsParent) {
 TEST_F(UiTest, OnScreenControlsDriveNothingWhileHidden) {
   GameObject& panel = engine.createObject("ControllerPanel");
   GameObject& stick = engine.createObject("Move Stick", &panel);
-  auto& move = stick.addComponent<OnScreenControl>();
-  move.axes = {"Joystick Move Y"};
+  auto& move = stick.addComponent<TouchControl>();
+  move.kind = TouchControlKind::Stick;
+  move.axisY = "Joystick Move Y";
   GameObject& jumpObj = engine.createObject("Jump Button", &panel);
-  auto& jump = jumpObj.addComponent<OnScreenControl>();
-  jump.buttons = {"Jump"};
+  auto& jump = jumpObj.addComponent<TouchControl>();
+  jump.button = "Jump";
   GameObject& spare = engine.createObject("Spare");
   spare.setActive(false);
-  spare.addComponent<OnScreenControl>().buttons = {"Reload"};
+  spare.addComponent<TouchControl>().button = "Reload";
 
   TouchInput& in = engine.input();
   AxisSettings instant = in.axisSettings(in.axisId("Joystick Move Y"));
@@ -359,7 +360,7 @@ TEST_F(UiTest, OnScreenControlsDriveNothingWhileHidden) {
   // A copy is a control of its own: with it on screen, the button works again.
   GameObject* copy = engine.instantiate(jumpObj);
   ASSERT_NE(copy, nullptr);
-  copy->getComponent<OnScreenControl>()->setEnabled(true);  // copied disabled, like its source
+  copy->getComponent<TouchControl>()->setEnabled(true);  // copied disabled, like its source
   frames(1);
   EXPECT_TRUE(in.getButton("Jump"));
   engine.destroy(copy);

@@ -6,6 +6,9 @@
 #include "player/camera_control.h"
 #include "player/fps_player.h"
 #include "player/fps_rigid_body_walker.h"
+#include "player/gun_sway.h"
+#include "player/ironsights.h"
+#include "player/weapon_pivot.h"
 #include "player/input_control.h"
 #include "player/smooth_mouse_look.h"
 #include "weapons/player_weapons.h"
@@ -18,7 +21,7 @@ int orderOf() {
   return eng::TypeInfo::of<T>().order;
 }
 
-TEST(PlayerExecutionOrder, InputPlayerWalkerLookCameraThenWeapons) {
+TEST(PlayerExecutionOrder, InputPlayerWalkerLookCameraSwayPivotWeaponsThenAimView) {
   struct Step {
     const char* name;
     int order;
@@ -29,7 +32,10 @@ TEST(PlayerExecutionOrder, InputPlayerWalkerLookCameraThenWeapons) {
       {"FPSRigidBodyWalker", orderOf<FPSRigidBodyWalker>()},
       {"SmoothMouseLook", orderOf<SmoothMouseLook>()},
       {"CameraControl", orderOf<CameraControl>()},
+      {"GunSway", orderOf<GunSway>()},
+      {"WeaponPivot", orderOf<WeaponPivot>()},
       {"PlayerWeapons", orderOf<PlayerWeapons>()},
+      {"Ironsights", orderOf<Ironsights>()},
   };
   for (std::size_t i = 1; i < std::size(chain); ++i)
     EXPECT_LT(chain[i - 1].order, chain[i].order) << chain[i - 1].name << " before " << chain[i].name;

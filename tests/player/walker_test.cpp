@@ -757,7 +757,7 @@ TEST_F(WalkerTest, RidesAPlatformAndStepsOff) {
     deck = &e.createObject("Platform");
     deck->transform().setPosition(ml::kFlatStart + Vec3(0, -0.9f, 3));
     deck->addComponent<eng::BoxCollider>().size = {3, 0.2f, 3};
-    deck->addComponent<MovingPlatform>();
+    deck->addComponent<MovingPlatform>().speed = 0;  // a deck that stands still: only the riding is tested
     rig = buildRig(e, ml::kFlatStart);
   });
   engine.loadSceneNow(kScene);

@@ -619,6 +619,7 @@ void EngineImpl::performSceneLoad() {
   });
   for (auto& r : roots) destroyNow(r.get());
   flushGraveyard();
+  input_->forgetControls();
   buildScene(name);
   if (progress) {
     progress->progress = 1;
@@ -643,12 +644,14 @@ void EngineImpl::buildScene(const std::string& name) {
 
 // --- frame loop ----------------------------------------------------------------------------
 
-void EngineImpl::setTimeScale(float s) {
-  if (!std::isfinite(s) || s < 0) {
-    log::warning("refused time scale " + std::to_string(s));
-    return;
+bool EngineImpl::setTimeScale(float s) {
+  if (!(s >= 0 && s <= Engine::kMaxTimeScale)) {
+    log::warning("refused time scale " + std::to_string(s) + " (from 0 to " +
+                 std::to_string(static_cast<int>(Engine::kMaxTimeScale)) + ")");
+    return false;
   }
   time_.timeScale = s;
+  return true;
 }
 
 void EngineImpl::setFixedDeltaTime(float s) {
@@ -683,7 +686,16 @@ void EngineImpl::step(float realDt) {
   if (time_.timeScale > 0) {
     fixedAccumulator_ += time_.deltaTime;
     const float frameDt = time_.deltaTime;
+    int steps = 0;
     while (fixedAccumulator_ + 1e-6 >= time_.fixedDeltaTime) {
+      if (steps++ == Engine::kMaxPhysicsStepsPerFrame) {
+        // The physics falls behind rather than the frame never ending: what is left over is
+        // dropped, keeping only the part of a step that poses are interpolated by.
+        const double fixedDt = time_.fixedDeltaTime;
+        fixedAccumulator_ = std::isfinite(fixedAccumulator_) ? std::fmod(fixedAccumulator_, fixedDt) : 0.0;
+        if (fixedAccumulator_ + 1e-6 >= fixedDt) fixedAccumulator_ = 0;
+        break;
+      }
       const float step = time_.fixedDeltaTime;
       fixedAccumulator_ -= step;
       time_.fixedTime += step;
@@ -711,6 +723,9 @@ void EngineImpl::step(float realDt) {
   processPendingDestroys();
   runModules(ModulePhase::EndOfFrame, dt);
   flushGraveyard();
+  // Writes that found the file locked by another program go to the disk once it is free,
+  // without waiting for the next write.
+  if (settings_->hasWaitingWrites()) settings_->retryWaitingWrites();
 }
 
 void EngineImpl::runFor(double seconds, float dt) {
@@ -739,7 +754,7 @@ Engine::~Engine() { impl_->shutdown(); }
 
 void Engine::step(float realDt) { impl_->step(realDt); }
 void Engine::runFor(double seconds, float dt) { impl_->runFor(seconds, dt); }
-void Engine::setTimeScale(float s) { impl_->setTimeScale(s); }
+bool Engine::setTimeScale(float s) { return impl_->setTimeScale(s); }
 void Engine::setFixedDeltaTime(float s) { impl_->setFixedDeltaTime(s); }
 Random& Engine::random() { return impl_->random_; }
 double Engine::fixedStepRemainder() const { return impl_->fixedAccumulator_; }

@@ -76,7 +76,7 @@ class EngineImpl {
   std::shared_ptr<const SceneLoadProgress> loadSceneAsync(std::string_view name);
   void reloadScene();
   void loadSceneNow(std::string_view name);
-  void setTimeScale(float s);
+  bool setTimeScale(float s);
   void setFixedDeltaTime(float s);
   void step(float realDt);
   void runFor(double seconds, float dt);

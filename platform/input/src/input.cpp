@@ -348,6 +348,11 @@ void TouchInput::sample(float unscaledDt) {
   pointerHeld_ = pendingPointerHeld_;
 }
 
+void TouchInput::forgetControls() {
+  for (Button& b : buttons_) b.views = Views{};
+  for (Axis& a : axes_) a.views = Views{};
+}
+
 void TouchInput::resetAll() {
   for (Button& b : buttons_) {
     const Views views = b.views;

@@ -1,0 +1,10 @@
+#include "characters/grenade_script.h"
+
+namespace Brisvane {
+
+void GrenadeScript::SetTarget(eng::Vec3 aimPoint) {
+  target = aimPoint;
+  hasTarget = true;
+}
+
+}  // namespace Brisvane

@@ -1,0 +1,41 @@
+#pragma once
+// The squad agents as the scenes place them: a base object (core, health, voice, target, weapon,
+// cover finder, animation, audio and navigation agent) and a body (animator, spine, eye, muzzle
+// and hit boxes, the head at ten times the damage), tuned for each kind of soldier.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Engine;
+class GameObject;
+struct AnimatorController;
+}  // namespace eng
+
+namespace agent_templates {
+
+enum class AgentKind {
+  StoryEnemy,  // the story missions' enemy soldier
+  Companion,   // the player's companion in a story mission
+  TdmBot,      // a team-deathmatch bot, of either team
+};
+
+// Teams of the squad AI.
+inline constexpr int kPlayerTeam = 1;
+inline constexpr int kEnemyTeam = 2;
+
+// The agents' state machine with every parameter the body animation drives, and one without the
+// optional ones (the dodges, stagger, grenade, link crossings, sprint and world-object use).
+std::shared_ptr<const eng::AnimatorController> agentAnimator();
+std::shared_ptr<const eng::AnimatorController> agentAnimatorWithoutOptional();
+
+// Builds an agent on `root` (a scene object or a template root). `team` is the agent's team; its
+// enemies are the other team.
+void buildAgent(eng::Engine& engine, eng::GameObject& root, AgentKind kind, int team);
+// A template of that agent.
+eng::GameObject& makeAgentTemplate(eng::Engine& engine, const std::string& name, AgentKind kind, int team);
+
+// Makes `object` (the player's root) a target of the squad AI on the player's team.
+void makePlayerTarget(eng::GameObject& object);
+
+}  // namespace agent_templates
