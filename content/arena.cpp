@@ -4,6 +4,8 @@
 #include <string>
 
 #include "characters/npc_spawner.h"
+#include "content/agent_templates.h"
+#include "content/mission_soldiers.h"
 #include "characters/wave_manager.h"
 #include "content/kit.h"
 #include "content/player_rig.h"
@@ -142,16 +144,6 @@ void buildLevel(SceneMaker& m) {
   GameObject& root = m.make("Level Geometry");
   const auto concrete = eng::Material::create("Concrete", eng::Color(0.6f, 0.6f, 0.6f));
   for (const Block& b : kBlocks) kit::solidBox(e, &root, b.name, b.centre, b.size, concrete);
-  // Cover nodes behind every piece of cover, on both sides.
-  GameObject& covers = m.make("Cover Nodes");
-  for (const Block& b : kBlocks) {
-    if (b.size.y > 1.5f) continue;
-    for (float side : {-1.0f, 1.0f}) {
-      GameObject& node = m.make(std::string(b.name) + (side < 0 ? " Cover S" : " Cover N"), &covers);
-      node.setTag("Cover");
-      node.transform().setPosition(b.centre + eng::Vec3(0, 0, side * (b.size.z / 2 + 0.8f)));
-    }
-  }
 }
 
 // One bot's group: a wave manager with one spawner and one wave of one copy of its template.
@@ -162,6 +154,8 @@ void buildSpawnerGroup(SceneMaker& m, GameObject& arenaRoot, const BotSpec& spec
   waves.waveStartFx = eng::AudioClip::make("WaveStart", 0.5f);
   GameObject& point = m.make(std::string(spec.spawners) + " 0", &group);
   point.transform().setPosition(spec.spawn);
+  // Each team faces the other's base.
+  point.transform().setRotation(eng::Quat::euler(0, spec.playerTeam ? 0.0f : 180.0f, 0));
   auto& spawner = point.addComponent<NPCSpawner>();
   spawner.WaveManager = &waves;
   spawner.pauseSpawning = true;
@@ -191,6 +185,8 @@ void buildScene(eng::Engine& engine, const BotTemplateMaker& makeBot) {
   SceneMaker m(engine);
   GameObject& controller = m.make(names::GameController);
   buildHud(m);
+  // The squad AI's registry and navigation mesh come before any target.
+  mission_soldiers::buildSquadWorld(m);
   buildLevel(m);
   if (GameObject* geometry = m.find("Level Geometry")) weapon_content::tagSurfaces(*geometry, "Stone");
 
@@ -198,6 +194,7 @@ void buildScene(eng::Engine& engine, const BotTemplateMaker& makeBot) {
   spawn.transform().setPosition(kPlayerSpawn);
   if (GameObject* root = spawnPlayerRig(engine, kPlayerSpawn, eng::Quat::identity())) {
     m.keep(player_rig::kRootName, *root);
+    mission_soldiers::makePlayerTarget(*root);
     if (GameObject* weapons = player_rig::weaponObject(*root)) m.keep(names::FPSWeapons, *weapons);
   } else {
     eng::log::warning("TDM_Building_v2: the player rig could not be made; the match runs without a player");
@@ -224,6 +221,25 @@ void buildScene(eng::Engine& engine, const BotTemplateMaker& makeBot) {
 
 }  // namespace
 
+namespace {
+void addNameTag(eng::Engine& engine, GameObject& bot, const char* text) {
+  GameObject& tag = engine.createObject("NameTag", &bot);
+  tag.transform().setLocalPosition({0, 2.1f, 0});
+  tag.addComponent<eng::TextMesh>().text = text;
+  bot.addComponent<AssignPlayerNames>().PlayerName = &tag;
+}
+}  // namespace
+
+eng::GameObject& soldierBot(eng::Engine& engine, const BotSpec& spec) {
+  using agent_templates::AgentKind;
+  GameObject& bot = agent_templates::makeAgentTemplate(
+      engine, std::string("Bot ") + spec.tag, AgentKind::TdmBot,
+      spec.playerTeam ? agent_templates::kPlayerTeam : agent_templates::kEnemyTeam);
+  bot.setTag(spec.tag);
+  addNameTag(engine, bot, spec.tag);
+  return bot;
+}
+
 eng::GameObject& placeholderBot(eng::Engine& engine, const BotSpec& spec) {
   GameObject& bot = engine.createTemplate(std::string("Bot ") + spec.tag);
   bot.setTag(spec.tag);
@@ -232,15 +248,12 @@ eng::GameObject& placeholderBot(eng::Engine& engine, const BotSpec& spec) {
   auto& capsule = bot.addComponent<eng::CapsuleCollider>();
   capsule.radius = 0.4f;
   capsule.height = 1.8f;
-  GameObject& tag = engine.createObject("NameTag", &bot);
-  tag.transform().setLocalPosition({0, 1.3f, 0});
-  tag.addComponent<eng::TextMesh>().text = spec.tag;
-  bot.addComponent<AssignPlayerNames>().PlayerName = &tag;
+  addNameTag(engine, bot, spec.tag);
   return bot;
 }
 
 void registerArena(eng::Engine& engine, BotTemplateMaker makeBot) {
-  if (!makeBot) makeBot = placeholderBot;
+  if (!makeBot) makeBot = soldierBot;
   registerGameScene(engine, scenes::TDM_Building_v2,
                     [makeBot = std::move(makeBot)](eng::Engine& e) { buildScene(e, makeBot); });
 }

@@ -2,8 +2,8 @@
 // The match scenes: the arena "TDM_Building_v2" with its controller, HUD, result panels and the
 // two teams' spawner groups. Each bot of a team has its own group (a wave manager with one
 // spawner) that copies the bot's template at the start and again after each of its deaths; the
-// templates come from a maker, by default a plain placeholder body tagged for its team, so the
-// squad soldiers plug in by passing their own maker.
+// templates come from a maker: the squad soldiers in the game, plain placeholder bodies where a
+// test wants bots that stand still.
 #include <functional>
 
 #include "platform/base/math.h"
@@ -32,10 +32,12 @@ inline constexpr eng::Vec3 kPlayerSpawn{0, 1, -30};
 // Makes the template (Engine::createTemplate) a bot's spawner group copies.
 using BotTemplateMaker = std::function<eng::GameObject&(eng::Engine&, const BotSpec&)>;
 
+// A team-deathmatch squad soldier of the spec's team, tagged `spec.tag`, with a name tag.
+eng::GameObject& soldierBot(eng::Engine& engine, const BotSpec& spec);
 // A plain body tagged `spec.tag` with a name tag over it; it stands and does nothing.
 eng::GameObject& placeholderBot(eng::Engine& engine, const BotSpec& spec);
 
-void registerArena(eng::Engine& engine, BotTemplateMaker makeBot = placeholderBot);
+void registerArena(eng::Engine& engine, BotTemplateMaker makeBot = soldierBot);
 
 // The lobby "EnviromentSelection" and the arena cutscene "TDMCutScene_Building_v2".
 void registerLobby(eng::Engine& engine);

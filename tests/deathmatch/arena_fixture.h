@@ -22,7 +22,8 @@ namespace arena_test {
 class ArenaTest : public eng::testing::GameTest {
  protected:
   ArenaTest() {
-    arena::registerArena(engine);
+    // Bots that stand still: the controller's timings are the subject here.
+    arena::registerArena(engine, arena::placeholderBot);
     for (const char* other : {scenes::LevelSelection, scenes::MainMenu, scenes::GunSelection})
       engine.registerScene(other, [](eng::Engine&) {});
   }

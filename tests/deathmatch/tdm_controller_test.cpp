@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "characters/base_script.h"
 #include "tests/deathmatch/arena_fixture.h"
 
 namespace {
@@ -264,6 +265,38 @@ TEST_F(ArenaTest, AGroupBringsItsBotBackWhenToldOfItsDeath) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->transform().position(), arena::kBotSpecs[4].spawn);
   EXPECT_EQ(engine.findWithTag("Enemy1") != nullptr, true);
+}
+
+}  // namespace
+
+namespace {
+
+// The arena as the game plays it: seven soldiers and the player, who stands at his spawn point.
+class SoldierArena : public eng::testing::GameTest {
+ protected:
+  bool shown(const eng::ObjectRef& o) { return o && o->activeSelf(); }
+};
+
+TEST_F(SoldierArena, SevenSoldiersEngageEachOtherThroughAMatchToItsResult) {
+  arena::registerArena(engine);
+  for (const char* other : {scenes::LevelSelection, scenes::MainMenu, scenes::GunSelection})
+    engine.registerScene(other, [](eng::Engine&) {});
+  engine.settings().setInt(keys::TDM, 1);
+  engine.loadSceneNow(scenes::TDM_Building_v2);
+  seconds(5, 1.0f / 30);
+  int bots = 0;
+  for (const arena::BotSpec& spec : arena::kBotSpecs) bots += engine.findWithTag(spec.tag) != nullptr;
+  EXPECT_EQ(bots, 7);
+  seconds(15, 1.0f / 30);
+  int engaged = 0;
+  for (eng::Component* b : engine.liveComponents(eng::TypeInfo::of<Brisvane::BaseScript>()))
+    engaged += static_cast<Brisvane::BaseScript*>(b)->engaging ? 1 : 0;
+  EXPECT_EQ(engaged, 7);
+  auto* c = engine.findComponent<TDM_Controller>();
+  for (int i = 0; i < 20000 && engine.timeScale() > 0; ++i) engine.step(1.0f / 30);
+  EXPECT_TRUE(c->isFinishedLevel);
+  EXPECT_NE(c->outcome(), TDM_Controller::Outcome::None);
+  EXPECT_TRUE(shown(c->SuccessPanel) || shown(c->Failpanel) || shown(c->Drawpanel));
 }
 
 }  // namespace
