@@ -1,8 +1,7 @@
-// The arena's whole frame during a match: the match controller, the seven bots' spawner groups
-// and bodies, the player walking in circles and firing, the physics step and the rest of the
-// engine frame. Until the squad soldiers are given as the arena's bot templates the bots are
-// the arena's placeholder bodies, so this measures everything but the soldiers' own work.
-// Reports time per frame and heap allocations per frame in the steady state.
+// The arena's whole frame during a match: the match controller, the seven squad soldiers with
+// their spawner groups (noticing, choosing targets, seeking cover over the navigation mesh,
+// animating), the player walking in circles and firing, the physics step and the rest of the
+// engine frame. Reports time per frame and heap allocations per frame in the steady state.
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
@@ -44,6 +43,7 @@ void BM_ArenaFrame(benchmark::State& state) {
 
   int bots = 0;
   for (const arena::BotSpec& spec : arena::kBotSpecs) bots += engine.findWithTag(spec.tag) != nullptr;
+  if (bots != arena::kBots) state.SkipWithError("the bots are not all in");
   const long long before = bench::allocations();
   long long frames = 0;
   for (auto _ : state) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "characters/cover_node_script.h"
 #include "characters/npc_spawner.h"
 #include "content/agent_templates.h"
 #include "content/mission_soldiers.h"
@@ -11,6 +12,7 @@
 #include "content/player_rig.h"
 #include "content/scenes.h"
 #include "content/weapon_templates.h"
+#include "core/layers.h"
 #include "core/scene_names.h"
 #include "deathmatch/name_tags.h"
 #include "deathmatch/tdm_controller.h"
@@ -144,6 +146,17 @@ void buildLevel(SceneMaker& m) {
   GameObject& root = m.make("Level Geometry");
   const auto concrete = eng::Material::create("Concrete", eng::Color(0.6f, 0.6f, 0.6f));
   for (const Block& b : kBlocks) kit::solidBox(e, &root, b.name, b.centre, b.size, concrete);
+  // A cover node on both sides of every low piece of cover, for the soldiers' cover search.
+  GameObject& covers = m.make("Cover Nodes");
+  for (const Block& b : kBlocks) {
+    if (b.size.y > 1.5f || b.size.y < 0.5f) continue;
+    for (float side : {-1.0f, 1.0f}) {
+      GameObject& node = m.make(std::string(b.name) + (side < 0 ? " Cover S" : " Cover N"), &covers);
+      node.setTag("Cover");
+      node.transform().setPosition(b.centre + eng::Vec3(0, -b.size.y / 2, side * (b.size.z / 2 + 0.8f)));
+      node.addComponent<Brisvane::CoverNodeScript>().layerMask = layers::bit(layers::kGround);
+    }
+  }
 }
 
 // One bot's group: a wave manager with one spawner and one wave of one copy of its template.
