@@ -4,6 +4,7 @@
 #include <string>
 
 #include "characters/cover_node_script.h"
+#include "characters/health_script.h"
 #include "characters/npc_spawner.h"
 #include "content/agent_templates.h"
 #include "content/mission_soldiers.h"
@@ -249,6 +250,8 @@ eng::GameObject& soldierBot(eng::Engine& engine, const BotSpec& spec) {
       engine, std::string("Bot ") + spec.tag, AgentKind::TdmBot,
       spec.playerTeam ? agent_templates::kPlayerTeam : agent_templates::kEnemyTeam);
   bot.setTag(spec.tag);
+  // The death accounting counts a team-mate's death for the enemy team by this flag.
+  if (auto* health = bot.getComponent<Brisvane::HealthScript>()) health->isCompanion = spec.playerTeam;
   addNameTag(engine, bot, spec.tag);
   return bot;
 }

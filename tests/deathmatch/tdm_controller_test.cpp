@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "characters/base_script.h"
+#include "characters/health_script.h"
+#include "characters/npc_spawner.h"
 #include "tests/deathmatch/arena_fixture.h"
 
 namespace {
@@ -297,6 +299,40 @@ TEST_F(SoldierArena, SevenSoldiersEngageEachOtherThroughAMatchToItsResult) {
   EXPECT_TRUE(c->isFinishedLevel);
   EXPECT_NE(c->outcome(), TDM_Controller::Outcome::None);
   EXPECT_TRUE(shown(c->SuccessPanel) || shown(c->Failpanel) || shown(c->Drawpanel));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoldierArena, EachKillScoresForTheOtherTeamAndItsGroupBringsTheBotBack) {
+  arena::registerArena(engine);
+  engine.settings().setInt(keys::TDM, 1);
+  engine.loadSceneNow(scenes::TDM_Building_v2);
+  seconds(8, 1.0f / 30);
+  const GameManager& gm = GameManager::Instance();
+  std::vector<eng::GameObject*> tagged;
+  for (const arena::BotSpec& spec : arena::kBotSpecs) {
+    SCOPED_TRACE(spec.tag);
+    tagged.clear();
+    engine.findAllWithTag(spec.tag, tagged);
+    ASSERT_EQ(tagged.size(), 1u);
+    const eng::ObjectRef killed(tagged[0]);
+    auto* health = tagged[0]->getComponent<Brisvane::HealthScript>();
+    ASSERT_NE(health, nullptr);
+    const int player = gm.PlayerKillCount, enemy = gm.EnemyKillCount;
+    health->Damage(1000);
+    health->Damage(1000);  // a second hit on the fallen body counts nothing
+    EXPECT_EQ(gm.PlayerKillCount - player, spec.playerTeam ? 0 : 1);
+    EXPECT_EQ(gm.EnemyKillCount - enemy, spec.playerTeam ? 1 : 0);
+    seconds(3 + 1 + 0.5, 1.0f / 30);  // "WAVE COMPLETE", then the warm-up
+    tagged.clear();
+    engine.findAllWithTag(spec.tag, tagged);
+    // The fallen body is shut down; the tag is on the bot brought back at its spawner.
+    ASSERT_EQ(tagged.size(), 1u);
+    EXPECT_NE(tagged[0], killed.get());
+    EXPECT_LT(eng::distance(tagged[0]->transform().position(), spec.spawn), 2.0f);
+  }
 }
 
 }  // namespace
