@@ -10,7 +10,9 @@
 #include "app/console.h"
 #include "app/text.h"
 #include "weapons/weapon_catalogue.h"
+#include "core/game_manager.h"
 #include "core/scene_names.h"
+#include "deathmatch/tdm_controller.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -28,6 +30,20 @@ FPSPlayer* activePlayer(eng::Engine& e) {
   for (eng::GameObject* o : tagged)
     if (FPSPlayer* p = o->getComponent<FPSPlayer>()) return p;
   return nullptr;
+}
+// "player team 3 : enemy team 2, 01 : 14 left", then ", finished: victory" once time is up.
+std::string scoreText(const TDM_Controller& m) {
+  const GameManager& gm = GameManager::Instance();
+  std::string s = "player team " + std::to_string(gm.PlayerKillCount) + " : enemy team " +
+                  std::to_string(gm.EnemyKillCount) + ", ";
+  s += m.minsString.empty() ? "02 : 00" : m.minsString + " : " + m.secString;
+  s += " left";
+  if (m.isFinishedLevel) {
+    using O = TDM_Controller::Outcome;
+    const O o = m.outcome();
+    s += std::string(", finished: ") + (o == O::Victory ? "victory" : o == O::Defeat ? "defeat" : "draw");
+  }
+  return s;
 }
 // The player's inventory: on "FPS Weapons", else the first one in the scene.
 PlayerWeapons* inventory(eng::Engine& e) {
@@ -149,6 +165,13 @@ void registerCheats(Console& console) {
     FPSPlayer* player = activePlayer(c.engine());
     if (!player) return CommandResult::error("no player in this scene");
     return CommandResult::ok(hitPointsText(player->hitPoints));
+  });
+
+  console.registerCommand("score", "", [](Console& c, Console::Args a) {
+    if (!a.empty()) return c.usage("score");
+    const TDM_Controller* match = c.engine().findComponent<TDM_Controller>();
+    if (!match) return CommandResult::error("no match in this scene");
+    return CommandResult::ok(scoreText(*match));
   });
 }
 

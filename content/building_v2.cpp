@@ -14,6 +14,7 @@
 #include "content/touch_controls.h"
 #include "content/weapon_templates.h"
 #include "content/scenes.h"
+#include "content/story_waves.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "missions/game_controller.h"
@@ -229,6 +230,7 @@ void buildScene(eng::Engine& engine) {
   buildGeometry(m);
   if (GameObject* geometry = m.find("Level Geometry")) weapon_content::tagSurfaces(*geometry, "Stone");
   buildPlayer(m);
+  story_waves::build(m);
   GameObject* rig = m.find(player_rig::kRootName);
   GameObject* panel = m.find("ControllerPanel");
   GameObject* crosshair = m.find("CrosshairCanvs");

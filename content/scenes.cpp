@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "content/arena.h"
 #include "content/bootstrap.h"
 #include "content/building_v2.h"
 #include "content/cutscenes.h"
@@ -17,6 +18,8 @@ void registerAllScenes(eng::Engine& engine) {
   registerMovementTestLevel(engine);
   registerFrontEnd(engine);
   registerCutscenes(engine);
+  arena::registerLobby(engine);
+  arena::registerArena(engine);
 }
 
 void registerGameScene(eng::Engine& engine, std::string name, std::function<void(eng::Engine&)> builder) {

@@ -25,6 +25,9 @@ class SceneController {
 
   // Team deathmatch.
   virtual void respawnPlayer() {}  // the player died: score, protect, bring back
+  // The player is inside a match's protection window (TDM_Controller.dontDamage): the soldiers'
+  // bullets leave him alone.
+  virtual bool playerDamageBlocked() const { return false; }
 };
 
 // The controller on the active object named "GameController", or null (no controller in this scene).

@@ -1,0 +1,43 @@
+#pragma once
+// One spawn point of a wave manager. While its wave runs and it is not paused, it copies its
+// template at its own position, facing the way the player faces, under "Instaniateobjects":
+// at most `maxActiveNpcs` of its copies alive at once, `spawnDelay` seconds apart, up to
+// `NpcsToSpawn` copies per wave. A copy counts as alive while it exists and is active, or until
+// its death is reported through UnregisterSpawnedNPC (a body that stays where it fell).
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+
+class WaveManager;
+
+class NPCSpawner : public eng::Behaviour<NPCSpawner> {
+ public:
+  eng::Ref<::WaveManager> WaveManager;
+  eng::ObjectRef NPCPrefab;
+  float spawnDelay = 30;
+  float spawnTime = 0;  // when the last copy was made; -1024 before the first frame
+  eng::ObjectRef NPCInstance;
+  std::vector<eng::ObjectRef> Npcs;  // this wave's copies still alive
+  bool unlimitedSpawning = true;
+  int maxActiveNpcs = 3;
+  int NpcsToSpawn = 5;
+  int spawnedNpcAmt = 0;
+  bool pauseSpawning = false;
+
+  void awake() override;
+  void start() override;
+  void update() override;
+
+  void Spawn(const eng::ObjectRef& prefab);
+  // A copy of this spawner died: it leaves the live list and counts as a kill of the wave.
+  void UnregisterSpawnedNPC(eng::GameObject& agent);
+
+  // Drops copies that are gone or inactive, counting each as a kill of the wave.
+  void pruneDead();
+
+ private:
+  void countKill();
+  eng::ObjectRef player_;   // "FPS Player": copies face its way
+  eng::ObjectRef parent_;   // "Instaniateobjects"
+};

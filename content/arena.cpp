@@ -1,0 +1,277 @@
+#include "content/arena.h"
+
+#include <memory>
+#include <string>
+
+#include "characters/cover_node_script.h"
+#include "characters/health_script.h"
+#include "characters/npc_spawner.h"
+#include "content/agent_templates.h"
+#include "content/mission_soldiers.h"
+#include "characters/wave_manager.h"
+#include "content/kit.h"
+#include "content/player_rig.h"
+#include "content/scenes.h"
+#include "content/weapon_templates.h"
+#include "core/layers.h"
+#include "core/scene_names.h"
+#include "deathmatch/name_tags.h"
+#include "deathmatch/tdm_controller.h"
+#include "missions/highlight_effect.h"
+#include "platform/audio/audio.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/colliders.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+namespace arena {
+
+const BotSpec kBotSpecs[kBots] = {
+    {"Player1", names::SquadSpawners, true, {-8, 1, -34}},
+    {"Player2", names::Squad2Spawners, true, {0, 1, -36}},
+    {"Player3", names::Squad3Spawners, true, {8, 1, -34}},
+    {"Enemy1", names::Enemy1Spawners, false, {-12, 1, 34}},
+    {"Enemy2", names::Enemy2Spawners, false, {-4, 1, 36}},
+    {"Enemy3", names::Enemy3Spawners, false, {4, 1, 36}},
+    {"Enemy4", names::Enemy4Spawners, false, {12, 1, 34}},
+};
+
+namespace {
+
+using eng::GameObject;
+using kit::field;
+using kit::SceneMaker;
+using kit::Widget;
+using kit::WidgetKind;
+
+constexpr const char* kController = names::GameController;
+// A bot comes back this long after its group is told of its death (the warm-up of its wave).
+constexpr float kBotReturnSeconds = 1;
+
+constexpr Widget kHud[] = {
+    {"time", nullptr, WidgetKind::Label, true},
+    {"PlayerKills", nullptr, WidgetKind::Label, true},
+    {"EnemyKills", nullptr, WidgetKind::Label, true},
+    {"Healthbar", nullptr, WidgetKind::Group, true},
+    {"HEALTHbAR", "Healthbar", WidgetKind::Picture, true},
+    {"MiniMap", nullptr, WidgetKind::Picture, true},
+    {"CrosshairCanvs", nullptr, WidgetKind::Group, true},
+    {"Crosshair", "CrosshairCanvs", WidgetKind::Picture, true},
+    {"ControllerPanel", nullptr, WidgetKind::Group, true},
+    {"PauseGame", nullptr, WidgetKind::Button, true, kController},
+    {"GiveKnife", "ControllerPanel", WidgetKind::Button, true, kController},
+    {"GivePistol", "ControllerPanel", WidgetKind::Button, true, kController},
+    {"InvincibleObj", nullptr, WidgetKind::Picture, false},
+    {"VictoryEffect", nullptr, WidgetKind::Picture, false},
+    {"DefeatEffect", nullptr, WidgetKind::Picture, false},
+    {"DrawEffect", nullptr, WidgetKind::Picture, false},
+
+    {"SuccessPanel", nullptr, WidgetKind::Group, false},
+    {"goToNextMatch", "SuccessPanel", WidgetKind::Button, true, kController},
+    {"ShowStore", "SuccessPanel", WidgetKind::Button, true, kController},
+    {"moveToHome", "SuccessPanel", WidgetKind::Button, true, kController},
+    {"Failpanel", nullptr, WidgetKind::Group, false},
+    {"goToNextMatch (fail)", "Failpanel", WidgetKind::Button, true, kController},
+    {"ShowStore (fail)", "Failpanel", WidgetKind::Button, true, kController},
+    {"moveToHome (fail)", "Failpanel", WidgetKind::Button, true, kController},
+    {"Drawpanel", nullptr, WidgetKind::Group, false},
+    {"goToNextMatch (draw)", "Drawpanel", WidgetKind::Button, true, kController},
+    {"ShowStore (draw)", "Drawpanel", WidgetKind::Button, true, kController},
+    {"moveToHome (draw)", "Drawpanel", WidgetKind::Button, true, kController},
+
+    {"PauseScreen", nullptr, WidgetKind::Group, false},
+    {"ResumeGame", "PauseScreen", WidgetKind::Button, true, kController},
+    {"moveToHome (pause)", "PauseScreen", WidgetKind::Button, true, kController},
+
+    {"BlankSscreen", nullptr, WidgetKind::Picture, true},
+};
+
+constexpr kit::Wire<TDM_Controller> kWiring[] = {
+    field<&TDM_Controller::Levels>("Arena"),
+    field<&TDM_Controller::Spawnpoints>("Spawnpoints 0"),
+    field<&TDM_Controller::Healthbar>("Healthbar"),
+    field<&TDM_Controller::PauseScreen>("PauseScreen"),
+    field<&TDM_Controller::SuccessPanel>("SuccessPanel"),
+    field<&TDM_Controller::Failpanel>("Failpanel"),
+    field<&TDM_Controller::Drawpanel>("Drawpanel"),
+    field<&TDM_Controller::InvincibleObj>("InvincibleObj"),
+    field<&TDM_Controller::MiniMap>("MiniMap"),
+    field<&TDM_Controller::InstanceObjects>(names::Instaniateobjects),
+    field<&TDM_Controller::ControllerPanel>("ControllerPanel"),
+    field<&TDM_Controller::fpsWeapon>(names::FPSWeapons),
+    field<&TDM_Controller::VictoryEffect>("VictoryEffect"),
+    field<&TDM_Controller::DefeatEffect>("DefeatEffect"),
+    field<&TDM_Controller::DrawEffect>("DrawEffect"),
+    field<&TDM_Controller::CrosshairCanvs>("CrosshairCanvs"),
+    field<&TDM_Controller::BlankSscreen>("BlankSscreen"),
+    field<&TDM_Controller::FpsPlyer>(player_rig::kRootName),
+    field<&TDM_Controller::time>("time"),
+    field<&TDM_Controller::killcam>("killcam"),
+    field<&TDM_Controller::weaponcam>("weaponcam"),
+    field<&TDM_Controller::ActiveGun>("ActiveGun"),
+    field<&TDM_Controller::HEALTHbAR>("HEALTHbAR"),
+    field<&TDM_Controller::PlayerKills>("PlayerKills"),
+    field<&TDM_Controller::EnemyKills>("EnemyKills"),
+};
+
+// The arena: a walled yard 60 x 80 with the two teams' bases at the short ends, three lanes
+// split by long walls, and crates and low walls for cover along each lane.
+struct Block {
+  const char* name;
+  eng::Vec3 centre;
+  eng::Vec3 size;
+};
+constexpr Block kBlocks[] = {
+    {"Ground", {0, -0.5f, 0}, {60, 1, 80}},
+    {"Wall North", {0, 2, 40.5f}, {62, 4, 1}},
+    {"Wall South", {0, 2, -40.5f}, {62, 4, 1}},
+    {"Wall East", {30.5f, 2, 0}, {1, 4, 80}},
+    {"Wall West", {-30.5f, 2, 0}, {1, 4, 80}},
+    {"Lane Wall West", {-10, 1.5f, 0}, {1, 3, 40}},
+    {"Lane Wall East", {10, 1.5f, 0}, {1, 3, 40}},
+    {"Crate Mid", {0, 0.6f, 0}, {3, 1.2f, 3}},
+    {"Crate Mid North", {2, 0.6f, 10}, {2, 1.2f, 2}},
+    {"Crate Mid South", {-2, 0.6f, -10}, {2, 1.2f, 2}},
+    {"Low Wall West North", {-20, 0.6f, 12}, {6, 1.2f, 0.6f}},
+    {"Low Wall West South", {-20, 0.6f, -12}, {6, 1.2f, 0.6f}},
+    {"Low Wall East North", {20, 0.6f, 12}, {6, 1.2f, 0.6f}},
+    {"Low Wall East South", {20, 0.6f, -12}, {6, 1.2f, 0.6f}},
+    {"Base Cover South", {0, 0.6f, -26}, {10, 1.2f, 0.6f}},
+    {"Base Cover North", {0, 0.6f, 26}, {10, 1.2f, 0.6f}},
+};
+
+void buildLevel(SceneMaker& m) {
+  eng::Engine& e = m.engine();
+  GameObject& root = m.make("Level Geometry");
+  const auto concrete = eng::Material::create("Concrete", eng::Color(0.6f, 0.6f, 0.6f));
+  for (const Block& b : kBlocks) kit::solidBox(e, &root, b.name, b.centre, b.size, concrete);
+  // A cover node on both sides of every low piece of cover, for the soldiers' cover search.
+  GameObject& covers = m.make("Cover Nodes");
+  for (const Block& b : kBlocks) {
+    if (b.size.y > 1.5f || b.size.y < 0.5f) continue;
+    for (float side : {-1.0f, 1.0f}) {
+      GameObject& node = m.make(std::string(b.name) + (side < 0 ? " Cover S" : " Cover N"), &covers);
+      node.setTag("Cover");
+      node.transform().setPosition(b.centre + eng::Vec3(0, -b.size.y / 2, side * (b.size.z / 2 + 0.8f)));
+      node.addComponent<Brisvane::CoverNodeScript>().layerMask = layers::bit(layers::kGround);
+    }
+  }
+}
+
+// One bot's group: a wave manager with one spawner and one wave of one copy of its template.
+void buildSpawnerGroup(SceneMaker& m, GameObject& arenaRoot, const BotSpec& spec, GameObject& botTemplate) {
+  GameObject& group = m.make(spec.spawners, &arenaRoot);
+  auto& waves = group.addComponent<WaveManager>();
+  waves.warmupTime = kBotReturnSeconds;
+  waves.waveStartFx = eng::AudioClip::make("WaveStart", 0.5f);
+  GameObject& point = m.make(std::string(spec.spawners) + " 0", &group);
+  point.transform().setPosition(spec.spawn);
+  // Each team faces the other's base.
+  point.transform().setRotation(eng::Quat::euler(0, spec.playerTeam ? 0.0f : 180.0f, 0));
+  auto& spawner = point.addComponent<NPCSpawner>();
+  spawner.WaveManager = &waves;
+  spawner.pauseSpawning = true;
+  waves.NpcSpawners.emplace_back(&spawner);
+  MultiDimensionalInt row;
+  row.NpcCounts = {1};
+  row.NpcLoads = {1};
+  row.NpcDelay = {0};
+  row.NpcTypes = {eng::ObjectRef(&botTemplate)};
+  waves.waves.push_back(std::move(row));
+}
+
+void buildHud(SceneMaker& m) {
+  GameObject& hud = m.make("HUD");
+  hud.addComponent<eng::Canvas>();
+  kit::buildWidgets(m, hud, kHud);
+  if (auto* bar = m.get<eng::Image>("HEALTHbAR")) {
+    bar->type = eng::ImageType::Filled;
+    bar->fillMethod = eng::FillMethod::Horizontal;
+    bar->color = eng::Color::green();
+  }
+  if (auto* blank = m.get<eng::Image>("BlankSscreen")) blank->color = eng::Color::black();
+  if (auto* label = m.get<eng::Text>("time")) label->text = "02 : 00";
+}
+
+void buildScene(eng::Engine& engine, const BotTemplateMaker& makeBot) {
+  SceneMaker m(engine);
+  GameObject& controller = m.make(names::GameController);
+  buildHud(m);
+  // The squad AI's registry and navigation mesh come before any target.
+  mission_soldiers::buildSquadWorld(m);
+  buildLevel(m);
+  if (GameObject* geometry = m.find("Level Geometry")) weapon_content::tagSurfaces(*geometry, "Stone");
+
+  GameObject& spawn = m.make("Spawnpoints 0");
+  spawn.transform().setPosition(kPlayerSpawn);
+  if (GameObject* root = spawnPlayerRig(engine, kPlayerSpawn, eng::Quat::identity())) {
+    m.keep(player_rig::kRootName, *root);
+    mission_soldiers::makePlayerTarget(*root);
+    if (GameObject* weapons = player_rig::weaponObject(*root)) m.keep(names::FPSWeapons, *weapons);
+  } else {
+    eng::log::warning("TDM_Building_v2: the player rig could not be made; the match runs without a player");
+  }
+  weapon_content::buildWeaponWorld(engine, m.find(names::FPSWeapons));
+
+  m.make(names::Instaniateobjects);
+  m.make("killcam", nullptr, false).addComponent<eng::Camera>();
+  m.make("weaponcam", nullptr, false);
+  GameObject& gun = m.make("ActiveGun");
+  gun.addComponent<eng::Renderer>().size = {0.2f, 0.2f, 0.6f};
+  gun.addComponent<CustomHighLighteffect>();
+
+  // The arena content: switched on when the intro ends, off when the match ends.
+  GameObject& content = m.make("Arena", nullptr, false);
+  for (const BotSpec& spec : kBotSpecs) buildSpawnerGroup(m, content, spec, makeBot(engine, spec));
+
+  auto& voice = controller.addComponent<eng::AudioSource>();
+  voice.clip = eng::AudioClip::make("MatchStart", 2.0f);
+  voice.setEnabled(false);
+  auto& tdm = controller.addComponent<TDM_Controller>();
+  kit::wire(m, tdm, kWiring, "TDM_Building_v2");
+}
+
+}  // namespace
+
+namespace {
+void addNameTag(eng::Engine& engine, GameObject& bot, const char* text) {
+  GameObject& tag = engine.createObject("NameTag", &bot);
+  tag.transform().setLocalPosition({0, 2.1f, 0});
+  tag.addComponent<eng::TextMesh>().text = text;
+  bot.addComponent<AssignPlayerNames>().PlayerName = &tag;
+}
+}  // namespace
+
+eng::GameObject& soldierBot(eng::Engine& engine, const BotSpec& spec) {
+  using agent_templates::AgentKind;
+  GameObject& bot = agent_templates::makeAgentTemplate(
+      engine, std::string("Bot ") + spec.tag, AgentKind::TdmBot,
+      spec.playerTeam ? agent_templates::kPlayerTeam : agent_templates::kEnemyTeam);
+  bot.setTag(spec.tag);
+  // The death accounting counts a team-mate's death for the enemy team by this flag.
+  if (auto* health = bot.getComponent<Brisvane::HealthScript>()) health->isCompanion = spec.playerTeam;
+  addNameTag(engine, bot, spec.tag);
+  return bot;
+}
+
+eng::GameObject& placeholderBot(eng::Engine& engine, const BotSpec& spec) {
+  GameObject& bot = engine.createTemplate(std::string("Bot ") + spec.tag);
+  bot.setTag(spec.tag);
+  auto& body = bot.addComponent<eng::Renderer>();
+  body.size = {0.8f, 1.8f, 0.8f};
+  auto& capsule = bot.addComponent<eng::CapsuleCollider>();
+  capsule.radius = 0.4f;
+  capsule.height = 1.8f;
+  addNameTag(engine, bot, spec.tag);
+  return bot;
+}
+
+void registerArena(eng::Engine& engine, BotTemplateMaker makeBot) {
+  if (!makeBot) makeBot = soldierBot;
+  registerGameScene(engine, scenes::TDM_Building_v2,
+                    [makeBot = std::move(makeBot)](eng::Engine& e) { buildScene(e, makeBot); });
+}
+
+}  // namespace arena
