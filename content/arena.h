@@ -32,7 +32,7 @@ inline constexpr eng::Vec3 kPlayerSpawn{0, 1, -30};
 // Makes the template (Engine::createTemplate) a bot's spawner group copies.
 using BotTemplateMaker = std::function<eng::GameObject&(eng::Engine&, const BotSpec&)>;
 
-// A team-deathmatch squad soldier of the spec's team, tagged `spec.tag`, with a name tag.
+// A team-deathmatch squad soldier of the row's team, tagged with its tag, with a name tag.
 eng::GameObject& soldierBot(eng::Engine& engine, const BotSpec& spec);
 // A plain body tagged `spec.tag` with a name tag over it; it stands and does nothing.
 eng::GameObject& placeholderBot(eng::Engine& engine, const BotSpec& spec);
