@@ -58,6 +58,12 @@ void buildBriefing(kit::SceneMaker& m) {
   handler.gamePlay = m.ref("ControllerPanel");
   if (eng::GameObject* controls = handler.gamePlay.get()) controls->setActive(false);
 
+  eng::GameObject& skip = uiObject(m, "skipCanvas", &canvasObj);
+  if (auto* rect = skip.getComponent<eng::RectTransform>()) {  // the whole screen
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+  }
   const auto typing = eng::AudioClip::make("BriefingTyping", 0.6f);
   for (int i = 0; i < kMissions; ++i) {
     const std::string n = std::to_string(i);
@@ -69,8 +75,17 @@ void buildBriefing(kit::SceneMaker& m) {
     cam.addComponent<eng::Camera>().depth = 10;  // over the player's view
     handler.cutScenecamera.emplace_back(&cam);
 
-    eng::GameObject& text = uiObject(m, "MissionText " + n, &canvasObj);
-    handler.MissionText.emplace_back(&text.addComponent<eng::Text>());
+    // Under the skip canvas, so the briefing's words go with it when the mission is handed over.
+    eng::GameObject& text = uiObject(m, "MissionText " + n, &skip);
+    if (auto* rect = text.getComponent<eng::RectTransform>()) {
+      rect->anchorMin = rect->anchorMax = {0.5f, 0.0f};
+      rect->anchoredPosition = {0, 120};
+      rect->sizeDelta = {900, 140};
+    }
+    auto& label = text.addComponent<eng::Text>();
+    label.fontSize = 28;
+    label.alignment = eng::TextAnchor::MiddleCenter;
+    handler.MissionText.emplace_back(&label);
     auto& sound = text.addComponent<eng::AudioSource>();
     sound.clip = typing;
     sound.loop = true;
@@ -82,10 +97,23 @@ void buildBriefing(kit::SceneMaker& m) {
   bomb.addComponent<eng::Text>().text = "BOMB ON SITE";
   handler.timecanVas = &bomb;
 
-  eng::GameObject& skip = uiObject(m, "skipCanvas", &canvasObj);
   eng::GameObject& skipGroup = uiObject(m, "SkipButton", &skip, false);
+  if (auto* rect = skipGroup.getComponent<eng::RectTransform>()) {
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+  }
   eng::GameObject& skipButton = uiObject(m, "onOff", &skipGroup);
-  skipButton.addComponent<eng::Image>();
+  if (auto* rect = skipButton.getComponent<eng::RectTransform>()) {  // bottom right, clear of the words
+    rect->anchorMin = rect->anchorMax = {1, 0};
+    rect->anchoredPosition = {-110, 60};
+    rect->sizeDelta = {160, 64};
+  }
+  skipButton.addComponent<eng::Image>().color = eng::Color(0.1f, 0.1f, 0.1f, 0.6f);
+  auto& skipLabel = skipButton.addComponent<eng::Text>();
+  skipLabel.text = "SKIP";
+  skipLabel.fontSize = 26;
+  skipLabel.alignment = eng::TextAnchor::MiddleCenter;
   skipButton.addComponent<eng::Button>().onClick.push_back({&handlerObj, "onOff", {}});
   handler.skipCanvas = &skip;
   handler.SkipButton = &skipGroup;
