@@ -53,8 +53,8 @@ PlayerWeapons* inventory(eng::Engine& e) {
 }
 
 std::string weaponName(int slot) {
-  const weapon_catalogue::WeaponSpec* spec = weapon_catalogue::find(slot);
-  return spec ? spec->name : "Slot " + std::to_string(slot);
+  const weapon_catalogue::WeaponEntry* entry = weapon_catalogue::find(slot);
+  return entry ? entry->name : "Slot " + std::to_string(slot);
 }
 
 std::string describeWeapon(const PlayerWeapons& inv, int slot) {

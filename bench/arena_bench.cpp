@@ -42,7 +42,7 @@ void BM_ArenaFrame(benchmark::State& state) {
   for (int i = 0; i < 600; ++i) oneFrame();
 
   int bots = 0;
-  for (const arena::BotSpec& spec : arena::kBotSpecs) bots += engine.findWithTag(spec.tag) != nullptr;
+  for (const arena::BotEntry& entry : arena::kBotTable) bots += engine.findWithTag(entry.tag) != nullptr;
   if (bots != arena::kBots) state.SkipWithError("the bots are not all in");
   const long long before = bench::allocations();
   long long frames = 0;

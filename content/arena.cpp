@@ -28,7 +28,7 @@
 
 namespace arena {
 
-const BotSpec kBotSpecs[kBots] = {
+const BotEntry kBotTable[kBots] = {
     {"Player1", names::SquadSpawners, true, {-8, 1, -34}},
     {"Player2", names::Squad2Spawners, true, {0, 1, -36}},
     {"Player3", names::Squad3Spawners, true, {8, 1, -34}},
@@ -161,15 +161,15 @@ void buildLevel(SceneMaker& m) {
 }
 
 // One bot's group: a wave manager with one spawner and one wave of one copy of its template.
-void buildSpawnerGroup(SceneMaker& m, GameObject& arenaRoot, const BotSpec& spec, GameObject& botTemplate) {
-  GameObject& group = m.make(spec.spawners, &arenaRoot);
+void buildSpawnerGroup(SceneMaker& m, GameObject& arenaRoot, const BotEntry& entry, GameObject& botTemplate) {
+  GameObject& group = m.make(entry.spawners, &arenaRoot);
   auto& waves = group.addComponent<WaveManager>();
   waves.warmupTime = kBotReturnSeconds;
   waves.waveStartFx = eng::AudioClip::make("WaveStart", 0.5f);
-  GameObject& point = m.make(std::string(spec.spawners) + " 0", &group);
-  point.transform().setPosition(spec.spawn);
+  GameObject& point = m.make(std::string(entry.spawners) + " 0", &group);
+  point.transform().setPosition(entry.spawn);
   // Each team faces the other's base.
-  point.transform().setRotation(eng::Quat::euler(0, spec.playerTeam ? 0.0f : 180.0f, 0));
+  point.transform().setRotation(eng::Quat::euler(0, entry.playerTeam ? 0.0f : 180.0f, 0));
   auto& spawner = point.addComponent<NPCSpawner>();
   spawner.WaveManager = &waves;
   spawner.pauseSpawning = true;
@@ -224,7 +224,7 @@ void buildScene(eng::Engine& engine, const BotTemplateMaker& makeBot) {
 
   // The arena content: switched on when the intro ends, off when the match ends.
   GameObject& content = m.make("Arena", nullptr, false);
-  for (const BotSpec& spec : kBotSpecs) buildSpawnerGroup(m, content, spec, makeBot(engine, spec));
+  for (const BotEntry& entry : kBotTable) buildSpawnerGroup(m, content, entry, makeBot(engine, entry));
 
   auto& voice = controller.addComponent<eng::AudioSource>();
   voice.clip = eng::AudioClip::make("MatchStart", 2.0f);
@@ -244,27 +244,27 @@ void addNameTag(eng::Engine& engine, GameObject& bot, const char* text) {
 }
 }  // namespace
 
-eng::GameObject& soldierBot(eng::Engine& engine, const BotSpec& spec) {
+eng::GameObject& soldierBot(eng::Engine& engine, const BotEntry& entry) {
   using agent_templates::AgentKind;
   GameObject& bot = agent_templates::makeAgentTemplate(
-      engine, std::string("Bot ") + spec.tag, AgentKind::TdmBot,
-      spec.playerTeam ? agent_templates::kPlayerTeam : agent_templates::kEnemyTeam);
-  bot.setTag(spec.tag);
+      engine, std::string("Bot ") + entry.tag, AgentKind::TdmBot,
+      entry.playerTeam ? agent_templates::kPlayerTeam : agent_templates::kEnemyTeam);
+  bot.setTag(entry.tag);
   // The death accounting counts a team-mate's death for the enemy team by this flag.
-  if (auto* health = bot.getComponent<Brisvane::HealthScript>()) health->isCompanion = spec.playerTeam;
-  addNameTag(engine, bot, spec.tag);
+  if (auto* health = bot.getComponent<Brisvane::HealthScript>()) health->isCompanion = entry.playerTeam;
+  addNameTag(engine, bot, entry.tag);
   return bot;
 }
 
-eng::GameObject& placeholderBot(eng::Engine& engine, const BotSpec& spec) {
-  GameObject& bot = engine.createTemplate(std::string("Bot ") + spec.tag);
-  bot.setTag(spec.tag);
+eng::GameObject& placeholderBot(eng::Engine& engine, const BotEntry& entry) {
+  GameObject& bot = engine.createTemplate(std::string("Bot ") + entry.tag);
+  bot.setTag(entry.tag);
   auto& body = bot.addComponent<eng::Renderer>();
   body.size = {0.8f, 1.8f, 0.8f};
   auto& capsule = bot.addComponent<eng::CapsuleCollider>();
   capsule.radius = 0.4f;
   capsule.height = 1.8f;
-  addNameTag(engine, bot, spec.tag);
+  addNameTag(engine, bot, entry.tag);
   return bot;
 }
 

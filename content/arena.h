@@ -16,7 +16,7 @@ class GameObject;
 namespace arena {
 
 // One bot of the match.
-struct BotSpec {
+struct BotEntry {
   const char* tag;       // "Player1".."Player3" (the player's team), "Enemy1".."Enemy4"
   const char* spawners;  // the name of its spawner group
   bool playerTeam;
@@ -24,18 +24,18 @@ struct BotSpec {
 };
 
 inline constexpr int kBots = 7;
-extern const BotSpec kBotSpecs[kBots];
+extern const BotEntry kBotTable[kBots];
 
 // The player's start and return point (the body's centre).
 inline constexpr eng::Vec3 kPlayerSpawn{0, 1, -30};
 
 // Makes the template (Engine::createTemplate) a bot's spawner group copies.
-using BotTemplateMaker = std::function<eng::GameObject&(eng::Engine&, const BotSpec&)>;
+using BotTemplateMaker = std::function<eng::GameObject&(eng::Engine&, const BotEntry&)>;
 
 // A team-deathmatch squad soldier of the row's team, tagged with its tag, with a name tag.
-eng::GameObject& soldierBot(eng::Engine& engine, const BotSpec& spec);
-// A plain body tagged `spec.tag` with a name tag over it; it stands and does nothing.
-eng::GameObject& placeholderBot(eng::Engine& engine, const BotSpec& spec);
+eng::GameObject& soldierBot(eng::Engine& engine, const BotEntry& entry);
+// A plain body tagged `entry.tag` with a name tag over it; it stands and does nothing.
+eng::GameObject& placeholderBot(eng::Engine& engine, const BotEntry& entry);
 
 void registerArena(eng::Engine& engine, BotTemplateMaker makeBot = soldierBot);
 

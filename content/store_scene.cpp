@@ -88,12 +88,12 @@ void buildPreview(SceneMaker& m, GunSelection& weapons) {
   const float s = dragCode::kRestScale;
   model.transform().setLocalScale({s, s, s});
   for (int n = 0; n < weapon_catalogue::kStoreWeapons; ++n) {
-    const auto* spec = weapon_catalogue::find(weapon_catalogue::kStoreFirstSlot + n);
+    const auto* entry = weapon_catalogue::find(weapon_catalogue::kStoreFirstSlot + n);
     GameObject& gun = m.make("GunModels " + std::to_string(n), &model, n == 0);
     auto& r = gun.addComponent<eng::Renderer>();
     // Longer barrels for longer reach.
-    r.size = {0.08f, 0.18f, spec ? 0.4f + spec->range / 500.0f : 0.6f};
-    r.setSharedMaterial(eng::Material::create(spec ? spec->name : "Weapon", {0.2f, 0.22f, 0.25f, 1}));
+    r.size = {0.08f, 0.18f, entry ? 0.4f + entry->range / 500.0f : 0.6f};
+    r.setSharedMaterial(eng::Material::create(entry ? entry->name : "Weapon", {0.2f, 0.22f, 0.25f, 1}));
     weapons.GunModels.emplace_back(&gun);
   }
   GameObject& cam = m.make("Main Camera");

@@ -111,8 +111,8 @@ GameObject& node(eng::Engine& e, const std::string& name, GameObject* parent, Ve
 
 // --- weapon slots ---------------------------------------------------------------------------------
 
-GameObject& dropTemplate(eng::Engine& e, const WeaponSpec& spec) {
-  GameObject& t = e.createTemplate(std::string("Pickup ") + spec.name);
+GameObject& dropTemplate(eng::Engine& e, const WeaponEntry& entry) {
+  GameObject& t = e.createTemplate(std::string("Pickup ") + entry.name);
   t.setTag(surface_tags::Usable);
   t.setLayer(hl::kProps);
   auto& body = t.addComponent<eng::Rigidbody>();
@@ -120,13 +120,13 @@ GameObject& dropTemplate(eng::Engine& e, const WeaponSpec& spec) {
   t.addComponent<eng::BoxCollider>().size = {0.25f, 0.25f, 0.8f};
   renderer(t, eng::MeshKind::Box, {0.25f, 0.25f, 0.8f}, eng::Color(0.2f, 0.2f, 0.2f));
   auto& pickup = t.addComponent<WeaponPickup>();
-  pickup.weaponNumber = spec.slot;
+  pickup.weaponNumber = entry.slot;
   pickup.pickupSound = clip("PickupWeapon", 0.4f);
   pickup.fullSound = clip("PickupFull", 0.3f);
   return t;
 }
 
-void muzzleParts(eng::Engine& e, GameObject& slot, WeaponBehavior& w, const WeaponSpec& spec) {
+void muzzleParts(eng::Engine& e, GameObject& slot, WeaponBehavior& w, const WeaponEntry& entry) {
   GameObject& flash = node(e, "MuzzleFlash", &slot, {0, 0.05f, 0.55f});
   renderer(flash, eng::MeshKind::Quad, {0.2f, 0.2f, 0.01f}, eng::Color(1, 0.9f, 0.6f, 0)).setEnabled(false);
   auto& light = flash.addComponent<eng::Light>();
@@ -138,19 +138,19 @@ void muzzleParts(eng::Engine& e, GameObject& slot, WeaponBehavior& w, const Weap
   w.muzzleLight = &light;
   GameObject& smoke = node(e, "MuzzleSmoke", &flash);
   w.muzzleSmokeParticles = &burst(smoke, 2, 0.3f, 0.8f, 16);
-  if (spec.kind == Kind::Gun && spec.clip >= 30) {
+  if (entry.kind == Kind::Gun && entry.clip >= 30) {
     GameObject& barrel = node(e, "BarrelSmoke", &flash);
     auto& ps = burst(barrel, 6, 0.2f, 1.2f, 24);
     ps.loop = true;
     w.barrelSmokeParticles = &ps;
   }
-  if (spec.shell != Shell::None) {
+  if (entry.shell != Shell::None) {
     GameObject& eject = node(e, "ShellEject", &slot, {0.06f, 0.06f, 0.15f});
     w.shellEjectPosition = &eject;
     w.shellEjectPositionTP = &eject;
     w.spawnShell = true;
-    w.shellRBPoolIndex = spec.shell == Shell::Rifle ? pool::RifleShell
-                         : spec.shell == Shell::Pistol ? pool::PistolShell
+    w.shellRBPoolIndex = entry.shell == Shell::Rifle ? pool::RifleShell
+                         : entry.shell == Shell::Pistol ? pool::PistolShell
                                                        : pool::ShotgunShell;
   }
 }
@@ -172,26 +172,26 @@ void setFireMode(WeaponBehavior& w, Mode mode) {
   }
 }
 
-void configure(WeaponBehavior& w, const WeaponSpec& spec) {
-  w.haveWeapon = spec.owned;
-  w.addsToTotalWeaps = spec.counted;
-  w.droppable = spec.droppable;
+void configure(WeaponBehavior& w, const WeaponEntry& entry) {
+  w.haveWeapon = entry.owned;
+  w.addsToTotalWeaps = entry.counted;
+  w.droppable = entry.droppable;
   w.bulletMask = bulletMask();
-  w.damage = spec.damage;
-  w.fireRate = spec.fireRate;
-  w.shotSpread = spec.spread;
-  w.range = spec.range;
-  w.projectileCount = spec.pellets;
-  w.kickUp = spec.kickUp;
-  w.kickSide = spec.kickSide;
-  w.reloadTime = spec.reloadTime;
-  w.PistolSprintAnim = spec.pistolPose;
-  w.bulletsPerClip = spec.clip;
-  w.bulletsLeft = spec.clip;
-  w.ammo = spec.ammo;
-  w.maxAmmo = spec.maxAmmo;
-  w.fireSnd = clip(spec.fireSound, spec.fireSoundLength);
-  w.reloadSnd = clip(spec.reloadSound, spec.reloadTime > 0 ? spec.reloadTime : 1);
+  w.damage = entry.damage;
+  w.fireRate = entry.fireRate;
+  w.shotSpread = entry.spread;
+  w.range = entry.range;
+  w.projectileCount = entry.pellets;
+  w.kickUp = entry.kickUp;
+  w.kickSide = entry.kickSide;
+  w.reloadTime = entry.reloadTime;
+  w.PistolSprintAnim = entry.pistolPose;
+  w.bulletsPerClip = entry.clip;
+  w.bulletsLeft = entry.clip;
+  w.ammo = entry.ammo;
+  w.maxAmmo = entry.maxAmmo;
+  w.fireSnd = clip(entry.fireSound, entry.fireSoundLength);
+  w.reloadSnd = clip(entry.reloadSound, entry.reloadTime > 0 ? entry.reloadTime : 1);
   w.noammoSnd = clip("DryFire", 0.15f);
   w.readySnd = clip("WeaponReady", 0.3f);
   w.meleeSnd = clip("OffhandSwing", 0.3f);
@@ -214,17 +214,17 @@ void configure(WeaponBehavior& w, const WeaponSpec& spec) {
   w.strafeSideUnzoom = 0.2f;
   w.strafeSideZoom = 0.05f;
   w.strafeSideSprint = 0.3f;
-  setFireMode(w, spec.mode);
-  switch (spec.reload) {
-    case Reload::Magazine: w.bulletsToReload = spec.clip; break;
+  setFireMode(w, entry.mode);
+  switch (entry.reload) {
+    case Reload::Magazine: w.bulletsToReload = entry.clip; break;
     case Reload::RoundByRound:
       w.bulletsToReload = 1;
       w.reloadLastSnd = clip("PumpRack", 0.5f);
       w.tpUseShotgunAnims = true;
       break;
-    case Reload::None: w.bulletsToReload = spec.clip; break;
+    case Reload::None: w.bulletsToReload = entry.clip; break;
   }
-  switch (spec.kind) {
+  switch (entry.kind) {
     case Kind::Unarmed:
       w.unarmed = true;
       w.doReload = false;
@@ -235,20 +235,20 @@ void configure(WeaponBehavior& w, const WeaponSpec& spec) {
     case Kind::Gun:
     case Kind::Shotgun:
       w.offhandMeleeAttack = true;
-      w.useRecoilIncrease = spec.mode == Mode::Auto;
+      w.useRecoilIncrease = entry.mode == Mode::Auto;
       // The heavy guns climb: long bursts walk the view up and a little to the right.
-      w.useViewClimb = spec.clip >= 80;
+      w.useViewClimb = entry.clip >= 80;
       w.viewClimbRight = 0.05f;
       w.initialSilentShots = false;
       break;
     case Kind::Melee:
-      w.meleeSwingDelay = spec.slot == 13 ? 0.2f : 0.3f;
+      w.meleeSwingDelay = entry.slot == 13 ? 0.2f : 0.3f;
       w.tpMeleeSwingDelay = w.meleeSwingDelay + 0.1f;
       w.doReload = true;
       w.nonReloadWeapon = true;
       w.useTracers = false;
-      w.canZoom = spec.slot == 14;
-      w.zoomIsBlock = spec.slot == 14;  // the machete blocks
+      w.canZoom = entry.slot == 14;
+      w.zoomIsBlock = entry.slot == 14;  // the machete blocks
       break;
     case Kind::Grenade:
       w.fireOnRelease = true;
@@ -266,8 +266,8 @@ void configure(WeaponBehavior& w, const WeaponSpec& spec) {
       w.projRotSide = 0.5f;
       w.tpWeaponAnimType = 7;
       w.pullSnd = clip("PinPull", 0.3f);
-      for (const GrenadeSpec& g : kGrenades)
-        if (g.slot == spec.slot) {
+      for (const GrenadeEntry& g : kGrenades)
+        if (g.slot == entry.slot) {
           w.projectilePoolIndex = g.poolIndex;
           w.fuseTime = g.fuseTime;
         }
@@ -283,7 +283,7 @@ void configure(WeaponBehavior& w, const WeaponSpec& spec) {
       w.pullTime = 0.4f;
       w.releaseTime = 0.2f;
       w.tpWeaponAnimType = 6;
-      w.projectilePoolIndex = spec.slot == kBowSlot ? pool::Arrow : pool::LongArrow;
+      w.projectilePoolIndex = entry.slot == kBowSlot ? pool::Arrow : pool::LongArrow;
       w.pullSnd = clip("BowPull", 0.5f);
       break;
   }
@@ -307,26 +307,26 @@ void buildWeaponSlots(eng::Engine& e, GameObject& bob, PlayerWeapons& inventory)
   inventory.changesnd = clip("WeaponSwitch", 0.4f);
   inventory.backupWeapon = kBackupSlot;
   GameObject* grenadeSlot = nullptr;
-  for (const WeaponSpec& spec : kWeapons) {
-    GameObject& slot = e.createObject("Slot " + std::to_string(spec.slot), &bob);
+  for (const WeaponEntry& entry : kWeapons) {
+    GameObject& slot = e.createObject("Slot " + std::to_string(entry.slot), &bob);
     slot.setActive(false);
     slot.transform().setLocalPosition({0.18f, -0.22f, 0.45f});
     auto& w = slot.addComponent<WeaponBehavior>();
-    configure(w, spec);
+    configure(w, entry);
     quietSource(slot);  // fire, 2D
     quietSource(slot);  // reload, pull and ready sounds
     quietSource(slot);  // the second output of automatic fire
     attachWeaponAnimator(slot);
-    if (spec.kind != Kind::Unarmed) {
+    if (entry.kind != Kind::Unarmed) {
       GameObject& mesh = node(e, "Mesh", &slot);
-      const Vec3 size = spec.kind == Kind::Melee     ? Vec3(0.04f, 0.06f, 0.4f)
-                        : spec.kind == Kind::Grenade ? Vec3(0.08f, 0.1f, 0.08f)
+      const Vec3 size = entry.kind == Kind::Melee     ? Vec3(0.04f, 0.06f, 0.4f)
+                        : entry.kind == Kind::Grenade ? Vec3(0.08f, 0.1f, 0.08f)
                                                      : Vec3(0.07f, 0.14f, 0.6f);
       renderer(mesh, eng::MeshKind::Box, size, eng::Color(0.15f, 0.15f, 0.17f));
       w.meshObj = &mesh;
     }
-    if (spec.kind == Kind::Gun || spec.kind == Kind::Shotgun) muzzleParts(e, slot, w, spec);
-    if (spec.slot == 5 || spec.slot == 18) {
+    if (entry.kind == Kind::Gun || entry.kind == Kind::Shotgun) muzzleParts(e, slot, w, entry);
+    if (entry.slot == 5 || entry.slot == 18) {
       // A rail flashlight.
       w.useLight = true;
       GameObject& cone = node(e, "LightCone", &slot, {0.05f, 0, 0.5f});
@@ -342,10 +342,10 @@ void buildWeaponSlots(eng::Engine& e, GameObject& bob, PlayerWeapons& inventory)
       w.spot = &light;
       w.useZoomSwitch = false;
     }
-    if (spec.droppable) w.weaponDropObj = &dropTemplate(e, spec);
+    if (entry.droppable) w.weaponDropObj = &dropTemplate(e, entry);
     inventory.weaponOrder.push_back(&slot);
-    if (spec.kind == Kind::Grenade) inventory.grenadeOrder.push_back(&slot);
-    if (spec.slot == kFragGrenadeSlot) grenadeSlot = &slot;
+    if (entry.kind == Kind::Grenade) inventory.grenadeOrder.push_back(&slot);
+    if (entry.slot == kFragGrenadeSlot) grenadeSlot = &slot;
   }
   if (grenadeSlot) grenadeSlot->transform().setSiblingIndex(kGrenadeChildIndex);
 }
@@ -403,7 +403,7 @@ GameObject& arrowTemplate(eng::Engine& e, const char* name, int slot, float dama
   return t;
 }
 
-GameObject& grenadeTemplate(eng::Engine& e, const char* name, const GrenadeSpec& g) {
+GameObject& grenadeTemplate(eng::Engine& e, const char* name, const GrenadeEntry& g) {
   GameObject& t = e.createTemplate(name);
   t.setActive(false);
   t.setLayer(hl::kExplosives);
@@ -617,8 +617,8 @@ GameObject& makeTargetDummy(eng::Engine& e, Vec3 base, GameObject* parent) {
 }
 
 GameObject& makeWeaponPickup(eng::Engine& e, int slot, Vec3 base, GameObject* parent) {
-  const WeaponSpec* spec = find(slot);
-  GameObject& p = prop(e, spec ? spec->name : "Weapon", base + Vec3(0, 0.15f, 0), parent, surface_tags::Usable,
+  const WeaponEntry* entry = find(slot);
+  GameObject& p = prop(e, entry ? entry->name : "Weapon", base + Vec3(0, 0.15f, 0), parent, surface_tags::Usable,
                        hl::kProps);
   p.addComponent<eng::BoxCollider>().size = {0.25f, 0.25f, 0.8f};
   renderer(p, eng::MeshKind::Box, {0.25f, 0.25f, 0.8f}, eng::Color(0.2f, 0.2f, 0.2f));

@@ -3,7 +3,7 @@
 namespace weapon_catalogue {
 
 // clang-format off
-const std::array<WeaponSpec, kSlots> kWeapons{{
+const std::array<WeaponEntry, kSlots> kWeapons{{
 //  slot name               kind           mode                 reload                 own    count  drop   clip ammo max  dmg  rate    spread range pel kickUp kickSide reload shell          pistol fire sound      len   reload sound
   {  0, "Empty Hands",     Kind::Unarmed, Mode::Semi,          Reload::None,          true,  false, false,  0,   0,   0,   0, 0.5f,   0,     2,    1,  0,     0,       0,     Shell::None,    false, nullptr,        0,    nullptr},
   {  1, "Sidearm",         Kind::Gun,     Mode::Semi,          Reload::Magazine,      true,  false, false, 12,  48,  96,  12, 0.2f,   0.012f, 60,  1,  1.2f,  0.5f,    1.3f,  Shell::Pistol,  true,  "FireSidearm",  0.35f, "ReloadPistol"},
@@ -39,13 +39,13 @@ const std::array<StoreWeapon, kStoreWeapons> kStore{{
     {"Longbow X", 4000, 8},      {"Reaper Auto", 5000, 10},
 }};
 
-const std::array<GrenadeSpec, 2> kGrenades{{
+const std::array<GrenadeEntry, 2> kGrenades{{
     {kFragGrenadeSlot, pool::FragGrenade, 2.0f, 200, 7, 15},
     {kHeavyGrenadeSlot, pool::HeavyGrenade, 2.5f, 300, 9, 22},
 }};
 // clang-format on
 
-const WeaponSpec* find(int slot) {
+const WeaponEntry* find(int slot) {
   if (slot < 0 || slot >= kSlots) return nullptr;
   return &kWeapons[static_cast<std::size_t>(slot)];
 }

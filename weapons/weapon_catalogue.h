@@ -13,7 +13,7 @@ enum class Mode : uint8_t { Auto, Semi, Burst, SemiOrAuto, SemiBurstAuto };  // 
 enum class Reload : uint8_t { Magazine, RoundByRound, None };
 enum class Shell : uint8_t { None, Rifle, Pistol, Shotgun };
 
-struct WeaponSpec {
+struct WeaponEntry {
   int slot;
   const char* name;
   Kind kind;
@@ -48,10 +48,10 @@ inline constexpr int kLongbowSlot = 23;
 // The grenade is the thirteenth child of "Weapon Pivot V Bob".
 inline constexpr int kGrenadeChildIndex = 12;
 
-extern const std::array<WeaponSpec, kSlots> kWeapons;
+extern const std::array<WeaponEntry, kSlots> kWeapons;
 
 // Null for a slot outside the table.
-const WeaponSpec* find(int slot);
+const WeaponEntry* find(int slot);
 
 struct StoreWeapon {
   const char* name;
@@ -62,7 +62,7 @@ struct StoreWeapon {
 extern const std::array<StoreWeapon, kStoreWeapons> kStore;
 
 // The grenade types, in cycling order, with their blasts.
-struct GrenadeSpec {
+struct GrenadeEntry {
   int slot;
   int poolIndex;
   float fuseTime;
@@ -70,7 +70,7 @@ struct GrenadeSpec {
   float radius;
   float blastForce;
 };
-extern const std::array<GrenadeSpec, 2> kGrenades;
+extern const std::array<GrenadeEntry, 2> kGrenades;
 
 // Object pool entries. Entry 0 stays empty: index 0 means "hit-scan" to a weapon and "placed in
 // the scene" to an explosive.

@@ -7,7 +7,7 @@
 namespace {
 
 using eng::Vec3;
-using npc_test::NpcSpec;
+using npc_test::NpcEntry;
 using npc_test::NpcTest;
 
 struct RetaliationCase {

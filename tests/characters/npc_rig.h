@@ -62,7 +62,7 @@ class CountingMission : public eng::Behaviour<CountingMission>, public SceneCont
   void levelFail() override { ++fails; }
 };
 
-struct NpcSpec {
+struct NpcEntry {
   std::string name = "NPC";
   eng::Vec3 at{0, 0, 10};
   int faction = 2;
@@ -103,7 +103,7 @@ class NpcTest : public eng::testing::EngineTest {
 
   // An NPC: root with its agent, hit points, gun and nav agent; a body, a head and (for a
   // ragdoll) arms with rigid bodies, all on the characters' layer.
-  static AI& makeNpc(eng::Engine& e, const NpcSpec& s) {
+  static AI& makeNpc(eng::Engine& e, const NpcEntry& s) {
     auto& root = e.createObject(s.name);
     root.transform().setPosition(s.at);
     root.setLayer(layers::kCharacters);

@@ -32,11 +32,11 @@ TEST_F(ArenaTest, IntroProtectsThenBringsTheArenaAndTheBotsIn) {
   // Every group has brought its bot in, tagged for its team, under the spawned objects.
   eng::GameObject* spawned = engine.find(names::Instaniateobjects);
   ASSERT_NE(spawned, nullptr);
-  for (const arena::BotSpec& spec : arena::kBotSpecs) {
-    eng::GameObject* bot = engine.findWithTag(spec.tag);
-    ASSERT_NE(bot, nullptr) << spec.tag;
-    EXPECT_EQ(bot->transform().parent(), &spawned->transform()) << spec.tag;
-    EXPECT_EQ(bot->transform().position(), spec.spawn) << spec.tag;
+  for (const arena::BotEntry& entry : arena::kBotTable) {
+    eng::GameObject* bot = engine.findWithTag(entry.tag);
+    ASSERT_NE(bot, nullptr) << entry.tag;
+    EXPECT_EQ(bot->transform().parent(), &spawned->transform()) << entry.tag;
+    EXPECT_EQ(bot->transform().position(), entry.spawn) << entry.tag;
   }
 }
 
@@ -265,7 +265,7 @@ TEST_F(ArenaTest, AGroupBringsItsBotBackWhenToldOfItsDeath) {
   seconds(3.0 + 1.0 + 0.1);  // "WAVE COMPLETE", then the warm-up
   eng::GameObject* back = engine.findWithTag("Enemy2");
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->transform().position(), arena::kBotSpecs[4].spawn);
+  EXPECT_EQ(back->transform().position(), arena::kBotTable[4].spawn);
   EXPECT_EQ(engine.findWithTag("Enemy1") != nullptr, true);
 }
 
@@ -287,7 +287,7 @@ TEST_F(SoldierArena, SevenSoldiersEngageEachOtherThroughAMatchToItsResult) {
   engine.loadSceneNow(scenes::TDM_Building_v2);
   seconds(5, 1.0f / 30);
   int bots = 0;
-  for (const arena::BotSpec& spec : arena::kBotSpecs) bots += engine.findWithTag(spec.tag) != nullptr;
+  for (const arena::BotEntry& entry : arena::kBotTable) bots += engine.findWithTag(entry.tag) != nullptr;
   EXPECT_EQ(bots, 7);
   seconds(15, 1.0f / 30);
   int engaged = 0;
@@ -312,10 +312,10 @@ TEST_F(SoldierArena, EachKillScoresForTheOtherTeamAndItsGroupBringsTheBotBack) {
   seconds(8, 1.0f / 30);
   const GameManager& gm = GameManager::Instance();
   std::vector<eng::GameObject*> tagged;
-  for (const arena::BotSpec& spec : arena::kBotSpecs) {
-    SCOPED_TRACE(spec.tag);
+  for (const arena::BotEntry& entry : arena::kBotTable) {
+    SCOPED_TRACE(entry.tag);
     tagged.clear();
-    engine.findAllWithTag(spec.tag, tagged);
+    engine.findAllWithTag(entry.tag, tagged);
     ASSERT_EQ(tagged.size(), 1u);
     const eng::ObjectRef killed(tagged[0]);
     auto* health = tagged[0]->getComponent<Brisvane::HealthScript>();
@@ -323,15 +323,15 @@ TEST_F(SoldierArena, EachKillScoresForTheOtherTeamAndItsGroupBringsTheBotBack) {
     const int player = gm.PlayerKillCount, enemy = gm.EnemyKillCount;
     health->Damage(1000);
     health->Damage(1000);  // a second hit on the fallen body counts nothing
-    EXPECT_EQ(gm.PlayerKillCount - player, spec.playerTeam ? 0 : 1);
-    EXPECT_EQ(gm.EnemyKillCount - enemy, spec.playerTeam ? 1 : 0);
+    EXPECT_EQ(gm.PlayerKillCount - player, entry.playerTeam ? 0 : 1);
+    EXPECT_EQ(gm.EnemyKillCount - enemy, entry.playerTeam ? 1 : 0);
     seconds(3 + 1 + 0.5, 1.0f / 30);  // "WAVE COMPLETE", then the warm-up
     tagged.clear();
-    engine.findAllWithTag(spec.tag, tagged);
+    engine.findAllWithTag(entry.tag, tagged);
     // The fallen body is shut down; the tag is on the bot brought back at its spawner.
     ASSERT_EQ(tagged.size(), 1u);
     EXPECT_NE(tagged[0], killed.get());
-    EXPECT_LT(eng::distance(tagged[0]->transform().position(), spec.spawn), 2.0f);
+    EXPECT_LT(eng::distance(tagged[0]->transform().position(), entry.spawn), 2.0f);
   }
 }
 
