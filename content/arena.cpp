@@ -10,6 +10,7 @@
 #include "content/mission_soldiers.h"
 #include "characters/wave_manager.h"
 #include "content/kit.h"
+#include "content/mission_hud.h"
 #include "content/player_rig.h"
 #include "content/scenes.h"
 #include "content/weapon_templates.h"
@@ -183,15 +184,7 @@ void buildSpawnerGroup(SceneMaker& m, GameObject& arenaRoot, const BotEntry& ent
 }
 
 void buildHud(SceneMaker& m) {
-  GameObject& hud = m.make("HUD");
-  hud.addComponent<eng::Canvas>();
-  kit::buildWidgets(m, hud, kHud);
-  if (auto* bar = m.get<eng::Image>("HEALTHbAR")) {
-    bar->type = eng::ImageType::Filled;
-    bar->fillMethod = eng::FillMethod::Horizontal;
-    bar->color = eng::Color::green();
-  }
-  if (auto* blank = m.get<eng::Image>("BlankSscreen")) blank->color = eng::Color::black();
+  buildHudCanvas(m, kHud);
   if (auto* label = m.get<eng::Text>("time")) label->text = "02 : 00";
 }
 

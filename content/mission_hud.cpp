@@ -241,17 +241,21 @@ constexpr kit::Wire<GameController> kControllerWiring[] = {
 
 }  // namespace
 
-void buildMissionHud(kit::SceneMaker& m) {
+eng::GameObject& buildHudCanvas(kit::SceneMaker& m, std::span<const kit::Widget> table) {
   eng::GameObject& hud = m.make("HUD");
   hud.addComponent<eng::Canvas>();
-  kit::buildWidgets(m, hud, kHud);
-
+  kit::buildWidgets(m, hud, table);
   if (auto* bar = m.get<eng::Image>("HEALTHbAR")) {
     bar->type = eng::ImageType::Filled;
     bar->fillMethod = eng::FillMethod::Horizontal;
     bar->color = eng::Color::green();
   }
   if (auto* blank = m.get<eng::Image>("BlankSscreen")) blank->color = eng::Color::black();
+  return hud;
+}
+
+void buildMissionHud(kit::SceneMaker& m) {
+  eng::GameObject& hud = buildHudCanvas(m, kHud);
 
   kit::placeWidgets(m, kLayout);
   for (const LabelStyle& l : kLabelStyles)

@@ -4,9 +4,15 @@
 // pause screen "PauseScreen" with the sound toggle; and the table that wires the controller's
 // fields to them and to the mission's own objects. The mission scene and the controller's test
 // scene are both built with these, so they cannot drift apart.
+#include <span>
+
 #include "content/kit.h"
 
 class GameController;
+
+// The canvas "HUD" with the widgets of `table`, the health bar filled from the left and the
+// set-up cover black: what the mission's and the arena's HUDs share.
+eng::GameObject& buildHudCanvas(kit::SceneMaker& m, std::span<const kit::Widget> table);
 
 // Makes the canvas and every widget; the buttons are bound to the object "GameController",
 // which the maker must already keep.
