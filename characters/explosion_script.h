@@ -1,0 +1,45 @@
+#pragma once
+// The agents' area blast (a grenade's or a barrel's explosion) and the destructible barrel that
+// sets one off.
+#include <cstdint>
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/routine.h"
+
+namespace Brisvane {
+
+class ExplosionScript : public eng::Behaviour<ExplosionScript> {
+ public:
+  std::string damageMethodName = "Damage";
+  float explosionRadius = 5;
+  float explosionPower = 10;
+  float upwardsPower = 10;
+  float damage = 200;
+  uint32_t layerMask = 0;
+  float explosionTime = 5;  // the blast object's lifetime
+  bool scaleDamageByDistance = true;
+  bool shouldDoSingleHitboxDamage = false;
+
+  static void describe(eng::ClassBuilder<ExplosionScript>& c);
+  void start() override;
+};
+
+// Blast damage at `distance` from the centre: full at the centre, falling linearly to zero at
+// the radius (a non-positive radius gives full damage).
+float scaledBlastDamage(float damage, float distance, float radius);
+
+class ExplosiveBarrelScript : public eng::Behaviour<ExplosiveBarrelScript> {
+ public:
+  float health = 50;
+  eng::ObjectRef explosion;
+  bool exploded = false;
+
+  static void describe(eng::ClassBuilder<ExplosiveBarrelScript>& c);
+  void Damage(float damage);
+  void SingleHitBoxDamage(float damage) { Damage(damage); }
+  void Detonate();
+};
+
+}  // namespace Brisvane
