@@ -109,7 +109,19 @@ std::shared_ptr<const eng::AnimatorController> agentAnimatorWithoutOptional() {
   return controller;
 }
 
-void buildAgent(eng::Engine& e, GameObject& root, AgentKind kind, int team) {
+agent_weapons::GunTuning gunTuningFor(AgentKind kind, int mission) {
+  switch (kind) {
+    case AgentKind::Companion:
+      return agent_weapons::companionTuning();
+    case AgentKind::TdmBot:
+      return agent_weapons::botTuning();
+    case AgentKind::StoryEnemy:
+      break;
+  }
+  return agent_weapons::storyEnemyTuning(mission);
+}
+
+void buildAgent(eng::Engine& e, GameObject& root, AgentKind kind, int team, const agent_weapons::Armoury* armoury) {
   using namespace Brisvane;
   const Tuning t = tuningFor(kind);
   const bool player = team == kPlayerTeam;
@@ -129,6 +141,7 @@ void buildAgent(eng::Engine& e, GameObject& root, AgentKind kind, int team) {
   GameObject& spine = child(e, body, "Spine", {0, 1.2f, 0});
   GameObject& eye = child(e, body, "Eye", {0, 1.65f, 0.1f});
   GameObject& muzzle = child(e, spine, "Muzzle", {0.25f, 0.15f, 0.6f});
+  GameObject& hand = child(e, spine, "Hand", {-0.3f, 0.35f, 0.35f});
   auto& aim = body.addComponent<RotateToAimGunScript>();
   aim.spineBone = &spine;
   aim.bulletSpawnTransform = &muzzle;
@@ -216,6 +229,16 @@ void buildAgent(eng::Engine& e, GameObject& root, AgentKind kind, int team) {
   gun.animationScript = &animation;
   gun.soundScript = &sound;
   gun.bulletSpawn = &muzzle;
+  // The gun's sounds come from the muzzle, the gun's source when none is set.
+  auto& gunSource = muzzle.addComponent<eng::AudioSource>();
+  gunSource.spatialBlend = 1;
+  gunSource.playOnAwake = false;
+  if (armoury) {
+    agent_weapons::armGun(gun, *armoury, hand);
+  } else {
+    const agent_weapons::Armoury own = agent_weapons::makeArmoury(e, root.name(), gunTuningFor(kind));
+    agent_weapons::armGun(gun, own, hand);
+  }
 
   // Weighted voice lines: the common line twice as often as the rare one.
   const char* prefix = player ? "Companion" : "Enemy";

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "content/agent_weapons.h"
+
 namespace eng {
 class Engine;
 class GameObject;
@@ -30,8 +32,12 @@ std::shared_ptr<const eng::AnimatorController> agentAnimator();
 std::shared_ptr<const eng::AnimatorController> agentAnimatorWithoutOptional();
 
 // Builds an agent on `root` (a scene object or a template root). `team` is the agent's team; its
-// enemies are the other team.
-void buildAgent(eng::Engine& engine, eng::GameObject& root, AgentKind kind, int team);
+// enemies are the other team. Its gun copies the templates of `armoury`; without one the agent
+// gets templates of its own, tuned for its kind (a story enemy as in the first mission).
+void buildAgent(eng::Engine& engine, eng::GameObject& root, AgentKind kind, int team,
+                const agent_weapons::Armoury* armoury = nullptr);
+// The gun tuning of a kind (a story enemy's as in `mission`).
+agent_weapons::GunTuning gunTuningFor(AgentKind kind, int mission = 0);
 // A template of that agent.
 eng::GameObject& makeAgentTemplate(eng::Engine& engine, const std::string& name, AgentKind kind, int team);
 

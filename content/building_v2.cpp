@@ -6,6 +6,7 @@
 
 #include "characters/tactical_nav_link.h"
 #include "content/kit.h"
+#include "content/mission_cover.h"
 #include "content/mission_cutscenes.h"
 #include "content/mission_hud.h"
 #include "content/mission_soldiers.h"
@@ -105,6 +106,7 @@ void buildGeometry(SceneMaker& m) {
     kit::solidBox(e, &root, "Storey " + std::to_string(i), centre, {hi.x - lo.x, kStoreyThickness, hi.z - lo.z},
                   concrete);
   }
+  for (int i = 0; i < kMissions; ++i) mission_cover::buildCoverWalls(m, root, kSpawnpoints[i], i);
 
   // Waist-high walls the soldiers vault over their links, out of the missions' start lines: one
   // across the ground floor's north-east corner and one behind mission 15's start on its storey.
@@ -199,8 +201,10 @@ void buildMissions(SceneMaker& m, GameController& gc) {
       npc_content::placeMissionNpcs(m.engine(), *level, standingAt(i), i);
     }
   for (int i = 0; i < kMissions; ++i)
-    if (GameObject* level = m.find("Levels " + std::to_string(i)))
+    if (GameObject* level = m.find("Levels " + std::to_string(i))) {
+      mission_cover::placeMissionCover(m, *level, kSpawnpoints[i], i);
       mission_soldiers::placeMissionSoldiers(m, *level, kSpawnpoints[i], i);
+    }
 }
 
 void buildController(SceneMaker& m, GameObject& obj) {

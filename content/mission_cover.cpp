@@ -1,0 +1,114 @@
+#include "content/mission_cover.h"
+
+#include <memory>
+
+#include "characters/cover_node_script.h"
+#include "characters/dynamic_object_script.h"
+#include "content/agent_templates.h"
+#include "content/agent_weapons.h"
+#include "content/kit.h"
+#include "content/mission_soldiers.h"
+#include "core/layers.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+
+namespace mission_cover {
+
+namespace {
+
+using eng::GameObject;
+using eng::Vec3;
+
+// Nodes face the player's start (-z): the wall is ahead of them, the soldiers' rows behind.
+const eng::Quat kFacingStart = eng::Quat::euler(0, 180, 0);
+// How far behind a wall the hiding spot is, and how high: low enough that the wall hides it
+// from a standing player.
+constexpr float kBehind = 0.65f;
+constexpr float kHideHeight = 0.4f;
+constexpr float kBarrelDamage = 150;
+constexpr float kBarrelRadius = 5;
+
+// A node at `hide` (world) whose firing spot lies `fire` (world offset) away, facing the start.
+// The node's own axes carry the offset: x along forward, y along up, z along right, and facing
+// -z its forward is -z and its right -x.
+Brisvane::CoverNodeScript& node(kit::SceneMaker& m, GameObject& parent, const std::string& name, Vec3 hide, Vec3 fire) {
+  GameObject& o = m.make(name, &parent);
+  o.setTag("Cover");
+  o.transform().setPosition(hide);
+  o.transform().setRotation(kFacingStart);
+  auto& n = o.addComponent<Brisvane::CoverNodeScript>();
+  n.layerMask = mission_soldiers::sightMask();
+  n.SightNodeOffSet = Vec3(-fire.z, fire.y, -fire.x);
+  return n;
+}
+
+// Over the wall's middle, and round its end nearer the spawn line.
+void wallNodes(kit::SceneMaker& m, GameObject& parent, Vec3 floor, int mission, const CoverWall& w) {
+  const std::string prefix = "Cover " + std::to_string(mission) + " " + w.name;
+  const float half = w.length / 2;
+  const float z = floor.z + w.centre.z + kWallThickness / 2 + kBehind;
+  const float y = floor.y + kHideHeight;
+  node(m, parent, prefix + " Over", Vec3(floor.x + w.centre.x, y, z), Vec3(0, 1.1f, 0));
+  node(m, parent, prefix + " Side", Vec3(floor.x + w.centre.x + w.peekSide * (half - 0.5f), y, z),
+       Vec3(w.peekSide * 1.1f, 0.6f, 0));
+}
+
+void table(kit::SceneMaker& m, GameObject& level, Vec3 floor, int mission) {
+  const Vec3 size(1.6f, 0.9f, 0.8f);
+  GameObject& t = m.make("Table", &level);
+  t.transform().setPosition(floor + kTable + Vec3(0, size.y / 2, 0));
+  t.transform().setRotation(kFacingStart);
+  auto& body = t.addComponent<eng::Rigidbody>();
+  body.isKinematic = true;  // stands until a soldier pushes it
+  body.mass = 25;
+  t.addComponent<eng::BoxCollider>().size = size;
+  auto& look = t.addComponent<eng::Renderer>();
+  look.size = size;
+  look.setSharedMaterial(eng::Material::create("Table Wood", eng::Color(0.45f, 0.3f, 0.15f)));
+
+  // The spot behind the table a soldier walks to; the push goes along its forward, toward the
+  // player's start.
+  GameObject& spot = m.make("Table Spot", &t);
+  spot.transform().setLocalPosition({0, -size.y / 2, -0.9f});
+  auto& push = spot.addComponent<Brisvane::DynamicObjectAddForceScript>();
+  push.rigidBodyToAddForceTo = &body;
+  push.forceToAdd = 30;
+  push.shouldResetKinematic = true;
+  push.timeUntilIsKinematicAgain = 2;
+
+  auto& use = t.addComponent<Brisvane::DynamicObjectScript>();
+  use.teamsToAlert = {agent_templates::kEnemyTeam};
+  use.dynamicObjectTransform = &spot;
+  use.lookForTeamsRadius = 12;
+  use.oddsToLookEachCycle = 0.2f;
+
+  // The hiding place the pushed table makes: off until the table has been used.
+  auto& behind = node(m, level, "Cover " + std::to_string(mission) + " Table",
+                      floor + kTable + Vec3(0, kHideHeight, 0.4f + kBehind), Vec3(0, 1.1f, 0));
+  behind.isActive = false;
+  push.coverNodeToActivate = &behind;
+}
+
+}  // namespace
+
+void buildCoverWalls(kit::SceneMaker& m, GameObject& geometry, Vec3 floor, int mission) {
+  const auto concrete = eng::Material::create("Cover Concrete", eng::Color(0.55f, 0.55f, 0.5f));
+  for (const CoverWall& w : kWalls)
+    kit::solidBox(m.engine(), &geometry, "Cover Wall " + std::to_string(mission) + " " + w.name,
+                  floor + w.centre + Vec3(0, kWallHeight / 2, 0), {w.length, kWallHeight, kWallThickness}, concrete);
+}
+
+void placeMissionCover(kit::SceneMaker& m, GameObject& level, Vec3 floor, int mission) {
+  GameObject& nodes = m.make("Cover Nodes", &level);
+  for (const CoverWall& w : kWalls) wallNodes(m, nodes, floor, mission, w);
+  // The first mission stays plain: its two soldiers hide behind the walls and nothing else.
+  if (mission == 0) return;
+  table(m, level, floor, mission);
+  const eng::ObjectRef blast(&agent_weapons::makeExplosionTemplate(
+      m.engine(), "Mission " + std::to_string(mission) + " Barrel Explosion", kBarrelDamage, kBarrelRadius));
+  for (const Vec3& b : kBarrels) agent_weapons::makeExplosiveBarrel(m.engine(), &level, floor + b, blast);
+}
+
+}  // namespace mission_cover
