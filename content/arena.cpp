@@ -18,12 +18,14 @@
 #include "core/scene_names.h"
 #include "deathmatch/name_tags.h"
 #include "deathmatch/tdm_controller.h"
+#include "missions/enemy_healthbar.h"
 #include "missions/highlight_effect.h"
 #include "platform/audio/audio.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/colliders.h"
+#include "platform/render/particles.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
@@ -235,6 +237,32 @@ void addNameTag(eng::Engine& engine, GameObject& bot, const char* text) {
   tag.addComponent<eng::TextMesh>().text = text;
   bot.addComponent<AssignPlayerNames>().PlayerName = &tag;
 }
+// The bar above a bot's head: it shrinks with the bot's health and, when the health is gone,
+// plays the death puffs and hides the body.
+void addHealthBar(eng::Engine& engine, GameObject& bot) {
+  GameObject& bg = engine.createObject("HealthBg", &bot);
+  bg.transform().setLocalPosition({0, 2.4f, 0});
+  bg.addComponent<eng::Renderer>().size = {1.05f, 0.14f, 0.02f};
+  GameObject& bar = engine.createObject("HealthBar", &bot);
+  bar.transform().setLocalPosition({0, 2.4f, -0.02f});
+  auto& look = bar.addComponent<eng::Renderer>();
+  look.size = {1, 0.1f, 0.02f};
+  look.setSharedMaterial(eng::Material::create("Health Fill", eng::Color(0.85f, 0.1f, 0.1f)));
+  auto deathPuff = [&](const char* name) -> GameObject& {
+    GameObject& fx = engine.createObject(name, &bot);
+    fx.transform().setLocalPosition({0, 1, 0});
+    fx.setActive(false);
+    fx.addComponent<eng::ParticleSystem>();
+    return fx;
+  };
+  auto& hb = bar.addComponent<EnemyHealthbar>();
+  hb.TDM = true;
+  hb.healthScript = &bot;
+  hb.healthBg = &bg;
+  hb.newDeathPart = &deathPuff("DeathPart");
+  hb.deathParticles = &deathPuff("DeathParticles");
+  if (eng::Transform* body = bot.transform().find("Body")) hb.Character = &body->gameObject();
+}
 }  // namespace
 
 eng::GameObject& soldierBot(eng::Engine& engine, const BotEntry& entry) {
@@ -246,6 +274,7 @@ eng::GameObject& soldierBot(eng::Engine& engine, const BotEntry& entry) {
   // The death accounting counts a team-mate's death for the enemy team by this flag.
   if (auto* health = bot.getComponent<Brisvane::HealthScript>()) health->isCompanion = entry.playerTeam;
   addNameTag(engine, bot, entry.tag);
+  addHealthBar(engine, bot);
   return bot;
 }
 

@@ -1,5 +1,7 @@
 #include "missions/enemy_healthbar.h"
 
+#include <algorithm>
+
 #include "characters/health_script.h"
 #include "core/settings_keys.h"
 #include "platform/base/log.h"
@@ -14,7 +16,8 @@ void EnemyHealthbar::update() {
   const Brisvane::HealthScript* h = holder ? holder->getComponent<Brisvane::HealthScript>() : nullptr;
   if (h) {
     const float divisor = IsStronger ? kStrongFull : TDM ? kMatchFull : kFull;
-    Enemyhealth = h->health / divisor;
+    // Over-full health (shields, a tougher kind) still shows a full bar, never a longer one.
+    Enemyhealth = std::clamp(h->health / divisor, 0.0f, 1.0f);
     transform().setLocalScale({Enemyhealth, 1, 1});
     if (Enemyhealth > 0) return;
     die("Destroying1");

@@ -3,6 +3,7 @@
 #include "characters/base_script.h"
 #include "characters/health_script.h"
 #include "characters/npc_spawner.h"
+#include "missions/enemy_healthbar.h"
 #include "tests/deathmatch/arena_fixture.h"
 
 namespace {
@@ -332,6 +333,32 @@ TEST_F(SoldierArena, EachKillScoresForTheOtherTeamAndItsGroupBringsTheBotBack) {
     ASSERT_EQ(tagged.size(), 1u);
     EXPECT_NE(tagged[0], killed.get());
     EXPECT_LT(eng::distance(tagged[0]->transform().position(), entry.spawn), 2.0f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoldierArena, EveryBotCarriesAHealthBarThatShrinksWithItsHealth) {
+  arena::registerArena(engine);
+  engine.settings().setInt(keys::TDM, 1);
+  engine.loadSceneNow(scenes::TDM_Building_v2);
+  seconds(6, 1.0f / 30);
+  for (const arena::BotEntry& entry : arena::kBotTable) {
+    SCOPED_TRACE(entry.tag);
+    eng::GameObject* bot = engine.findWithTag(entry.tag);
+    ASSERT_NE(bot, nullptr);
+    eng::Transform* barObject = bot->transform().find("HealthBar");
+    ASSERT_NE(barObject, nullptr);
+    auto* bar = barObject->gameObject().getComponent<EnemyHealthbar>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->TDM);
+    auto* health = bot->getComponent<Brisvane::HealthScript>();
+    ASSERT_NE(health, nullptr);
+    health->health = 10;  // half of a bot's twenty
+    frames(1);
+    EXPECT_NEAR(barObject->localScale().x, 0.5f, 1e-4f);
   }
 }
 

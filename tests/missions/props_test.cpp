@@ -149,7 +149,7 @@ TEST_F(HealthBar, ScalesByTheSoldiersKindAndPlaysTheDeathEffectWhenHealthIsGone)
     float scale;
   };
   for (const Case& c : {Case{"match bot", false, true, 20, 1}, Case{"soldier", false, false, 100, 1},
-                        Case{"strong", true, false, 500, 1}, Case{"overfull", false, false, 150, 1.5f},
+                        Case{"strong", true, false, 500, 1}, Case{"overfull", false, false, 150, 1},
                         Case{"half", true, false, 250, 0.5f}}) {
     SCOPED_TRACE(c.name);
     engine.registerScene("Bar", [&c](eng::Engine& e) {
