@@ -9,6 +9,7 @@
 
 #include "app/console.h"
 #include "app/text.h"
+#include "characters/target_script.h"
 #include "weapons/weapon_catalogue.h"
 #include "core/game_manager.h"
 #include "core/scene_names.h"
@@ -16,7 +17,9 @@
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "player/camera_control.h"
 #include "player/fps_player.h"
+#include "player/smooth_mouse_look.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_behavior.h"
 
@@ -115,9 +118,51 @@ CommandResult killPlayer(const std::string& name, FPSPlayer& player) {
   return CommandResult::ok(quoteWord(name) + " killed, hit points " + hitPointsText(before) + " -> " +
                            hitPointsText(after));
 }
+// Where `aim` points: a squad agent's line-of-sight point (its "Torso"), else the object itself.
+eng::Vec3 aimPoint(eng::GameObject& o) {
+  if (const auto* t = o.getComponent<Brisvane::TargetScript>())
+    if (const eng::GameObject* los = t->myLOSTarget.get()) return los->transform().position();
+  return o.transform().position();
+}
+
+// Turns the player's view toward `point` through the look state the touch look turns: the yaw
+// and the pitch it accumulates, set so that the next frame holds them rather than easing there.
+CommandResult aimAt(eng::Engine& e, const std::string& name, eng::Vec3 point) {
+  FPSPlayer* player = activePlayer(e);
+  SmoothMouseLook* look = player ? player->gameObject().getComponentInChildren<SmoothMouseLook>() : nullptr;
+  if (!look) return CommandResult::error("no player view in this scene, nothing changed");
+  const CameraControl* cam = look->CameraControlComponent.get();
+  const eng::Vec3 eye = cam ? cam->transform().position() : look->transform().position();
+  const eng::Vec3 d = point - eye;
+  const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+  if (flat < 1e-4f && std::fabs(d.y) < 1e-4f)
+    return CommandResult::error(quoteWord(name) + " is where the view is, nothing changed");
+  constexpr float kDegrees = 57.29578f;
+  const float yaw = std::atan2(d.x, d.z) * kDegrees;
+  const float pitch = eng::clamp(std::atan2(d.y, flat) * kDegrees, look->minimumY, look->maximumY);
+  look->originalRotation = eng::Quat::identity();
+  look->rotationX = yaw;
+  look->rotationY = pitch;
+  look->recoilX = look->recoilY = 0;
+  look->inputY = pitch;
+  look->horizontalDelta = 0;
+  look->xQuaternion = eng::angleAxis(yaw, eng::Vec3::up());
+  look->yQuaternion = eng::angleAxis(pitch, eng::Vec3::left());
+  look->playerMovedTime = static_cast<float>(e.time().time);
+  look->transform().setRotation(eng::Quat::euler(-pitch, yaw, 0));
+  return CommandResult::ok("aimed at " + name + ", " + fixed(d.magnitude(), 1) + " m");
+}
 }  // namespace
 
 void registerCheats(Console& console) {
+  // Turns the player's view to an object: a squad agent's torso, anything else's position.
+  console.registerCommand("aim", "OBJECT", [](Console& c, Console::Args a) {
+    if (a.size() != 1) return c.usage("aim");
+    eng::GameObject* o = c.findObject(a[0]);
+    if (!o) return CommandResult::error("no object " + quoteWord(a[0]));
+    return aimAt(c.engine(), a[0], aimPoint(*o));
+  });
+
   console.registerCommand("god", "", [](Console& c, Console::Args a) {
     if (!a.empty()) return c.usage("god");
     FPSPlayer* player = activePlayer(c.engine());

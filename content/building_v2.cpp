@@ -106,7 +106,7 @@ void buildGeometry(SceneMaker& m) {
     kit::solidBox(e, &root, "Storey " + std::to_string(i), centre, {hi.x - lo.x, kStoreyThickness, hi.z - lo.z},
                   concrete);
   }
-  for (int i = 0; i < kMissions; ++i) mission_cover::buildCoverWalls(m, root, kSpawnpoints[i], i);
+  for (int i = 0; i < kMissions; ++i) mission_cover::buildCoverWalls(m, root, kSpawnpoints, i);
 
   // Waist-high walls the soldiers vault over their links, out of the missions' start lines: one
   // across the ground floor's north-east corner and one behind mission 15's start on its storey.
@@ -202,7 +202,7 @@ void buildMissions(SceneMaker& m, GameController& gc) {
     }
   for (int i = 0; i < kMissions; ++i)
     if (GameObject* level = m.find("Levels " + std::to_string(i))) {
-      mission_cover::placeMissionCover(m, *level, kSpawnpoints[i], i);
+      mission_cover::placeMissionCover(m, *level, kSpawnpoints, i);
       mission_soldiers::placeMissionSoldiers(m, *level, kSpawnpoints[i], i);
     }
 }

@@ -1,6 +1,8 @@
 #include "content/mission_cover.h"
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "characters/cover_node_script.h"
 #include "characters/dynamic_object_script.h"
@@ -51,8 +53,8 @@ void wallNodes(kit::SceneMaker& m, GameObject& parent, Vec3 floor, int mission, 
   const float z = floor.z + w.centre.z + kWallThickness / 2 + kBehind;
   const float y = floor.y + kHideHeight;
   node(m, parent, prefix + " Over", Vec3(floor.x + w.centre.x, y, z), Vec3(0, 1.1f, 0));
-  node(m, parent, prefix + " Side", Vec3(floor.x + w.centre.x + w.peekSide * (half - 0.5f), y, z),
-       Vec3(w.peekSide * 1.1f, 0.6f, 0));
+  node(m, parent, prefix + " Side", Vec3(floor.x + w.centre.x + w.peekSide * (half - w.peekInset), y, z),
+       Vec3(w.peekSide * 1.1f, w.peekHeight, 0));
 }
 
 void table(kit::SceneMaker& m, GameObject& level, Vec3 floor, int mission) {
@@ -93,16 +95,39 @@ void table(kit::SceneMaker& m, GameObject& level, Vec3 floor, int mission) {
 
 }  // namespace
 
-void buildCoverWalls(kit::SceneMaker& m, GameObject& geometry, Vec3 floor, int mission) {
+bool wallFits(std::span<const Vec3> floors, int mission, const CoverWall& wall) {
+  if (mission < 0 || static_cast<std::size_t>(mission) >= floors.size()) return false;
+  const Vec3 centre = floors[static_cast<std::size_t>(mission)] + wall.centre;
+  constexpr float kRoom = 0.8f;  // a body's radius and a step
+  const float hx = wall.length / 2 + kRoom, hz = kWallThickness / 2 + kRoom;
+  auto blocks = [&](Vec3 p) {
+    return std::abs(p.y - centre.y) < 1.5f && std::abs(p.x - centre.x) < hx && std::abs(p.z - centre.z) < hz;
+  };
+  for (std::size_t j = 0; j < floors.size(); ++j) {
+    if (blocks(floors[j])) return false;
+    const int soldiers = mission_soldiers::enemiesFor(static_cast<int>(j));
+    for (int k = 0; k < soldiers; ++k)
+      if (blocks(floors[j] + mission_soldiers::soldierOffset(k))) return false;
+  }
+  return true;
+}
+
+void buildCoverWalls(kit::SceneMaker& m, GameObject& geometry, std::span<const Vec3> floors, int mission) {
+  if (mission < 0 || static_cast<std::size_t>(mission) >= floors.size()) return;
+  const Vec3 floor = floors[static_cast<std::size_t>(mission)];
   const auto concrete = eng::Material::create("Cover Concrete", eng::Color(0.55f, 0.55f, 0.5f));
   for (const CoverWall& w : kWalls)
-    kit::solidBox(m.engine(), &geometry, "Cover Wall " + std::to_string(mission) + " " + w.name,
+    if (wallFits(floors, mission, w))
+      kit::solidBox(m.engine(), &geometry, "Cover Wall " + std::to_string(mission) + " " + w.name,
                   floor + w.centre + Vec3(0, kWallHeight / 2, 0), {w.length, kWallHeight, kWallThickness}, concrete);
 }
 
-void placeMissionCover(kit::SceneMaker& m, GameObject& level, Vec3 floor, int mission) {
+void placeMissionCover(kit::SceneMaker& m, GameObject& level, std::span<const Vec3> floors, int mission) {
+  if (mission < 0 || static_cast<std::size_t>(mission) >= floors.size()) return;
+  const Vec3 floor = floors[static_cast<std::size_t>(mission)];
   GameObject& nodes = m.make("Cover Nodes", &level);
-  for (const CoverWall& w : kWalls) wallNodes(m, nodes, floor, mission, w);
+  for (const CoverWall& w : kWalls)
+    if (wallFits(floors, mission, w)) wallNodes(m, nodes, floor, mission, w);
   // The first mission stays plain: its two soldiers hide behind the walls and nothing else.
   if (mission == 0) return;
   table(m, level, floor, mission);

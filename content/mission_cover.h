@@ -19,31 +19,40 @@ namespace mission_cover {
 
 // A low wall of the layout, relative to a mission's floor point (the spawn point on its floor,
 // the player looking along +z): its centre on the floor, its length along x, and the side (-1
-// or +1 along x) of its end that a soldier peeks round.
+// or +1 along x) of its end that a soldier peeks from, how far in from that end he hides and how
+// high he rises to fire (the outer walls are seen at a slant: their soldiers hide further in and
+// fire over the inner walls).
 struct CoverWall {
   const char* name;
   eng::Vec3 centre;
   float length;
   float peekSide;
+  float peekInset;
+  float peekHeight;
 };
 inline constexpr float kWallHeight = 1;
 inline constexpr float kWallThickness = 0.3f;
 inline constexpr CoverWall kWalls[] = {
-    {"L", {-4, 0, 6.5f}, 3.4f, +1},
-    {"R", {3.2f, 0, 6.2f}, 2.4f, -1},
-    {"LL", {-9.5f, 0, 8}, 3, +1},
-    {"RR", {9.5f, 0, 8}, 3, -1},
+    {"L", {-4, 0, 6.5f}, 3.4f, +1, 0.5f, 0.6f},
+    {"R", {3.2f, 0, 6.2f}, 2.4f, -1, 0.5f, 0.6f},
+    {"LL", {-9.5f, 0, 8}, 3, +1, 1.1f, 1.1f},
+    {"RR", {9.5f, 0, 8}, 3, -1, 1.1f, 1.1f},
 };
 // The explosive barrels, beside the soldiers' rows.
 inline constexpr eng::Vec3 kBarrels[] = {{-13, 0, 10}, {13, 0, 11}};
 // The table the soldiers push over (missions from 1 on), and where one stands to push it.
 inline constexpr eng::Vec3 kTable{-6.5f, 0, 11.5f};
 
-// "Cover Wall <mission> <name>" for every wall of the layout, under `geometry`.
-void buildCoverWalls(kit::SceneMaker& m, eng::GameObject& geometry, eng::Vec3 floor, int mission);
+// Missions share floors, so a wall of one mission's layout can stand where another mission's
+// player starts or soldier stands; such a wall is left out, with its nodes. `floors` holds every
+// mission's spawn point on its floor.
+bool wallFits(std::span<const eng::Vec3> floors, int mission, const CoverWall& wall);
 
-// The cover nodes tagged "Cover" behind the walls, the table and the barrels of one mission,
+// "Cover Wall <mission> <name>" for every wall of the layout that fits, under `geometry`.
+void buildCoverWalls(kit::SceneMaker& m, eng::GameObject& geometry, std::span<const eng::Vec3> floors, int mission);
+
+// The cover nodes tagged "Cover" behind those walls, the table and the barrels of one mission,
 // under its level content (the first mission has the nodes alone).
-void placeMissionCover(kit::SceneMaker& m, eng::GameObject& level, eng::Vec3 floor, int mission);
+void placeMissionCover(kit::SceneMaker& m, eng::GameObject& level, std::span<const eng::Vec3> floors, int mission);
 
 }  // namespace mission_cover
