@@ -129,7 +129,9 @@ eng::Vec3 aimPoint(eng::GameObject& o) {
 // and the pitch it accumulates, set so that the next frame holds them rather than easing there.
 CommandResult aimAt(eng::Engine& e, const std::string& name, eng::Vec3 point) {
   FPSPlayer* player = activePlayer(e);
-  SmoothMouseLook* look = player ? player->gameObject().getComponentInChildren<SmoothMouseLook>() : nullptr;
+  // The rig lets go of its view when it starts; the vitals keep it.
+  SmoothMouseLook* look = player ? player->MouseLookComponent.get() : nullptr;
+  if (player && !look) look = player->gameObject().getComponentInChildren<SmoothMouseLook>();
   if (!look) return CommandResult::error("no player view in this scene, nothing changed");
   const CameraControl* cam = look->CameraControlComponent.get();
   const eng::Vec3 eye = cam ? cam->transform().position() : look->transform().position();

@@ -2,9 +2,11 @@
 // the cheats acting on the mission's player.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "app/console.h"
+#include "characters/target_script.h"
 #include "content/bootstrap.h"
 #include "content/building_v2.h"
 #include "content/scenes.h"
@@ -15,7 +17,9 @@
 #include "platform/core/game_object.h"
 #include "platform/store/settings_store.h"
 #include "player/fps_player.h"
+#include "player/smooth_mouse_look.h"
 #include "tests/support/fixture.h"
+#include "tests/support/mission_briefing.h"
 #include "weapons/player_weapons.h"
 
 namespace app {
@@ -97,6 +101,44 @@ TEST_F(ConsoleInMission, GiveDrawsTheWeaponInASlot) {
   EXPECT_EQ(result("give 25"), "error: no weapon in slot 25, nothing given");
   EXPECT_EQ(result("give -1"), "error: no weapon in slot -1, nothing given");
   EXPECT_EQ(weapons->currentWeapon, 17);
+}
+
+// `aim` turns the view through the look's own yaw and pitch, so that the view holds on the next
+// frames: at a soldier's torso, at any other object's position.
+TEST_F(ConsoleInMission, AimTurnsTheViewToASoldiersTorsoAndHoldsIt) {
+  open(0);
+  result("wait 2.5");
+  eng::testing::skipMissionBriefing(engine);
+  eng::GameObject* cam = engine.findWithTag("MainCamera");
+  ASSERT_NE(cam, nullptr);
+  auto forwardTo = [&](eng::Vec3 p) {
+    return eng::angle(cam->transform().forward(), p - cam->transform().position());
+  };
+  const std::string answer = result("aim \"Enemy 1\"");
+  EXPECT_EQ(answer.rfind("aimed at Enemy 1, ", 0), 0u) << answer;
+  EXPECT_NE(answer.find(" m"), std::string::npos) << answer;
+  result("frames 2");
+  auto* look = engine.findComponent<SmoothMouseLook>();
+  ASSERT_NE(look, nullptr);
+  const eng::GameObject* enemy = engine.find("Enemy 1");
+  ASSERT_NE(enemy, nullptr);
+  // The first soldier stands ahead and to the left: the yaw turns left, the pitch stays level.
+  EXPECT_LT(look->rotationX, 0);
+  EXPECT_LT(std::abs(look->rotationY), 10);
+  eng::GameObject* soldierTorso = nullptr;
+  if (auto* t = enemy->getComponent<Brisvane::TargetScript>()) soldierTorso = t->myLOSTarget.get();
+  ASSERT_NE(soldierTorso, nullptr);
+  EXPECT_LT(forwardTo(soldierTorso->transform().position()), 3.0f);
+
+  // Anything else: its position, high or low, the pitch within the look's limits.
+  const std::string far = result("aim \"Spawnpoints 3\"");
+  EXPECT_EQ(far.rfind("aimed at Spawnpoints 3, ", 0), 0u) << far;
+  result("frames 2");
+  EXPECT_LT(forwardTo(engine.find("Spawnpoints 3")->transform().position()), 3.0f);
+  EXPECT_GE(look->rotationY, look->minimumY);
+  EXPECT_LE(look->rotationY, look->maximumY);
+  EXPECT_EQ(result("aim Nobody"), "error: no object Nobody");
+  EXPECT_EQ(result("aim"), "error: usage: aim OBJECT");
 }
 
 }  // namespace
