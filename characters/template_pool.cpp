@@ -1,5 +1,7 @@
 #include "characters/template_pool.h"
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 
@@ -69,8 +71,17 @@ eng::GameObject* TemplatePool::take(eng::Engine& engine, eng::GameObject& tmpl, 
 }
 
 void TemplatePool::clear(eng::Engine& engine) {
-  for (eng::ObjectRef& c : copies)
-    if (eng::GameObject* o = c.get()) engine.destroy(o);
+  for (eng::ObjectRef& c : copies) {
+    eng::GameObject* o = c.get();
+    if (!o) continue;
+    PooledCopy* p = o->getComponent<PooledCopy>();
+    if (!o->activeSelf() || !p) {
+      engine.destroy(o);
+      continue;
+    }
+    if (p->releaseAt >= 0) engine.destroy(o, static_cast<float>(std::max(0.0, p->releaseAt - engine.time().time)));
+    engine.destroyNow(p);  // without it, giving the copy back destroys it
+  }
   copies.clear();
   source.reset();
 }

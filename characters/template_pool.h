@@ -37,7 +37,8 @@ struct TemplatePool {
   // after that many seconds. Null when the copy could not be made.
   eng::GameObject* take(eng::Engine& engine, eng::GameObject& tmpl, eng::Vec3 pos, eng::Quat rot,
                         float lifetime);
-  // Destroys every copy (the owner goes away).
+  // The owner goes away: idle copies are destroyed now, copies in use finish on their own as
+  // plain copies (a projectile in flight still lands, a mark still shows its time).
   void clear(eng::Engine& engine);
 };
 

@@ -337,6 +337,17 @@ TEST_F(Guns, ShotsReuseTheirProjectilesOnceWarmedUp) {
   EXPECT_EQ(engine.objectCount(), warmed);
 }
 
+TEST_F(Guns, AProjectileInFlightLandsAfterItsShooterIsGone) {
+  GunScript& gun = shooter();
+  frames(1);  // the first shot leaves; it reaches the target in the next frame
+  ASSERT_NE(engine.find("Bullet"), nullptr);
+  engine.destroyNow(&gun.gameObject());
+  frames(2);
+  EXPECT_FLOAT_EQ(target->getComponent<FakePlayer>()->messaged, 16);
+  seconds(1);
+  EXPECT_EQ(engine.find("Bullet"), nullptr);
+}
+
 TEST_F(Guns, InAMatchProjectilesCarryTheShootersTag) {
   engine.settings().setInt(keys::TDM, 1);
   GunScript& gun = shooter([](GunScript& g) { g.gameObject().setTag("Enemy2"); });
