@@ -309,6 +309,16 @@ TEST_F(RayFan, ThirtySixRaysMakeAFullTurn) {
       EXPECT_LT(dist(d.hidingPosition, last), 0.3f) << k.step;
     }
   }
+  // A step below one counts as one: the very same rays as a one-degree fan, which meets the
+  // pillar a little before the 36th direction of the ten-degree one.
+  f.angleBetweenCasts = 1;
+  const Vec3 byOne = fan(f).hidingPosition;
+  f.angleBetweenCasts = 10;
+  EXPECT_NE(fan(f).hidingPosition, byOne);
+  for (int step : {0, -5}) {
+    f.angleBetweenCasts = step;
+    EXPECT_EQ(fan(f).hidingPosition, byOne) << step;
+  }
   // A spot another agent uses is passed over.
   controller().AddACoverSpot(last + fanDir(350) * 1.0f);
   f.angleBetweenCasts = 10;
