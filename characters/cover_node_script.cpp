@@ -46,9 +46,11 @@ void CoverNodeScript::AutoSetCoverDirection() {
 }
 
 eng::Vec3 CoverNodeScript::CompareDists(eng::Vec3 oldDir, eng::Vec3 dirNow) {
-  eng::Vec3 hit;
-  if (lineBlocked(engine(), myPosition, myPosition + dirNow * 1000.0f, layerMask, hit)) {
-    const float d = (hit - myPosition).sqrMagnitude();
+  eng::RaycastHit hit;
+  if (layerMask != 0 && finite(myPosition) &&
+      engine().ensureModule<eng::PhysicsWorld>().raycast(myPosition, dirNow, hit, eng::kInfinity, layerMask,
+                                                         eng::QueryTriggers::Ignore)) {
+    const float d = (hit.point - myPosition).sqrMagnitude();
     if (d < closestDistSoFar) {
       closestDistSoFar = d;
       return dirNow;

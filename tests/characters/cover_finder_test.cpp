@@ -103,6 +103,32 @@ TEST_F(CoverFinding, NodesMustHideAndSeeAndTheOpenSideIsUnsafe) {
   EXPECT_TRUE(n.CheckForSafety({0, 1, 40}));
 }
 
+TEST_F(CoverFinding, TheCoveredDirectionIsTheNearestObstacle) {
+  struct Case {
+    const char* what;
+    std::vector<Vec3> walls;  // centres of 0.2-thick walls around a node at the origin
+    Vec3 expected;
+  };
+  const Case cases[] = {
+      {"nothing near: world forward", {}, {0, 0, 1}},
+      {"the nearest wins", {{0, 0, -2}, {3, 0, 0}}, {0, 0, -1}},
+      {"far away still counts", {{-500, 0, 0}}, {-1, 0, 0}},
+      {"a tie goes to the earlier probe (right, left, back, forward)", {{-2, 0, 0}, {2, 0, 0}, {0, 0, 2}}, {1, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<GameObject*> made;
+    for (Vec3 w : k.walls) made.push_back(&box(w, std::fabs(w.x) > 0 ? Vec3(0.2f, 3, 6) : Vec3(6, 3, 0.2f)));
+    GameObject& o = engine.createObject("Cover Node");
+    made.push_back(&o);
+    auto& n = o.addComponent<CoverNodeScript>();
+    n.layerMask = kLevel;
+    frames(1);
+    EXPECT_EQ(n.advancedCoverDirection, k.expected);
+    for (GameObject* m : made) engine.destroyNow(m);
+  }
+}
+
 TEST_F(CoverFinding, FaceDirRoundsHalvesToEven) {
   GameObject& o = engine.createObject("Cover Node");
   auto& n = o.addComponent<CoverNodeScript>();

@@ -167,7 +167,15 @@ TEST_F(SquadCommands, FlankersAndSuppressorsAlternate) {
 
 TEST_F(SquadCommands, ACommandRunsWhileTheTargetAreaHoldsAnEnemy) {
   squad4();
-  CaptainScript& cap = captain("Captain", {0, 0, -25}, members);
+  CaptainScript& cap = captain("Captain", {0, 0, -25}, {});
+  // The level fills the captain's squad when it loads.
+  GameObject& squad = engine.createObject("Squad");
+  squad.setActive(false);
+  auto& setter = squad.addComponent<Brisvane::SquadMemberSetter>();
+  setter.captain = &cap;
+  for (FormationFollower* m : members) setter.squadMembers.emplace_back(m);
+  squad.setActive(true);
+  ASSERT_EQ(cap.squadMembers.size(), 4u);
   CommandCenter& c = post();
   GameObject& player = enemy({0, 0, 90});
   // However close the squad, nothing while the target area is empty.
