@@ -11,9 +11,15 @@
 
 namespace eng {
 class Collider;
-}
+struct RaycastHit;
+}  // namespace eng
 
 namespace Brisvane {
+
+class GunScript;
+
+// The tag of explosive barrels: agents' projectiles damage them as they do hit boxes.
+inline constexpr const char* kBarrelTag = "ExplosiveBarrel";
 
 class BulletScript : public eng::Behaviour<BulletScript> {
  public:
@@ -36,14 +42,32 @@ class BulletScript : public eng::Behaviour<BulletScript> {
   float minDistToDetonateSqr = 0.25f;
   std::string friendlyTag;
   bool hasHit = false;
-
-  static void describe(eng::ClassBuilder<BulletScript>& c);
+  eng::Ref<GunScript> shooter;  // whose pools the marks come from; none: plain copies
 
   void awake() override;
+  // A projectile is (re)launched each time it is switched on: a pooled copy is the same object
+  // fired again. Its damage is decided here, from "TDM".
+  void onEnable() override;
   void update() override;
 
   void SetAsHoming(eng::GameObject* t);
   void SetDistToDetonate(float x) { minDistToDetonateSqr = x * x; }
+
+  // One step of flight over dt seconds: a ray ahead, then move or hit.
+  void Fly(float dt);
+  // What a contact does: damage by tag, a hit or miss mark, the push a frame later.
+  void Hit(const eng::RaycastHit& hit);
+
+ private:
+  void Mark(eng::GameObject& effect, eng::Vec3 pos, eng::Quat rot, float lifetime);
+  void Finish();
+  float templateDamage_ = 16;
+  bool teamMatch_ = false;
+  float age_ = 0;
+  double removeAt_ = -1;
+  uint64_t hitFrame_ = 0;
+  bool pushPending_ = false;
+  eng::Vec3 pushPoint_, pushDir_;
 };
 
 }  // namespace Brisvane

@@ -1,6 +1,7 @@
 #pragma once
 // Cover: the answer of a cover search, a cover node placed in the level, and each agent's cover
-// finder. The node's spots and tests are here; the searches are added on top of these names.
+// finder. Nodes are the cheap path; dynamic cover (a fan of rays or a scan of the navigation
+// mesh's vertices) is computed only when no node fits.
 #include <cstdint>
 #include <vector>
 
@@ -105,7 +106,19 @@ class CoverFinderScript : public eng::Behaviour<CoverFinderScript> {
   CoverData FindRandomCover(eng::Vec3 targetPos, eng::GameObject* transformToDefend);
   CoverData FindDynamicCover(eng::Vec3 targetPos, eng::GameObject* transformToDefend);
   CoverData FindRaycastDynamicCover(eng::Vec3 targetPos, eng::GameObject* transformToDefend);
+  // The scan of the navigation mesh's vertices (about half of them each time).
+  CoverData FindNavmeshDynamicCover(eng::Vec3 targetPos, eng::GameObject* transformToDefend);
   void ResetLastCoverPos() { lastCoverPos = eng::Vec3(100000, 100000, 100000); }
+
+ private:
+  // The nodes searched: the controller's list as it stands now, so that nodes of content
+  // switched on after this finder started are seen too; without a controller, our own list.
+  const std::vector<eng::Ref<CoverNodeScript>>& nodes() const;
+  eng::Vec3 myPos() const;
+  bool spotInUse(eng::Vec3 v) const;
+  CoverData answerNode(CoverNodeScript& n);
+  CoverData fallBack(eng::Vec3 targetPos, eng::GameObject* transformToDefend);
+  std::vector<CoverNodeScript*> candidates_;  // the random search's, reused
 };
 
 }  // namespace Brisvane

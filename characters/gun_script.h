@@ -1,13 +1,17 @@
 #pragma once
-// An agent's weapon. This holds the weapon's settings and its link to the agent core (target,
-// awareness, firing state); the firing cycle itself is added on top of these names.
+// An agent's weapon: a firing cycle of volleys of bursts at the enemy its agent core chose,
+// reloads and pauses, the shots made audible to the enemy teams, and now and then a grenade.
+// Projectiles, flashes and their marks come from small pools kept here, so a shot allocates
+// nothing once the fight has warmed up.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "characters/ai_types.h"
+#include "characters/template_pool.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/routine.h"
 
 namespace eng {
 class AudioClip;
@@ -74,10 +78,21 @@ class GunScript : public eng::Behaviour<GunScript> {
   eng::ObjectRef grenadeSpawn;
   float timeBetweenBurstBullets = 0, timeBetweenBursts = 0;
 
-  static void describe(eng::ClassBuilder<GunScript>& c) { c.order(ai_order::kGun); }
+  static void describe(eng::ClassBuilder<GunScript>& c) {
+    c.order(ai_order::kGun);
+    c.op("Fire", &GunScript::Fire);
+    c.op("FireVolley", &GunScript::FireVolley);
+  }
 
   void awake() override;
   void start() override;
+  void lateUpdate() override;
+  void onDestroy() override;
+
+  // The firing cycle: cover wait, grenade attempt, gunshot sound, volley, reload or pause.
+  eng::Routine Fire();
+  // One volley of bursts at the line-of-sight target.
+  eng::Routine FireVolley();
 
   void AssignTarget(eng::GameObject* target, eng::GameObject* losTarget);
   void ChangeTargets(eng::GameObject* losTarget, eng::GameObject* target);
@@ -89,6 +104,18 @@ class GunScript : public eng::Behaviour<GunScript> {
   bool IsReloading() const { return isReloading; }
   void FireOneShot();
   void FireOneGrenade();
+
+  // The reuse pool for copies of tmpl made for this gun (its projectiles and their marks); null
+  // when every pool already serves another template.
+  TemplatePool* PoolFor(const eng::GameObject& tmpl);
+
+ private:
+  eng::Routine GrenadeCooldown();
+  bool OnLink() const;
+  bool Sprinting() const;
+  // A whole number of bursts in [lo, hi), or lo when the range is empty (lo >= hi).
+  int DrawBursts(int lo, int hi);
+  TemplatePools pools_;
 };
 
 }  // namespace Brisvane

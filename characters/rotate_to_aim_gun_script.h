@@ -1,6 +1,6 @@
 #pragma once
-// Bends an agent's spine after animation so that its muzzle points at the enemy. Holds the aim's
-// settings and its switch; the bending is added on top of these names.
+// Bends an agent's spine after animation so that its muzzle points at the enemy: the turn from the
+// muzzle's forward direction to the enemy, limited per local axis, eased in from last frame.
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 
@@ -21,9 +21,19 @@ class RotateToAimGunScript : public eng::Behaviour<RotateToAimGunScript> {
   bool stopForCover = false;
   eng::Quat lastSpineRotation;
 
+  void awake() override;
+  void lateUpdate() override;
+
   void Activate();
+  // The spine's local Euler angles with every angle beyond its limit set back to 0; angles are
+  // read signed, in (-180, 180].
+  eng::Vec3 ClampedAngles(eng::Vec3 localEuler) const;
   void Deactivate() { isEnabled = false; }
   void SetTargetTransform(eng::GameObject* t) { targetTransform = t; }
+
+ private:
+  void AimOnce(eng::Transform& spine, eng::Transform& muzzle, eng::Vec3 target);
+  void AimIteratively(eng::Transform& spine, eng::Transform& muzzle, eng::Vec3 target);
 };
 
 }  // namespace Brisvane

@@ -31,6 +31,7 @@ void CommandCenter::TryToStartCommand() {
     if (cap && cap->AskForCaptain(this, flankingRoutes, suppressingPositions)) {
       currentCaptain = cap;
       currentlyCommanding = true;
+      orderedSquad_ = cap->squadMembers;
       return;
     }
   }
@@ -41,7 +42,13 @@ void CommandCenter::TryToEndCommand() {
   eng::GameObject* defend = defendingStartingPos.get();
   if (c && defend && c->TargetOnTeamsInRadius(targetTeams, targetAreaRadius, defend->transform().position())) return;
   currentlyCommanding = false;
-  if (CaptainScript* cap = currentCaptain.get()) cap->EndOrders();
+  if (CaptainScript* cap = currentCaptain.get()) {
+    cap->EndOrders();
+  } else {
+    for (const auto& r : orderedSquad_)
+      if (FormationFollower* m = r.get()) m->EndOrders();
+  }
+  orderedSquad_.clear();
 }
 
 void CaptainScript::start() {

@@ -40,6 +40,11 @@ class CommandCenter : public eng::Behaviour<CommandCenter> {
   void update() override;
   void TryToStartCommand();
   void TryToEndCommand();
+
+ private:
+  // The squad that took the orders, kept here so that the orders still end when the captain
+  // has died (and taken its squad list with it) before the target area empties.
+  std::vector<eng::Ref<FormationFollower>> orderedSquad_;
 };
 
 class CaptainScript : public eng::Behaviour<CaptainScript> {

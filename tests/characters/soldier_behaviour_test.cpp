@@ -88,6 +88,10 @@ class Soldiers : public eng::testing::GameTest {
     return o;
   }
   static Brisvane::BaseScript& core(GameObject& o) { return *o.getComponent<Brisvane::BaseScript>(); }
+  // For tests of other things than cover: with no nodes in the level, no cover is found at all.
+  static void noComputedCover(GameObject& o) {
+    o.getComponent<Brisvane::CoverFinderScript>()->shouldUseDynamicCover = false;
+  }
   static GameObject& body(GameObject& o) {
     return *o.getComponent<Brisvane::AnimationScript>()->myAIBodyTransform.get();
   }
@@ -153,7 +157,7 @@ TEST_F(Soldiers, DodgeSidestepsThreeUnitsAndPausesAndRestoresNavigation) {
     }
     bake();
     GameObject& e = enemy("E", {0, 0, k.enemyAt});
-    GameObject& a = soldier("A", {0, 0, 0});
+    GameObject& a = soldier("A", {0, 0, 0}, 2, AgentKind::StoryEnemy, noComputedCover);
     made.push_back(&e);
     made.push_back(&a);
     frames(1);
@@ -216,6 +220,7 @@ TEST_F(Soldiers, MeleeHitsOnlyWhatIsStillInReachAndAlwaysEnds) {
     auto* health = e.getComponent<Brisvane::HealthScript>();
     GameObject& a = soldier("A", {0, 0, 0}, 2, AgentKind::StoryEnemy, [&](GameObject& o) {
       o.getComponent<Brisvane::BaseScript>()->canMelee = true;
+      noComputedCover(o);
       if (!k.animated) o.getComponent<Brisvane::AnimationScript>()->myAIBodyTransform.reset();
     });
     frames(1);
@@ -262,7 +267,7 @@ TEST_F(Soldiers, TheCoverLeaveTimerCountsInCoverAndOnTheWay) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     GameObject& e = enemy("E", {0, 0, 20});
-    GameObject& a = soldier("A", {0, 0, 0});
+    GameObject& a = soldier("A", {0, 0, 0}, 2, AgentKind::StoryEnemy, noComputedCover);
     frames(1);
     auto& c = core(a);
     c.timeUntilNextDodge = 1000;

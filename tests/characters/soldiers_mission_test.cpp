@@ -84,13 +84,17 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
     EXPECT_NE(shown.find("health 100.0"), std::string::npos) << shown;
   }
 
-  // Without cover they close in on the player over the mesh.
+  // They move over the mesh: closing in on the player, or to cover computed beside the low walls
+  // (the level has no cover nodes).
   seconds(4);
   for (int i = 0; i < 2; ++i) {
     GameObject* o = engine.find("Enemy " + std::to_string(i + 1));
     const Vec3 now = o->transform().position();
     EXPECT_GT((now - start[i]).magnitude(), 1.0f) << i;
-    EXPECT_LT((now - player.transform().position()).magnitude(), (start[i] - player.transform().position()).magnitude());
+    const bool closer =
+        (now - player.transform().position()).magnitude() < (start[i] - player.transform().position()).magnitude();
+    const auto* core = o->getComponent<Brisvane::BaseScript>();
+    EXPECT_TRUE(closer || core->foundDynamicCover) << i;
   }
 
   GameManager& gm = GameManager::Instance();

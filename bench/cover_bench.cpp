@@ -1,0 +1,123 @@
+// Sixteen soldiers fighting from cover on one storey: two teams of eight at the ends of a walled
+// floor strewn with low walls, a cover node on each side of every wall. Per frame: the soldiers'
+// cycles with their cover searches (nodes first, computed cover only when no node fits), paths
+// and bodies, with heap allocations per frame once the fight has settled. Target: 0.25 ms per
+// frame, no allocation per cover search.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/alloc_counter.h"
+#include "characters/base_script.h"
+#include "characters/controller_script.h"
+#include "characters/cover_node_script.h"
+#include "content/agent_templates.h"
+#include "core/layers.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+
+using bench::gAllocations;
+
+namespace {
+
+using eng::Vec3;
+
+void box(eng::Engine& e, const char* name, Vec3 at, Vec3 size) {
+  eng::GameObject& o = e.createObject(name);
+  o.addComponent<eng::BoxCollider>().size = size;
+  o.transform().setPosition(at);
+}
+
+void node(eng::Engine& e, Vec3 at, float facingY) {
+  eng::GameObject& o = e.createObject("Cover Node");
+  o.setTag("Cover");
+  o.transform().setPosition(at);
+  o.transform().setRotation(eng::Quat::euler(0, facingY, 0));
+  o.addComponent<Brisvane::CoverNodeScript>().layerMask = layers::bit(layers::kGround);
+}
+
+void buildStorey(eng::Engine& e) {
+  box(e, "Floor", {0, -0.5f, 0}, {60, 1, 60});
+  box(e, "Wall N", {0, 1.5f, 30}, {60, 3, 0.4f});
+  box(e, "Wall S", {0, 1.5f, -30}, {60, 3, 0.4f});
+  box(e, "Wall E", {30, 1.5f, 0}, {0.4f, 3, 60});
+  box(e, "Wall W", {-30, 1.5f, 0}, {0.4f, 3, 60});
+  eng::GameObject& ai = e.createObject("AI Controller");
+  ai.addComponent<Brisvane::ControllerScript>().layerMask = layers::bit(layers::kGround);
+  ai.addComponent<eng::NavMeshBakeSettings>().settings.layerMask = layers::bit(layers::kGround);
+  // Three rows of low walls across the floor; a node behind each face.
+  for (int row = -1; row <= 1; ++row)
+    for (int i = 0; i < 5; ++i) {
+      const Vec3 c{-20.0f + 10.0f * static_cast<float>(i) + (row == 0 ? 5.0f : 0.0f), 0.55f, 10.0f * static_cast<float>(row)};
+      box(e, "Low Wall", c, {3, 1.1f, 0.4f});
+      node(e, {c.x, 0.5f, c.z - 1.0f}, 0);
+      node(e, {c.x, 0.5f, c.z + 1.0f}, 180);
+    }
+  for (int team = 1; team <= 2; ++team)
+    for (int i = 0; i < 8; ++i) {
+      eng::GameObject& s = e.createObject("Soldier " + std::to_string(team) + "." + std::to_string(i));
+      const float z = team == 1 ? -24.0f : 24.0f;
+      s.transform().setPosition({-21.0f + 6.0f * static_cast<float>(i), 0, z});
+      s.transform().setRotation(eng::Quat::euler(0, team == 1 ? 0.0f : 180.0f, 0));
+      agent_templates::buildAgent(e, s, agent_templates::AgentKind::StoryEnemy, team);
+    }
+}
+
+void BM_SixteenSoldiersInCover(benchmark::State& state) {
+  eng::log::setEcho(false);
+  eng::Engine engine;
+  engine.registerScene("Storey", buildStorey);
+  engine.loadSceneNow("Storey");
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < 60 * 10; ++i) engine.step(dt);  // the fight settles: covers taken, paths planned
+  const long long before = gAllocations.load();
+  long long frames = 0;
+  for (auto _ : state) {
+    engine.step(dt);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = frames ? double(gAllocations.load() - before) / double(frames) : 0.0;
+  int covered = 0;
+  for (eng::Component* c : engine.liveComponents(eng::TypeInfo::of<Brisvane::BaseScript>())) {
+    auto* b = static_cast<Brisvane::BaseScript*>(c);
+    covered += b->HaveCover() ? 1 : 0;
+  }
+  state.counters["with_cover"] = covered;
+}
+BENCHMARK(BM_SixteenSoldiersInCover)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// One combat-range search over thirty nodes, and the same search falling back to the ray fan.
+void BM_CoverSearch(benchmark::State& state) {
+  eng::log::setEcho(false);
+  eng::Engine engine;
+  engine.registerScene("Storey", buildStorey);
+  engine.loadSceneNow("Storey");
+  engine.step(1.0f / 60.0f);
+  auto* finder = static_cast<Brisvane::CoverFinderScript*>(
+      engine.liveComponents(eng::TypeInfo::of<Brisvane::CoverFinderScript>()).front());
+  eng::GameObject& enemy = engine.createObject("Enemy");
+  enemy.transform().setPosition({0, 1, 24});
+  const bool fallBack = state.range(0) != 0;
+  if (fallBack)
+    for (eng::Component* c : engine.liveComponents(eng::TypeInfo::of<Brisvane::CoverNodeScript>()))
+      static_cast<Brisvane::CoverNodeScript*>(c)->occupied = true;
+  long long found = 0;
+  finder->FindCover(&enemy);  // warm the scratch buffers
+  const long long before = gAllocations.load();
+  long long searches = 0;
+  for (auto _ : state) {
+    finder->ResetLastCoverPos();
+    found += finder->FindCover(&enemy).foundCover ? 1 : 0;
+    ++searches;
+  }
+  state.counters["allocs_per_search"] = searches ? double(gAllocations.load() - before) / double(searches) : 0.0;
+  state.counters["found"] = searches ? double(found) / double(searches) : 0.0;
+}
+BENCHMARK(BM_CoverSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
