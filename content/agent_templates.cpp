@@ -233,12 +233,7 @@ void buildAgent(eng::Engine& e, GameObject& root, AgentKind kind, int team, cons
   auto& gunSource = muzzle.addComponent<eng::AudioSource>();
   gunSource.spatialBlend = 1;
   gunSource.playOnAwake = false;
-  if (armoury) {
-    agent_weapons::armGun(gun, *armoury, hand);
-  } else {
-    const agent_weapons::Armoury own = agent_weapons::makeArmoury(e, root.name(), gunTuningFor(kind));
-    agent_weapons::armGun(gun, own, hand);
-  }
+  if (armoury) agent_weapons::armGun(gun, *armoury, hand);
 
   // Weighted voice lines: the common line twice as often as the rare one.
   const char* prefix = player ? "Companion" : "Enemy";
@@ -255,7 +250,8 @@ void buildAgent(eng::Engine& e, GameObject& root, AgentKind kind, int team, cons
 
 GameObject& makeAgentTemplate(eng::Engine& engine, const std::string& name, AgentKind kind, int team) {
   GameObject& root = engine.createTemplate(name);
-  buildAgent(engine, root, kind, team);
+  const agent_weapons::Armoury arms = agent_weapons::makeArmoury(engine, name, gunTuningFor(kind));
+  buildAgent(engine, root, kind, team, &arms);
   return root;
 }
 

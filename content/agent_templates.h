@@ -32,13 +32,14 @@ std::shared_ptr<const eng::AnimatorController> agentAnimator();
 std::shared_ptr<const eng::AnimatorController> agentAnimatorWithoutOptional();
 
 // Builds an agent on `root` (a scene object or a template root). `team` is the agent's team; its
-// enemies are the other team. Its gun copies the templates of `armoury`; without one the agent
-// gets templates of its own, tuned for its kind (a story enemy as in the first mission).
+// enemies are the other team. Its gun copies the templates of `armoury` (made for the kind's
+// tuning, see gunTuningFor); every scene passes one. Without one the gun has nothing to fire:
+// an agent for fixtures that watch its moves, not its shots.
 void buildAgent(eng::Engine& engine, eng::GameObject& root, AgentKind kind, int team,
                 const agent_weapons::Armoury* armoury = nullptr);
 // The gun tuning of a kind (a story enemy's as in `mission`).
 agent_weapons::GunTuning gunTuningFor(AgentKind kind, int mission = 0);
-// A template of that agent.
+// A template of that agent, armed with templates of its own tuned for its kind.
 eng::GameObject& makeAgentTemplate(eng::Engine& engine, const std::string& name, AgentKind kind, int team);
 
 // Makes `object` (the player's root) a target of the squad AI on the player's team. Call it

@@ -27,6 +27,7 @@ using eng::Vec3;
 // level and roll to the feet of whoever they were thrown at.
 constexpr int kGrenadeLayer = layers::kLayer8;
 constexpr float kGrenadeRadius = 4.5f;
+constexpr float kBulletPush = 0.5f;
 
 // The story enemies' guns, from the first mission on: each row holds from its mission up to the
 // next row's. Mission 0 is a new player's first fight: weak, wild shots, few to a volley, long
@@ -88,6 +89,8 @@ GameObject& bulletTemplate(eng::Engine& e, const std::string& name, const Armour
   auto& b = t.addComponent<Brisvane::BulletScript>();
   b.layerMask = bulletMask();
   b.damage = a.tuning.damage;
+  // A nudge, not a shove: the player's body is a light rigid body the walker drives.
+  b.bulletForce = kBulletPush;
   b.hitEffect = a.hitEffect;
   b.missEffect = a.missEffect;
   b.hitEffectDestroyTime = 0.5f;
