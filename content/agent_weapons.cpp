@@ -39,7 +39,7 @@ struct MissionRow {
 // clang-format off
 constexpr MissionRow kStoryEnemyGuns[] = {
 //  from   dmg  spread  rate burst min max  pause rand  mag  grenade blast
-    {0,  {  4,  6.0f,  1.2f,  1,   1,  4,  2.5f, 2.0f,  24,  0.00f,   60}},
+    {0,  {  6,  6.0f,  1.5f,  1,   2,  5,  2.0f, 1.5f,  24,  0.00f,   60}},
     {1,  {  6,  4.5f,  1.5f,  1,   2,  6,  2.0f, 2.0f,  30,  0.03f,   80}},
     {3,  {  8,  3.5f,  1.8f,  1,   2,  8,  1.6f, 1.8f,  30,  0.05f,  100}},
     {6,  { 10,  2.8f,  2.0f,  2,   2, 10,  1.3f, 1.6f,  40,  0.08f,  130}},
@@ -48,7 +48,8 @@ constexpr MissionRow kStoryEnemyGuns[] = {
     {17, { 16,  1.2f,  2.8f,  3,   6, 18,  0.8f, 1.0f,  60,  0.15f,  200}},
 };
 // clang-format on
-constexpr GunTuning kCompanionGun{12, 2.0f, 2.0f, 1, 2, 8, 1.2f, 1.5f, 40, 0.05f, 120};
+// The companion covers the player; the kills a mission needs are the player's to make.
+constexpr GunTuning kCompanionGun{1, 6.0f, 1.0f, 1, 1, 4, 2.0f, 2.0f, 40, 0.0f, 120};
 // Team-deathmatch bullets do 1 point whatever this says; the bots' fights are decided by rate.
 constexpr GunTuning kBotGun{16, 2.5f, 2.5f, 1, 2, 10, 1.0f, 1.5f, 40, 0.05f, 120};
 

@@ -142,7 +142,7 @@ void buildPlayer(SceneMaker& m) {
   if (mission < 0 || mission >= kMissions) mission = 0;
   if (GameObject* root = spawnPlayerRig(e, standingAt(mission), eng::Quat::identity())) {
     m.keep(player_rig::kRootName, *root);
-    mission_soldiers::makePlayerTarget(*root);
+    mission_soldiers::makeStoryPlayerTarget(*root);
     if (GameObject* weapons = player_rig::weaponObject(*root)) m.keep(names::FPSWeapons, *weapons);
     if (GameObject* slot = player_rig::weaponSlot(*root, 0)) m.keep("Slot 0", *slot);
   } else {

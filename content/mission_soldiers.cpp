@@ -8,6 +8,7 @@
 #include "characters/base_script.h"
 #include "characters/controller_script.h"
 #include "characters/squad.h"
+#include "characters/target_script.h"
 #include "content/agent_templates.h"
 #include "content/agent_weapons.h"
 #include "content/kit.h"
@@ -134,5 +135,10 @@ void placeMissionSoldiers(kit::SceneMaker& m, GameObject& level, Vec3 spawn, int
 }
 
 void makePlayerTarget(eng::GameObject& playerRoot) { agent_templates::makePlayerTarget(playerRoot); }
+
+void makeStoryPlayerTarget(eng::GameObject& playerRoot) {
+  agent_templates::makePlayerTarget(playerRoot);
+  if (auto* t = playerRoot.getComponent<Brisvane::TargetScript>()) t->targetPriority = kStoryPlayerPriority;
+}
 
 }  // namespace mission_soldiers

@@ -35,5 +35,9 @@ void buildCompanion(kit::SceneMaker& m);
 void placeMissionSoldiers(kit::SceneMaker& m, eng::GameObject& level, eng::Vec3 spawn, int mission);
 // Makes the player's root a target of the squad AI.
 void makePlayerTarget(eng::GameObject& playerRoot);
+// In a story mission the soldiers go for the player before his companion: his target weighs
+// this much more when they choose.
+inline constexpr float kStoryPlayerPriority = 10;
+void makeStoryPlayerTarget(eng::GameObject& playerRoot);
 
 }  // namespace mission_soldiers

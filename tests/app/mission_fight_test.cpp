@@ -53,11 +53,12 @@ key GameCurrency
 )script";
 
 // The player holds the trigger on one soldier, turning after him every few frames as he moves,
-// then on the other, and once more on each in case one got away. A soldier's base object goes
-// when he falls, so turning to a fallen soldier answers "no object": the only error allowed.
+// then on the other, and again in turn while either stands: a soldier crouched behind a wall
+// only shows himself to fire. A soldier's base object goes when he falls, so turning to a fallen
+// soldier answers "no object": the only error allowed.
 std::string fightScript() {
   std::string s = kOpening;
-  for (int round = 0; round < 2; ++round)
+  for (int round = 0; round < 6; ++round)
     for (const char* enemy : {"\"Levels 0/Enemy 1\"", "\"Levels 0/Enemy 2\""}) {
       s += "aim " + std::string(enemy) + "\nhold Fire\n";
       for (int i = 0; i < 10; ++i) s += "wait 0.1\naim " + std::string(enemy) + "\n";
@@ -65,6 +66,7 @@ std::string fightScript() {
     }
   s += R"script(wait 4
 expect active SuccessScreen true
+expect active LevelFail false
 expect text Victrykills "2"
 expect key GameCurrency 1000
 key GameCurrency
@@ -94,20 +96,25 @@ TEST_P(MissionFight, BothSoldiersShotDownWinTheMissionAndItsCoins) {
   EXPECT_TRUE(unexpectedErrors(r.out).empty()) << r.out;
 }
 
-// Standing in the open at the start, the rifle never fired: the soldiers' bullets, nothing else.
+// Standing in the open at the start, the rifle never fired (auto fire switched off, so that a
+// soldier crossing the crosshair is not shot either): the soldiers' bullets, nothing else, kill
+// the player; the failure screen shows and no coins are paid.
 TEST_P(MissionFight, StandingInTheOpenTheSoldiersShootThePlayerDead) {
   std::string s = kOpening;
-  s += R"script(hp
-wait 30
-hp
-wait 30
-hp
-expect active LevelFail true
+  s += "click Autofirefalse\nhp\n";
+  for (int i = 0; i < 8; ++i) s += "wait 15\nhp\n";
+  s += R"script(expect active LevelFail true
 expect active SuccessScreen false
+expect text FailedKills "0"
 key GameCurrency
+sounds
 )script";
   const GameRun r = play(s);
   EXPECT_EQ(r.out.find("-> error"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("key GameCurrency -> (not set)"), std::string::npos) << r.out;
+  // The hits the player took were the soldiers' shots: their rifle and the player's pain.
+  EXPECT_NE(r.out.find("AgentRifleShot"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("FireFalcon"), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MissionFight, ::testing::ValuesIn(kSeeds));
