@@ -103,10 +103,14 @@ class ThrowGrenade : public eng::Behaviour<ThrowGrenade, CustomAIBehaviour> {
   static void describe(eng::ClassBuilder<ThrowGrenade>& c) { c.op("DoThrow", &ThrowGrenade::DoThrow); }
   void Initiate() override;
   void OnEndBehaviour() override;
+  // A thrower that dies while still holding the grenade lets it fall, fuse lit.
+  void onDestroy() override { drop(); }
   eng::Routine DoThrow();
 
  private:
   void release();
+  // Lets go of a grenade still held without throwing it (the throw was cut short).
+  void drop();
 };
 
 class RunAwayFromGrenade : public eng::Behaviour<RunAwayFromGrenade, CustomAIBehaviour> {
