@@ -100,10 +100,14 @@ class Stagger : public eng::Behaviour<Stagger, CustomAIBehaviour> {
 class ThrowGrenade : public eng::Behaviour<ThrowGrenade, CustomAIBehaviour> {
  public:
   eng::ObjectRef heldGrenade;
-  static void describe(eng::ClassBuilder<ThrowGrenade>& c) { c.op("DoThrow", &ThrowGrenade::DoThrow); }
+  static void describe(eng::ClassBuilder<ThrowGrenade>& c) {
+    c.op("DoThrow", &ThrowGrenade::DoThrow);
+    c.op("OnAIDeath", &ThrowGrenade::OnAIDeath);
+  }
   void Initiate() override;
   void OnEndBehaviour() override;
   // A thrower that dies while still holding the grenade lets it fall, fuse lit.
+  void OnAIDeath() { drop(); }
   void onDestroy() override { drop(); }
   eng::Routine DoThrow();
 
