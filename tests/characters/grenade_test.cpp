@@ -251,6 +251,20 @@ TEST_F(Grenades, AGrenadeHeldByAnInterruptedThrowFallsAndStillGoesOff) {
   }
 }
 
+TEST_F(Grenades, TheSceneGoesWhileASoldierHoldsAGrenade) {
+  bake();
+  GameObject& a = soldier("A", {0, 0, 0});
+  frames(2);
+  auto& c = core(a);
+  c.timeUntilNextDodge = 1000;
+  GameObject& hand = engine.createObject("Hand", &a);
+  c.ThrowGrenade(grenade, {0, 0, 10}, &hand);
+  frames(2);
+  ASSERT_NE(a.getComponent<Brisvane::ThrowGrenade>(), nullptr);
+  ASSERT_TRUE(a.getComponent<Brisvane::ThrowGrenade>()->heldGrenade);
+  // The engine goes with the fixture: the grenade let go of during the teardown does no harm.
+}
+
 // --- the warning --------------------------------------------------------------------------
 
 TEST_F(Grenades, AgentsAreWarnedOnceAfterTheDelayWithTheUnsquaredEscapeDistance) {
