@@ -413,13 +413,13 @@ TEST_F(Grenades, ABarrelExplodesOnceWhenItsHealthDropsBelowZero) {
       b.sendMessage(single ? "SingleHitBoxDamage" : "Damage", h);  // both ways bullets and blasts reach it
       single = !single;
     }
-    frames(1);
     EXPECT_EQ(barrel.exploded, k.explodes);
-    EXPECT_EQ(explosions(), k.explodes ? 1 : 0);
-    EXPECT_EQ(static_cast<bool>(ref), !k.explodes);
     if (!k.explodes) {
       EXPECT_FLOAT_EQ(barrel.health, k.left);
     }
+    frames(1);
+    EXPECT_EQ(explosions(), k.explodes ? 1 : 0);
+    EXPECT_EQ(static_cast<bool>(ref), !k.explodes);
     for (auto* e : engine.liveComponents(eng::TypeInfo::of<ExplosionScript>())) engine.destroy(&e->gameObject());
     if (ref) engine.destroy(&b);
     frames(1);
