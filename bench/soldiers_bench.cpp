@@ -3,11 +3,16 @@
 // per frame once the fight has settled. Target: 0.15 ms per frame, no allocation per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "bench/alloc_counter.h"
 #include "characters/base_script.h"
 #include "characters/controller_script.h"
+#include "characters/explosion_script.h"
+#include "characters/grenade_script.h"
+#include "characters/gun_script.h"
 #include "characters/target_script.h"
 #include "content/agent_templates.h"
 #include "core/layers.h"
@@ -46,18 +51,66 @@ void buildArena(eng::Engine& e) {
     }
 }
 
-void BM_SixteenSoldiersFrame(benchmark::State& state) {
+// The same fight with grenades: the soldiers take turns to throw one at their enemy, each soldier
+// every 4 s (the guns' grenade cooldown), so about twelve fly at once; each flies, warns and blows
+// up into a blast that hurts nobody (so that the fight goes on).
+void buildGrenadeArena(eng::Engine& e) {
+  buildArena(e);
+  eng::GameObject& boom = e.createTemplate("Explosion");
+  auto& blast = boom.addComponent<Brisvane::ExplosionScript>();
+  blast.damage = 0;
+  blast.layerMask = layers::bit(layers::kGround);
+  eng::GameObject& grenade = e.createTemplate("Grenade");
+  grenade.addComponent<eng::Rigidbody>().mass = 0.4f;
+  grenade.addComponent<eng::SphereCollider>().radius = 0.1f;
+  auto& g = grenade.addComponent<Brisvane::GrenadeScript>();
+  g.explosion = &boom;
+  g.layerMask = layers::bit(layers::kGround);
+  for (eng::Component* c : e.liveComponents(eng::TypeInfo::of<Brisvane::GunScript>()))
+    static_cast<Brisvane::GunScript*>(c)->secondaryFireObject = &grenade;
+}
+
+// Every 15th frame the next soldier in turn throws, as its gun asks when a throw is due.
+void throwInTurn(eng::Engine& engine, long long frame) {
+  if (frame % 15 != 0) return;
+  const auto& cores = engine.liveComponents(eng::TypeInfo::of<Brisvane::BaseScript>());
+  if (cores.empty()) return;
+  auto* b = static_cast<Brisvane::BaseScript*>(cores[static_cast<std::size_t>(frame / 15) % cores.size()]);
+  Brisvane::GunScript* gun = b->gunScript.get();
+  eng::GameObject* enemy = b->targetTransform.get();
+  if (!gun || !enemy || !gun->secondaryFireObject) return;
+  eng::GameObject* hand = gun->grenadeSpawn ? gun->grenadeSpawn.get() : gun->bulletSpawn.get();
+  b->ThrowGrenade(gun->secondaryFireObject.get(), enemy->transform().position(), hand);
+}
+
+int countLive(const eng::Engine& engine, const eng::TypeInfo& t) { return static_cast<int>(engine.liveComponents(t).size()); }
+
+void runFight(benchmark::State& state, const char* scene, eng::SceneBuilder builder, bool grenades) {
   eng::log::setEcho(false);
   eng::Engine engine;
-  engine.registerScene("Arena", buildArena);
-  engine.loadSceneNow("Arena");
+  engine.registerScene(scene, std::move(builder));
+  engine.loadSceneNow(scene);
   const float dt = 1.0f / 60.0f;
-  for (int i = 0; i < 60 * 10; ++i) engine.step(dt);  // the fight settles: paths planned, lists at size
+  long long frame = 0;
+  for (int i = 0; i < 60 * 10; ++i, ++frame) {
+    if (grenades) throwInTurn(engine, frame);
+    engine.step(dt);
+  }  // the fight settles: paths planned, lists at size
   const long long before = gAllocations.load();
   long long frames = 0;
+  int mostGrenades = 0, mostBlasts = 0;
   for (auto _ : state) {
+    if (grenades) throwInTurn(engine, frame++);
     engine.step(dt);
     ++frames;
+    if (grenades) {
+      mostGrenades = std::max(mostGrenades, countLive(engine, eng::TypeInfo::of<Brisvane::GrenadeScript>()));
+      mostBlasts = std::max(mostBlasts, countLive(engine, eng::TypeInfo::of<Brisvane::ExplosionScript>()));
+    }
+  }
+  if (grenades) {
+    state.counters["most_grenades_at_once"] = mostGrenades;
+    state.counters["most_blasts_at_once"] = mostBlasts;
   }
   state.counters["allocs_per_frame"] = frames ? double(gAllocations.load() - before) / double(frames) : 0.0;
   int engaged = 0;
@@ -71,7 +124,13 @@ void BM_SixteenSoldiersFrame(benchmark::State& state) {
   }
   state.counters["engaged_with_target"] = fighting;
 }
+
+void BM_SixteenSoldiersFrame(benchmark::State& state) { runFight(state, "Arena", buildArena, false); }
 BENCHMARK(BM_SixteenSoldiersFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Target: 0.25 ms per frame; the allocations counted are the grenades' and blasts' creation.
+void BM_SixteenSoldiersWithGrenadesFrame(benchmark::State& state) { runFight(state, "Grenade Arena", buildGrenadeArena, true); }
+BENCHMARK(BM_SixteenSoldiersWithGrenadesFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 

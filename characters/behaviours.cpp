@@ -7,6 +7,7 @@
 #include "characters/base_script.h"
 #include "characters/controller_script.h"
 #include "characters/cover_node_script.h"
+#include "characters/grenade_script.h"
 #include "characters/gun_script.h"
 #include "characters/navmesh_interface.h"
 #include "characters/rotate_to_aim_gun_script.h"
@@ -432,8 +433,17 @@ void ThrowGrenade::release() {
   g->sendMessage("SetTarget", aim);
 }
 
+void ThrowGrenade::drop() {
+  eng::GameObject* g = heldGrenade.get();
+  heldGrenade.reset();
+  if (!g) return;
+  g->transform().setParent(nullptr, true);
+  // A grenade goes off even when the throw is interrupted: never left hanging where the hand was.
+  if (GrenadeScript* s = g->getComponent<GrenadeScript>()) s->Release();
+}
+
 void ThrowGrenade::OnEndBehaviour() {
-  release();
+  drop();
   BaseScript* b = core();
   if (!b) return;
   b->isStaggered = false;

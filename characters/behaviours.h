@@ -100,13 +100,21 @@ class Stagger : public eng::Behaviour<Stagger, CustomAIBehaviour> {
 class ThrowGrenade : public eng::Behaviour<ThrowGrenade, CustomAIBehaviour> {
  public:
   eng::ObjectRef heldGrenade;
-  static void describe(eng::ClassBuilder<ThrowGrenade>& c) { c.op("DoThrow", &ThrowGrenade::DoThrow); }
+  static void describe(eng::ClassBuilder<ThrowGrenade>& c) {
+    c.op("DoThrow", &ThrowGrenade::DoThrow);
+    c.op("OnAIDeath", &ThrowGrenade::OnAIDeath);
+  }
   void Initiate() override;
   void OnEndBehaviour() override;
+  // A thrower that dies while still holding the grenade lets it fall, fuse lit.
+  void OnAIDeath() { drop(); }
+  void onDestroy() override { drop(); }
   eng::Routine DoThrow();
 
  private:
   void release();
+  // Lets go of a grenade still held without throwing it (the throw was cut short).
+  void drop();
 };
 
 class RunAwayFromGrenade : public eng::Behaviour<RunAwayFromGrenade, CustomAIBehaviour> {

@@ -37,6 +37,11 @@ class DynamicObjectScript : public eng::Behaviour<DynamicObjectScript> {
   void EnableDynamicObject() { currentlyEnabled = true; }
   void DisableDynamicObject() { currentlyEnabled = false; }
   eng::Routine InvitationLoop();
+  // One round of invitations: the agents of the teams near the place, until one accepts.
+  void OfferToNearbyAgents();
+
+ private:
+  std::vector<eng::ObjectRef> nearby_;  // reused by every round
 };
 
 class DynamicObjectAddForceScript : public eng::Behaviour<DynamicObjectAddForceScript> {

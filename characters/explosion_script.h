@@ -3,12 +3,22 @@
 // sets one off.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
 
+namespace eng {
+class Collider;
+class PhysicsWorld;
+class Rigidbody;
+}  // namespace eng
+
 namespace Brisvane {
+
+// The tag of the agents' explosive barrels, which bullets damage by message.
+inline constexpr const char* kBarrelTag = "ExplosiveBarrel";
 
 class ExplosionScript : public eng::Behaviour<ExplosionScript> {
  public:
@@ -24,6 +34,18 @@ class ExplosionScript : public eng::Behaviour<ExplosionScript> {
 
   static void describe(eng::ClassBuilder<ExplosionScript>& c);
   void start() override;
+
+  void Explode();
+  // The push of the bodies the blast reached, a frame after the damage.
+  eng::Routine PushBodies();
+
+ private:
+  bool lineClear(eng::PhysicsWorld& physics, eng::Vec3 centre, eng::Collider& col) const;
+  eng::Vec3 centre_;
+  bool exploded_ = false;
+  // Reused buffers: what lies in reach and the bodies to push.
+  std::vector<eng::Collider*> inReach_;
+  std::vector<eng::Ref<eng::Rigidbody>> bodies_;
 };
 
 // Blast damage at `distance` from the centre: full at the centre, falling linearly to zero at

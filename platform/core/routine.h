@@ -10,6 +10,7 @@
 // component it was started on and stops with it (destroy, deactivation, stop by name or all,
 // scene unload); disabling the component does not stop it.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -35,6 +36,11 @@ class Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+
+    // Routine frames come from per-size free lists: soldiers start routines every few frames, and
+    // a frame from the heap each time would allocate in the steady state.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -59,6 +59,14 @@ class Timed : public Behaviour<Timed> {
     co_await nextPhysicsStep();
     journal->push_back("physics");
   }
+  // Records where its frame lives (a local's address) and holds a big local for the large case.
+  template <int N>
+  Routine Located(const void** where) {
+    char big[N] = {};
+    *where = big;
+    co_await nextFrame();
+    big[N - 1] = 1;
+  }
   Routine Frames(int n) {
     for (int i = 0; i < n; ++i) co_await nextFrame();
     journal->push_back("frames");
@@ -160,6 +168,22 @@ TEST_F(TimingTest, RoutineRunsToItsFirstWaitAtOnce) {
   EXPECT_EQ(j.size(), 1u);
   seconds(0.1);
   EXPECT_EQ(j, (Journal{"waiter.begin", "waiter.end"}));
+}
+
+TEST_F(TimingTest, AFinishedRoutinesFrameServesTheNextOneAndLargeFramesStillWork) {
+  auto& t = make();
+  const void* first = nullptr;
+  const void* second = nullptr;
+  t.startRoutine(t.Located<16>(&first));
+  frames(2);
+  t.startRoutine(t.Located<16>(&second));
+  EXPECT_EQ(first, second);  // recycled, not a fresh allocation
+  frames(2);
+  // Frames beyond the recycled sizes come from the heap and run the same way.
+  const void* big = nullptr;
+  t.startRoutine(t.Located<8192>(&big));
+  EXPECT_NE(big, nullptr);
+  frames(2);
 }
 
 TEST_F(TimingTest, NestedRoutineFinishesBeforeItsCallerResumes) {
