@@ -13,6 +13,9 @@ class PhysicsWorld;
 
 namespace Brisvane {
 
+// The tag of the agents' explosive barrels: agents' projectiles damage them as they do hit boxes.
+inline constexpr const char* kBarrelTag = "ExplosiveBarrel";
+
 enum class AIType : int { Berserker = 0, Tactical = 1, Custom = 2, Skirmish = 3 };
 enum class IdleBehaviour : int { Search = 1, Patrol = 2, Wander = 3, MoveToTransform = 4, Custom = 5 };
 enum class AIBehaviour : int {

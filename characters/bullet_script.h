@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "characters/ai_types.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
@@ -17,9 +18,6 @@ struct RaycastHit;
 namespace Brisvane {
 
 class GunScript;
-
-// The tag of explosive barrels: agents' projectiles damage them as they do hit boxes.
-inline constexpr const char* kBarrelTag = "ExplosiveBarrel";
 
 class BulletScript : public eng::Behaviour<BulletScript> {
  public:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/ai_types.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
@@ -16,9 +17,6 @@ class Rigidbody;
 }  // namespace eng
 
 namespace Brisvane {
-
-// The tag of the agents' explosive barrels, which bullets damage by message.
-inline constexpr const char* kBarrelTag = "ExplosiveBarrel";
 
 class ExplosionScript : public eng::Behaviour<ExplosionScript> {
  public:

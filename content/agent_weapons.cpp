@@ -201,7 +201,7 @@ void armGun(Brisvane::GunScript& gun, const Armoury& a, GameObject& hand) {
 GameObject& makeExplosiveBarrel(eng::Engine& e, GameObject* parent, Vec3 base, const eng::ObjectRef& explosion) {
   GameObject& b = e.createObject("Explosive Barrel", parent);
   b.transform().setPosition(base + Vec3(0, 0.6f, 0));
-  b.setTag("ExplosiveBarrel");
+  b.setTag(Brisvane::kBarrelTag);
   b.setLayer(layers::kExplosives);
   auto& cap = b.addComponent<eng::CapsuleCollider>();
   cap.radius = 0.4f;
