@@ -28,6 +28,7 @@
 #include "player/fps_rigid_body_walker.h"
 #include "player/input_control.h"
 #include "tests/support/fixture.h"
+#include "tests/support/soldiers.h"
 #include "weapons/player_weapons.h"
 
 namespace {
@@ -46,6 +47,7 @@ class MissionScene : public eng::testing::EngineTest {
     engine.setTimeScale(1);
     engine.settings().setInt(keys::Level, mission);
     engine.loadSceneNow(kBuildingV2Scene);
+    eng::testing::holdSoldiersFire(engine);
   }
   GameController& gc() { return *engine.findComponent<GameController>(); }
   FPSPlayer& player() { return *gc().FpsPlyer->getComponent<FPSPlayer>(); }

@@ -26,6 +26,7 @@
 #include "player/fps_player.h"
 #include "player/smooth_mouse_look.h"
 #include "tests/support/fixture.h"
+#include "tests/support/soldiers.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ TEST_F(BuildingV2Npc, AStoreyGuardPatrolsNoticesAttacksAndDiesToThePlayersFire) 
   engine.settings().setInt(keys::SelectedGunIndex, 18);
   engine.settings().setInt(keys::Level, npc_content::kPatrolMission);
   engine.loadSceneNow(kBuildingV2Scene);
+  eng::testing::holdSoldiersFire(engine);
   seconds(2.5);  // the level's content comes in two seconds into the mission
   eng::testing::skipMissionBriefing(engine);
   eng::GameObject* guardObj = engine.find("Patrol Guard");
@@ -104,6 +106,7 @@ TEST_F(BuildingV2Npc, TheOtherMissionsCarryTheirAmbushGuideAndProps) {
     SCOPED_TRACE("ambush");
     engine.settings().setInt(keys::Level, npc_content::kDormantMission);
     engine.loadSceneNow(kBuildingV2Scene);
+    eng::testing::holdSoldiersFire(engine);
     seconds(2.5);
     EXPECT_EQ(engine.find("Ambusher 1"), nullptr);  // dormant until the player comes near
     ASSERT_NE(engine.find("Hostage"), nullptr);
@@ -113,6 +116,7 @@ TEST_F(BuildingV2Npc, TheOtherMissionsCarryTheirAmbushGuideAndProps) {
     SCOPED_TRACE("guide");
     engine.settings().setInt(keys::Level, npc_content::kFollowerMission);
     engine.loadSceneNow(kBuildingV2Scene);
+    eng::testing::holdSoldiersFire(engine);
     seconds(3.5);
     eng::GameObject* guide = engine.find("Guide");
     ASSERT_NE(guide, nullptr);
@@ -125,6 +129,7 @@ TEST_F(BuildingV2Npc, TheOtherMissionsCarryTheirAmbushGuideAndProps) {
     SCOPED_TRACE("props");
     engine.settings().setInt(keys::Level, npc_content::kPropsMission);
     engine.loadSceneNow(kBuildingV2Scene);
+    eng::testing::holdSoldiersFire(engine);
     seconds(6);
     eng::GameObject* parent = engine.find("Instaniateobjects");
     ASSERT_NE(parent, nullptr);

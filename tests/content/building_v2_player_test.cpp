@@ -23,6 +23,7 @@
 #include "player/fps_player.h"
 #include "player/fps_rigid_body_walker.h"
 #include "tests/support/game_state.h"
+#include "tests/support/soldiers.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_behavior.h"
 
@@ -42,6 +43,7 @@ class BuildingV2Player : public eng::testing::GameTest {
   void load(int mission) {
     engine.settings().setInt(keys::Level, mission);
     engine.loadSceneNow(kBuildingV2Scene);
+    eng::testing::holdSoldiersFire(engine);
   }
   GameController& gc() { return *engine.findComponent<GameController>(); }
   GameObject& player() { return *gc().FpsPlyer; }

@@ -25,6 +25,7 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
 #include "tests/support/game_state.h"
+#include "tests/support/soldiers.h"
 #include "weapons/player_weapons.h"
 
 namespace {
@@ -249,6 +250,8 @@ TEST_F(BuildingV2OnDisk, DefusingTheBombOfMissionTwoWinsIt) {
 TEST_F(BuildingV2, StandingAtTheBombDefusesItThroughItsTriggerVolume) {
   engine.settings().setInt(keys::Level, 13);
   engine.loadSceneNow(kBuildingV2Scene);
+  // One of the mission's soldiers stands beside the bomb: none may shove the player off it.
+  eng::testing::standSoldiersDown(engine);
   seconds(2.1);
   GameController& c = gc();
   GameObject& player = *c.FpsPlyer;

@@ -21,6 +21,7 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
 #include "tests/support/fixture.h"
+#include "tests/support/soldiers.h"
 #include "weapons/explosive_object.h"
 #include "weapons/mine_explosion.h"
 #include "weapons/object_pool.h"
@@ -54,6 +55,7 @@ TEST_F(BuildingV2Weapons, AMissionStartsArmedAndTheMagazineEmptiesAndRefillsOnTh
   engine.settings().setInt(keys::SelectedGunIndex, 18);
   engine.settings().setInt(keys::Level, 3);
   engine.loadSceneNow(kBuildingV2Scene);
+  eng::testing::holdSoldiersFire(engine);
   auto& audio = engine.ensureModule<eng::AudioSystem>();
   seconds(2.9);
   eng::testing::skipMissionBriefing(engine);
@@ -100,6 +102,7 @@ TEST_F(BuildingV2Weapons, AMissionsBarrelSetsOffItsNeighbour) {
   engine.settings().setInt(keys::SelectedGunIndex, 21);
   engine.settings().setInt(keys::Level, 0);
   engine.loadSceneNow(kBuildingV2Scene);
+  eng::testing::holdSoldiersFire(engine);
   seconds(2.9);
   eng::testing::skipMissionBriefing(engine);
   PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();

@@ -16,6 +16,7 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
 #include "tests/support/game_state.h"
+#include "tests/support/soldiers.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class MissionBriefing : public eng::testing::GameTest {
   cutSceneCameraHandler& open(int level) {
     engine.settings().setInt(keys::Level, level);
     engine.loadSceneNow(kBuildingV2Scene);
+    eng::testing::holdSoldiersFire(engine);
     return *engine.findComponent<cutSceneCameraHandler>();
   }
   bool active(const std::string& name) {
