@@ -11,6 +11,7 @@
 #include "app/ai_command.h"
 #include "characters/base_script.h"
 #include "characters/controller_script.h"
+#include "characters/cover_node_script.h"
 #include "characters/health_script.h"
 #include "characters/target_script.h"
 #include "content/building_v2.h"
@@ -84,8 +85,8 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
     EXPECT_NE(shown.find("health 100.0"), std::string::npos) << shown;
   }
 
-  // They move over the mesh: closing in on the player, or to cover computed beside the low walls
-  // (the level has no cover nodes).
+  // They move over the mesh: closing in on the player, or to cover: a node behind one of the
+  // storey's low walls, or cover computed where no node serves.
   seconds(4);
   for (int i = 0; i < 2; ++i) {
     GameObject* o = engine.find("Enemy " + std::to_string(i + 1));
@@ -94,7 +95,7 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
     const bool closer =
         (now - player.transform().position()).magnitude() < (start[i] - player.transform().position()).magnitude();
     const auto* core = o->getComponent<Brisvane::BaseScript>();
-    EXPECT_TRUE(closer || core->foundDynamicCover) << i;
+    EXPECT_TRUE(closer || core->foundDynamicCover || core->currentCoverNodeScript) << i;
   }
 
   GameManager& gm = GameManager::Instance();
