@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "characters/base_script.h"
+#include "characters/gun_script.h"
 #include "characters/health_script.h"
 #include "characters/npc_spawner.h"
 #include "missions/enemy_healthbar.h"
@@ -307,7 +308,12 @@ TEST_F(SoldierArena, SevenSoldiersEngageEachOtherThroughAMatchToItsResult) {
 namespace {
 
 TEST_F(SoldierArena, EachKillScoresForTheOtherTeamAndItsGroupBringsTheBotBack) {
-  arena::registerArena(engine);
+  // The bots hold their fire, the ones brought back too: the kills counted here are the test's.
+  arena::registerArena(engine, [](eng::Engine& e, const arena::BotEntry& entry) -> eng::GameObject& {
+    eng::GameObject& bot = arena::soldierBot(e, entry);
+    if (auto* gun = bot.getComponent<Brisvane::GunScript>()) gun->setEnabled(false);
+    return bot;
+  });
   engine.settings().setInt(keys::TDM, 1);
   engine.loadSceneNow(scenes::TDM_Building_v2);
   seconds(8, 1.0f / 30);
