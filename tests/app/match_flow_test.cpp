@@ -1,9 +1,11 @@
 // A team-deathmatch match played end to end through the real executable and a console script:
 // the main menu's deathmatch button, the level list, the lobby's twenty seconds, the arena
-// cutscene, a two-minute match in which the player dies once, the result and back to the list.
+// cutscene, a two-minute match in which the bots fight and the player dies once, the result and
+// back to the list.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "tests/support/game_process.h"
@@ -63,7 +65,12 @@ expect key GameCurrency 1000
   EXPECT_EQ(r.out.find("-> error"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("player team 0 : enemy team 0, 01 : 54 left"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("player team 0 : enemy team 1, 01 : 54 left"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("player team 0 : enemy team 1, 00 : 00 left, finished: defeat"), std::string::npos) << r.out;
+  // The bots fight each other through the match; whatever they scored, the enemy team is ahead
+  // by the player's death at least, and the match ends lost at the whistle.
+  std::smatch end;
+  const std::regex finished(R"(player team (\d+) : enemy team (\d+), 00 : 00 left, finished: defeat)");
+  ASSERT_TRUE(std::regex_search(r.out, end, finished)) << r.out;
+  EXPECT_GT(std::stoi(end[2].str()), std::stoi(end[1].str())) << r.out;
 }
 
 }  // namespace
