@@ -121,8 +121,9 @@ void buildCompanion(kit::SceneMaker& m) {
 void placeMissionSoldiers(kit::SceneMaker& m, GameObject& level, Vec3 spawn, int mission) {
   using agent_templates::AgentKind;
   const int n = enemiesFor(mission);
-  const agent_weapons::Armoury arms = agent_weapons::makeArmoury(
-      m.engine(), "Mission " + std::to_string(mission) + " Enemy", agent_templates::gunTuningFor(AgentKind::StoryEnemy, mission));
+  const agent_weapons::Armoury arms =
+      agent_weapons::makeArmoury(m.engine(), "Mission " + std::to_string(mission) + " Enemy",
+                                 agent_templates::gunTuningFor(AgentKind::StoryEnemy, mission));
   std::vector<GameObject*> soldiers;
   for (int i = 0; i < n; ++i) {
     GameObject& soldier = m.make("Enemy " + std::to_string(i + 1), &level);

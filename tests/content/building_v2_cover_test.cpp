@@ -134,7 +134,8 @@ TEST_F(BuildingV2Cover, WallsAndPropsLeaveEveryStartAndEverySoldierRoom) {
   auto clear = [&](Vec3 p, const std::string& who) {
     for (const Box& b : blocks) {
       const bool sameFloor = std::abs(p.y - (b.centre.y - b.half.y)) < 1.5f;
-      const bool inside = std::abs(p.x - b.centre.x) < b.half.x + kRoom && std::abs(p.z - b.centre.z) < b.half.z + kRoom;
+      const bool inside =
+          std::abs(p.x - b.centre.x) < b.half.x + kRoom && std::abs(p.z - b.centre.z) < b.half.z + kRoom;
       EXPECT_FALSE(sameFloor && inside) << b.name << " stands on " << who;
     }
   };
@@ -142,7 +143,8 @@ TEST_F(BuildingV2Cover, WallsAndPropsLeaveEveryStartAndEverySoldierRoom) {
     GameObject* lvl = level(mission);
     ASSERT_NE(lvl, nullptr);
     clear(spawn(mission) - Vec3(0, 1, 0), "the start of mission " + std::to_string(mission));
-    for (GameObject* s : soldiers(*lvl)) clear(s->transform().position(), s->name() + " of mission " + std::to_string(mission));
+    for (GameObject* s : soldiers(*lvl))
+      clear(s->transform().position(), s->name() + " of mission " + std::to_string(mission));
   }
 }
 

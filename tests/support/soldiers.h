@@ -24,7 +24,8 @@ inline void holdSoldiersFire(Engine& engine) {
 inline void standSoldiersDown(Engine& engine) {
   holdSoldiersFire(engine);
   std::vector<ObjectRef> soldiers;
-  for (Component* c : engine.liveComponents(TypeInfo::of<Brisvane::BaseScript>())) soldiers.emplace_back(&c->gameObject());
+  for (Component* c : engine.liveComponents(TypeInfo::of<Brisvane::BaseScript>()))
+    soldiers.emplace_back(&c->gameObject());
   for (const ObjectRef& o : soldiers)
     if (GameObject* g = o.get()) g->setActive(false);
 }
