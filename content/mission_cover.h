@@ -41,7 +41,7 @@ inline constexpr CoverWall kWalls[] = {
 // The explosive barrels, beside the soldiers' rows.
 inline constexpr eng::Vec3 kBarrels[] = {{-13, 0, 10}, {13, 0, 11}};
 // The table the soldiers push over (missions from 1 on), and where one stands to push it.
-inline constexpr eng::Vec3 kTable{-6.5f, 0, 11.5f};
+inline constexpr eng::Vec3 kTable{6.5f, 0, 11.5f};
 
 // Missions share floors, so a wall of one mission's layout can stand where another mission's
 // player starts or soldier stands; such a wall is left out, with its nodes. `floors` holds every

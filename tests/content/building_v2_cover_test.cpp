@@ -30,6 +30,7 @@
 #include "platform/physics/physics.h"
 #include "platform/store/settings_store.h"
 #include "tests/support/fixture.h"
+#include "tests/support/soldiers.h"
 
 namespace {
 
@@ -139,6 +140,23 @@ TEST_F(BuildingV2Cover, WallsAndPropsLeaveEveryStartAndEverySoldierRoom) {
       EXPECT_FALSE(sameFloor && inside) << b.name << " stands on " << who;
     }
   };
+  // Nor does the table stand in another prop of its mission: it would be shoved off its place.
+  for (GameObject* o : all) {
+    if (o->isTemplate() || o->name() != "Table") continue;
+    const auto* box = o->getComponent<eng::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    const Vec3 c = o->transform().position(), half = box->size * 0.5f;
+    std::vector<eng::Collider*> near;
+    o->transform().parent()->gameObject().getComponentsInChildren(near, true);
+    for (eng::Collider* other : near) {
+      const GameObject& g = other->gameObject();
+      if (&g == o || other->isTrigger || g.transform().isChildOf(o->transform())) continue;
+      const Vec3 p = g.transform().position();
+      EXPECT_FALSE(std::abs(p.x - c.x) < half.x + 0.5f && std::abs(p.z - c.z) < half.z + 0.5f &&
+                   std::abs(p.y - c.y) < 1.5f)
+          << g.name() << " stands in the table";
+    }
+  }
   for (int mission = 0; mission < kMissions; ++mission) {
     GameObject* lvl = level(mission);
     ASSERT_NE(lvl, nullptr);
@@ -258,6 +276,42 @@ TEST_F(BuildingV2Cover, TheTableIsAWorldObjectThatRevealsItsNode) {
   // The first mission stays plain.
   ASSERT_NE(level(0), nullptr);
   EXPECT_TRUE(under<Brisvane::DynamicObjectScript>(*level(0)).empty());
+}
+
+// Used, the table is pushed toward the player's start and, a second later, the node behind it
+// switches on and hides a soldier from the start.
+TEST_F(BuildingV2Cover, APushedTableSwitchesItsNodeOn) {
+  engine.settings().setInt(keys::Level, 3);
+  engine.loadSceneNow(kBuildingV2Scene);
+  eng::testing::standSoldiersDown(engine);
+  seconds(2.5);
+  GameObject* lvl = level(3);
+  ASSERT_TRUE(lvl && lvl->activeInHierarchy());
+  const auto uses = under<Brisvane::DynamicObjectScript>(*lvl);
+  ASSERT_EQ(uses.size(), 1u);
+  GameObject& table = uses[0]->gameObject();
+  GameObject* spot = uses[0]->dynamicObjectTransform.get();
+  ASSERT_NE(spot, nullptr);
+  auto* push = spot->getComponent<Brisvane::DynamicObjectAddForceScript>();
+  auto* body = table.getComponent<eng::Rigidbody>();
+  ASSERT_TRUE(push && body && push->coverNodeToActivate);
+  Brisvane::CoverNodeScript& node = *push->coverNodeToActivate;
+  const Vec3 before = table.transform().position();
+  EXPECT_TRUE(body->isKinematic);
+  EXPECT_FALSE(node.isActive);
+
+  spot->sendMessage("UseDynamicObject");
+  EXPECT_FALSE(body->isKinematic);
+  seconds(0.9);
+  EXPECT_FALSE(node.isActive);
+  seconds(0.3);
+  EXPECT_TRUE(node.isActive);
+  const Vec3 moved = table.transform().position() - before;
+  EXPECT_LT(moved.z, -0.02f);  // toward the start
+  EXPECT_LT(moved.magnitude(), 1.0f);
+  EXPECT_TRUE(node.ValidCoverCheck(spawn(3)));
+  seconds(1);
+  EXPECT_TRUE(body->isKinematic);  // frozen again where it came to rest
 }
 
 }  // namespace
