@@ -280,6 +280,7 @@ TEST_F(MissionScene, TheMissionTimerLastsItsTwoThousandSecondsAtAnyFrameRate) {
     SCOPED_TRACE(std::to_string(fps) + " fps");
     const float dt = 1.0f / static_cast<float>(fps);
     load(0);
+    eng::testing::standSoldiersDown(engine);  // a clock test: the soldiers' moves only cost time
     frames(1, dt);
     GameController& c = gc();
     player().invulnerable = true;
