@@ -9,6 +9,7 @@
 #include "characters/navmesh_interface.h"
 #include "characters/sound_script.h"
 #include "characters/target_script.h"
+#include "core/scene_controller.h"
 #include "core/settings_keys.h"
 #include "platform/audio/audio.h"
 #include "platform/base/log.h"
@@ -69,7 +70,7 @@ void GunScript::lateUpdate() {
   if (aware) {
     if (!bulletObject)
       eng::log::warning("Can't fire because there is no bullet object selected!");
-    else if (!isFiring && !isWaiting)
+    else if (!isFiring && !isWaiting && !FireHeld())
       startRoutine(Fire());
   }
   timer -= 1;
@@ -77,6 +78,13 @@ void GunScript::lateUpdate() {
 
 void GunScript::onDestroy() {
   for (TemplatePool& p : pools_.pools) p.clear(engine());
+}
+
+// Asked only when a cycle would start, so a held gun costs one lookup per frame and a firing one
+// one per cycle.
+bool GunScript::FireHeld() {
+  SceneController* c = sceneController(engine());
+  return c && c->soldiersHoldFire();
 }
 
 bool GunScript::OnLink() const {

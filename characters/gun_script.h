@@ -112,6 +112,7 @@ class GunScript : public eng::Behaviour<GunScript> {
  private:
   eng::Routine GrenadeCooldown();
   bool OnLink() const;
+  bool FireHeld();
   bool Sprinting() const;
   // A whole number of bursts in [lo, hi), or lo when the range is empty (lo >= hi).
   int DrawBursts(int lo, int hi);

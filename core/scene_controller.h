@@ -28,6 +28,8 @@ class SceneController {
   // The player is inside a match's protection window (TDM_Controller.dontDamage): the soldiers'
   // bullets leave him alone.
   virtual bool playerDamageBlocked() const { return false; }
+  // The scene holds the player's controls back (a mission briefing): soldiers do not open fire.
+  virtual bool soldiersHoldFire() const { return false; }
 };
 
 // The controller on the active object named "GameController", or null (no controller in this scene).

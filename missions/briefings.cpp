@@ -43,6 +43,7 @@ bool cutSceneCameraHandler::isBombMission(int mission) {
 }
 
 void cutSceneCameraHandler::awake() {
+  holding_ = true;
   invoke("skipButton", kSkipAfter);
   if (SoundManager* sound = SoundManager::instance.get()) sound->StopBgMusic();
   // "Level" picks the camera, the text and the briefing; a mission the lists do not have
@@ -77,6 +78,7 @@ void cutSceneCameraHandler::onOff() {
   if (!controller || !controller->isFinishedLevel) show(gamePlay, true);
   if (const eng::ObjectRef* cam = at(cutScenecamera, mission_)) show(*cam, false);
   show(skipCanvas, false);
+  holding_ = false;
 }
 
 // --- flangandbombcutsceneScript ----------------------------------------------------------------

@@ -36,12 +36,15 @@ class cutSceneCameraHandler : public eng::Behaviour<cutSceneCameraHandler> {
 
   void skipButton();
   void onOff();
+  // True from the briefing's start until it hands the controls over.
+  bool holdsControls() const { return holding_; }
 
   static bool isBombMission(int mission);
 
  private:
   eng::Routine typeBriefing(int mission);
   int mission_ = -1;  // "Level" as read when the briefing opened
+  bool holding_ = false;
 };
 
 class flangandbombcutsceneScript : public eng::Behaviour<flangandbombcutsceneScript> {

@@ -8,6 +8,7 @@
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
+#include "missions/briefings.h"
 #include "platform/services/analytics.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -135,6 +136,7 @@ void GameController::start() {
   voice_ = getComponent<eng::AudioSource>();
   weapons();
   pauseButton_ = engine().find(names::PauseButton);
+  briefing_ = engine().findComponent<cutSceneCameraHandler>();
 
   TotalLevelEnemies = level_ + 2;
   eng::log::info(std::to_string(TotalLevelEnemies));
@@ -169,6 +171,11 @@ void GameController::playGoodLuckSound() {
     companion->setActive(true);
   }
   if (eng::GameObject* lvl = currentLevel()) lvl->setActive(true);
+}
+
+bool GameController::soldiersHoldFire() const {
+  const cutSceneCameraHandler* b = briefing_.get();
+  return b && b->holdsControls() && !isFinishedLevel;
 }
 
 void GameController::PlayEagleSound() {

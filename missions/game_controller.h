@@ -17,6 +17,7 @@
 class PlayerWeapons;
 class WeaponBehavior;
 class FPSPlayer;
+class cutSceneCameraHandler;
 
 class GameController : public eng::Behaviour<GameController>, public SceneController {
  public:
@@ -91,6 +92,8 @@ class GameController : public eng::Behaviour<GameController>, public SceneContro
   void ShowLowAmmo() override;
   void HideLowAmmo();
   void PlayWhatIsThat() override;
+  // While the briefing holds the player's controls back, the soldiers hold their fire.
+  bool soldiersHoldFire() const override;
 
   // Outcomes.
   void levelFail() override;
@@ -146,6 +149,7 @@ class GameController : public eng::Behaviour<GameController>, public SceneContro
   // the screen's exits.
   bool resultShown_ = false;
   eng::ObjectRef pauseButton_;
+  eng::Ref<cutSceneCameraHandler> briefing_;
   Countdown clock_;  // `timer` in full precision
   eng::Ref<PlayerWeapons> weapons_;
   eng::Ref<FPSPlayer> player_;

@@ -20,6 +20,7 @@
 #include "player/smooth_mouse_look.h"
 #include "tests/support/fixture.h"
 #include "tests/support/mission_briefing.h"
+#include "tests/support/soldiers.h"
 #include "weapons/player_weapons.h"
 
 namespace app {
@@ -109,6 +110,7 @@ TEST_F(ConsoleInMission, AimTurnsTheViewToASoldiersTorsoAndHoldsIt) {
   open(0);
   result("wait 2.5");
   eng::testing::skipMissionBriefing(engine);
+  eng::testing::holdSoldiersFire(engine);  // a hit's kick would turn the view on its own
   eng::GameObject* cam = engine.findWithTag("MainCamera");
   ASSERT_NE(cam, nullptr);
   auto forwardTo = [&](eng::Vec3 p) {

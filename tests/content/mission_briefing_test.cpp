@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "characters/gun_script.h"
 #include "content/building_v2.h"
 #include "content/mission_cutscenes.h"
 #include "content/scenes.h"
@@ -90,6 +91,49 @@ TEST_F(MissionBriefing, AMissionWonDuringTheBriefingKeepsItsControlsHidden) {
   EXPECT_TRUE(active("VictoryEffect") || active("SuccessScreen"));
   EXPECT_FALSE(active("ControllerPanel"));
   EXPECT_EQ(active("KillsCounted"), active("SuccessScreen"));
+}
+
+}  // namespace
+
+namespace {
+
+// The soldiers come in two seconds into the mission, under the briefing; they hold their fire
+// while it keeps the player's controls back, and open fire once he has them.
+class BriefingUnderFire : public eng::testing::GameTest {
+ protected:
+  BriefingUnderFire() {
+    registerAllScenes(engine);
+    registerGameScene(engine, "LevelSelection", {});
+  }
+  int shotsFired() const {
+    int n = 0;
+    for (eng::Component* c : engine.liveComponents(eng::TypeInfo::of<Brisvane::GunScript>())) {
+      const auto* gun = static_cast<const Brisvane::GunScript*>(c);
+      if (gun->gameObject().activeInHierarchy()) n += gun->bulletsUntilReload - gun->currentBulletsUntilReload;
+    }
+    return n;
+  }
+  bool active(const std::string& name) {
+    eng::GameObject* o = engine.find(name);
+    return o && o->activeInHierarchy();
+  }
+};
+
+TEST_F(BriefingUnderFire, SoldiersHoldTheirFireUntilTheBriefingHandsOver) {
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "skipped" : "read to its end");
+    engine.settings().setInt(keys::Level, 0);
+    engine.loadSceneNow(kBuildingV2Scene);
+    auto& briefing = *engine.findComponent<cutSceneCameraHandler>();
+    seconds(skip ? 7.5f : 19.5f);
+    ASSERT_TRUE(active("Levels 0"));  // the soldiers are in
+    EXPECT_TRUE(briefing.holdsControls());
+    EXPECT_EQ(shotsFired(), 0);
+    if (skip) briefing.onOff();
+    seconds(skip ? 6.0f : 6.5f);
+    EXPECT_FALSE(briefing.holdsControls());
+    EXPECT_GT(shotsFired(), 0);
+  }
 }
 
 }  // namespace
