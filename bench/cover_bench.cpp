@@ -6,12 +6,18 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/alloc_counter.h"
 #include "characters/base_script.h"
 #include "characters/controller_script.h"
 #include "characters/cover_node_script.h"
+#include "characters/explosion_script.h"
+#include "characters/grenade_script.h"
+#include "characters/gun_script.h"
+#include "characters/health_script.h"
 #include "content/agent_templates.h"
+#include "content/agent_weapons.h"
 #include "core/layers.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -39,7 +45,7 @@ void node(eng::Engine& e, Vec3 at, float facingY) {
   o.addComponent<Brisvane::CoverNodeScript>().layerMask = layers::bit(layers::kGround);
 }
 
-void buildStorey(eng::Engine& e) {
+void buildStorey(eng::Engine& e, const agent_weapons::Armoury* armoury) {
   box(e, "Floor", {0, -0.5f, 0}, {60, 1, 60});
   box(e, "Wall N", {0, 1.5f, 30}, {60, 3, 0.4f});
   box(e, "Wall S", {0, 1.5f, -30}, {60, 3, 0.4f});
@@ -62,14 +68,26 @@ void buildStorey(eng::Engine& e) {
       const float z = team == 1 ? -24.0f : 24.0f;
       s.transform().setPosition({-21.0f + 6.0f * static_cast<float>(i), 0, z});
       s.transform().setRotation(eng::Quat::euler(0, team == 1 ? 0.0f : 180.0f, 0));
-      agent_templates::buildAgent(e, s, agent_templates::AgentKind::StoryEnemy, team);
+      agent_templates::buildAgent(e, s, agent_templates::AgentKind::StoryEnemy, team, armoury);
+      // Hurt but never felled: the fight goes on for as long as the benchmark runs.
+      if (armoury)
+        if (auto* h = s.getComponent<Brisvane::HealthScript>()) h->health = 1e9f;
     }
+}
+
+void buildUnarmedStorey(eng::Engine& e) { buildStorey(e, nullptr); }
+
+// The hardest mission's guns: the most accurate fire and the most grenades.
+void buildArmedStorey(eng::Engine& e) {
+  const agent_weapons::Armoury armoury =
+      agent_weapons::makeArmoury(e, "Bench", agent_weapons::storyEnemyTuning(agent_weapons::kMissions - 1));
+  buildStorey(e, &armoury);
 }
 
 void BM_SixteenSoldiersInCover(benchmark::State& state) {
   eng::log::setEcho(false);
   eng::Engine engine;
-  engine.registerScene("Storey", buildStorey);
+  engine.registerScene("Storey", buildUnarmedStorey);
   engine.loadSceneNow("Storey");
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < 60 * 10; ++i) engine.step(dt);  // the fight settles: covers taken, paths planned
@@ -89,11 +107,55 @@ void BM_SixteenSoldiersInCover(benchmark::State& state) {
 }
 BENCHMARK(BM_SixteenSoldiersInCover)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// The whole fight: the same storey and soldiers, armed as the last mission arms them (bullets
+// that hurt, muzzle flashes, marks, grenades and their blasts), nobody falling. Target: 0.25 ms
+// per frame, no allocation per frame in the steady state.
+void BM_SixteenSoldiersInCombat(benchmark::State& state) {
+  eng::log::setEcho(false);
+  eng::Engine engine;
+  engine.registerScene("Storey", buildArmedStorey);
+  engine.loadSceneNow("Storey");
+  const float dt = 1.0f / 60.0f;
+  std::vector<Brisvane::GunScript*> guns;
+  engine.findComponents(guns);
+  auto shotsLeft = [&] {
+    int n = 0;
+    for (auto* g : guns) n += g->currentBulletsUntilReload;
+    return n;
+  };
+  long long grenades = 0;
+  int lastGrenades = 0;
+  auto countThrows = [&] {
+    const int now = static_cast<int>(engine.liveComponents(eng::TypeInfo::of<Brisvane::GrenadeScript>()).size());
+    if (now > lastGrenades) grenades += now - lastGrenades;
+    lastGrenades = now;
+  };
+  for (int i = 0; i < 60 * 20; ++i) engine.step(dt);  // the fight settles: covers taken, pools full
+  const long long before = gAllocations.load();
+  long long frames = 0, shots = 0;
+  for (auto _ : state) {
+    const int left = shotsLeft();
+    engine.step(dt);
+    const int after = shotsLeft();
+    if (after < left) shots += left - after;
+    countThrows();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = frames ? double(gAllocations.load() - before) / double(frames) : 0.0;
+  state.counters["shots_per_s"] = frames ? double(shots) * 60.0 / double(frames) : 0.0;
+  state.counters["grenades_per_min"] = frames ? double(grenades) * 3600.0 / double(frames) : 0.0;
+  int covered = 0;
+  for (eng::Component* c : engine.liveComponents(eng::TypeInfo::of<Brisvane::BaseScript>()))
+    covered += static_cast<Brisvane::BaseScript*>(c)->HaveCover() ? 1 : 0;
+  state.counters["with_cover"] = covered;
+}
+BENCHMARK(BM_SixteenSoldiersInCombat)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
 // One combat-range search over thirty nodes, and the same search falling back to the ray fan.
 void BM_CoverSearch(benchmark::State& state) {
   eng::log::setEcho(false);
   eng::Engine engine;
-  engine.registerScene("Storey", buildStorey);
+  engine.registerScene("Storey", buildUnarmedStorey);
   engine.loadSceneNow("Storey");
   engine.step(1.0f / 60.0f);
   auto* finder = static_cast<Brisvane::CoverFinderScript*>(
