@@ -1,11 +1,13 @@
 // The arena's whole frame during a match: the match controller, the seven squad soldiers with
 // their spawner groups (noticing, choosing targets, seeking cover over the navigation mesh,
 // animating), the player walking in circles and firing, the physics step and the rest of the
-// engine frame. Reports time per frame and heap allocations per frame in the steady state.
+// engine frame. Reports time per frame, heap allocations per frame in the steady state and the
+// kills per minute of play (each brings a bot back as a fresh copy).
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.h"
 #include "content/arena.h"
+#include "core/game_manager.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "deathmatch/tdm_controller.h"
@@ -44,6 +46,8 @@ void BM_ArenaFrame(benchmark::State& state) {
   int bots = 0;
   for (const arena::BotEntry& entry : arena::kBotTable) bots += engine.findWithTag(entry.tag) != nullptr;
   if (bots != arena::kBots) state.SkipWithError("the bots are not all in");
+  const GameManager& gm = GameManager::Instance();
+  const int killsBefore = gm.PlayerKillCount + gm.EnemyKillCount;
   const long long before = bench::allocations();
   long long frames = 0;
   for (auto _ : state) {
@@ -52,6 +56,9 @@ void BM_ArenaFrame(benchmark::State& state) {
   }
   const long long allocations = bench::allocations() - before;
   state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
+  // Each kill brings a bot back through its spawner group: a fresh copy of its template.
+  state.counters["kills_per_min"] =
+      frames ? double(gm.PlayerKillCount + gm.EnemyKillCount - killsBefore) * 3600.0 / double(frames) : 0.0;
   state.counters["bots"] = bots;
 }
 BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMicrosecond);

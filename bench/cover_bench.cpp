@@ -69,6 +69,9 @@ void buildStorey(eng::Engine& e, const agent_weapons::Armoury* armoury) {
       s.transform().setPosition({-21.0f + 6.0f * static_cast<float>(i), 0, z});
       s.transform().setRotation(eng::Quat::euler(0, team == 1 ? 0.0f : 180.0f, 0));
       agent_templates::buildAgent(e, s, agent_templates::AgentKind::StoryEnemy, team, armoury);
+      // Unarmed, the gun stays out of the way: the soldiers' moves and searches are measured.
+      if (!armoury)
+        if (auto* gun = s.getComponent<Brisvane::GunScript>()) gun->setEnabled(false);
       // Hurt but never felled: the fight goes on for as long as the benchmark runs.
       if (armoury)
         if (auto* h = s.getComponent<Brisvane::HealthScript>()) h->health = 1e9f;

@@ -48,6 +48,8 @@ void buildArena(eng::Engine& e) {
       s.transform().setPosition({-14.0f + 4.0f * static_cast<float>(i), 0, z});
       s.transform().setRotation(eng::Quat::euler(0, team == 1 ? 0.0f : 180.0f, 0));
       agent_templates::buildAgent(e, s, agent_templates::AgentKind::StoryEnemy, team);
+      // The core's own cost: no gun in hand (an unarmed gun would only log that it has nothing).
+      if (auto* gun = s.getComponent<Brisvane::GunScript>()) gun->setEnabled(false);
     }
 }
 
