@@ -1,12 +1,14 @@
 // A team-deathmatch match played end to end through the real executable and a console script:
 // the main menu's deathmatch button, the level list, the lobby's twenty seconds, the arena
-// cutscene, a two-minute match in which the bots fight and the player dies once, the result and
-// back to the list.
+// cutscene, a two-minute match in which the bots fight, the player dies once and then fights
+// back, the result and back to the list. The fighting decides the outcome; the test checks that
+// the banner, the panel and the pay all follow the final score.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/support/game_process.h"
 
@@ -15,14 +17,20 @@ namespace {
 using eng::testing::GameRun;
 using eng::testing::ScratchDir;
 
-TEST(MatchPlayedThrough, LobbyArenaResultAndBackToTheLevelList) {
-  if (!std::filesystem::exists(eng::testing::gameExecutable()))
-    GTEST_SKIP() << "no executable at " << eng::testing::gameExecutable();
-  ScratchDir dir;
-  const GameRun r = eng::testing::runGame(
-      {"--headless", "--quiet", "--script", "-", "--seed", "4", "--fps", "30", "--data-dir",
-       (dir.path() / "data").string()},
-      R"script(
+// Lines of the transcript that answer with an error.
+std::vector<std::string> errorLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while ((at = out.find("-> error", at)) != std::string::npos) {
+    const std::size_t begin = out.rfind('\n', at) + 1, stop = out.find('\n', at);
+    lines.push_back(out.substr(begin, stop - begin));
+    at = stop;
+  }
+  return lines;
+}
+
+std::string matchScript() {
+  std::string s = R"script(
 setkey BattleroyaleMissions 1   # left from an earlier visit
 wait 5.1
 expect scene MainMenu
@@ -46,31 +54,79 @@ wait 5
 score
 kill FpsPlyer
 score
-wait 60
+wait 5
+hold Fire
+)script";
+  // The player turns to one enemy bot after another with the trigger held, until the whistle.
+  for (int i = 0; i < 96; ++i) s += "aim \"Bot Enemy" + std::to_string(1 + i % 4) + "\"\nwait 1.17\n";
+  s += R"script(release Fire
 score
-wait 57
-expect active DefeatEffect true
 wait 4
-expect active Failpanel true
+active SuccessPanel
+active Failpanel
+active Drawpanel
 score
+click goToNextMatch
 click "goToNextMatch (fail)"
+click "goToNextMatch (draw)"
 frames 1
 expect scene LevelSelection
 expect key TDM 1
-expect key GameCurrency 1000
-)script",
-      dir);
+key GameCurrency
+)script";
+  return s;
+}
+
+TEST(MatchPlayedThrough, LobbyArenaResultAndBackToTheLevelList) {
+  if (!std::filesystem::exists(eng::testing::gameExecutable()))
+    GTEST_SKIP() << "no executable at " << eng::testing::gameExecutable();
+  ScratchDir dir;
+  const GameRun r = eng::testing::runGame(
+      {"--headless", "--quiet", "--script", "-", "--seed", "4", "--fps", "30", "--data-dir",
+       (dir.path() / "data").string()},
+      matchScript(), dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("-> error"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("player team 0 : enemy team 0, 01 : 54 left"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("player team 0 : enemy team 1, 01 : 54 left"), std::string::npos) << r.out;
-  // The bots fight each other through the match; whatever they scored, the enemy team is ahead
-  // by the player's death at least, and the match ends lost at the whistle.
+
+  // One outcome, decided at the whistle from the score, and everything after follows it.
   std::smatch end;
-  const std::regex finished(R"(player team (\d+) : enemy team (\d+), 00 : 00 left, finished: defeat)");
+  const std::regex finished(R"(player team (\d+) : enemy team (\d+), 00 : 00 left, finished: (\w+))");
   ASSERT_TRUE(std::regex_search(r.out, end, finished)) << r.out;
-  EXPECT_GT(std::stoi(end[2].str()), std::stoi(end[1].str())) << r.out;
+  const int mine = std::stoi(end[1].str()), theirs = std::stoi(end[2].str());
+  const std::string outcome = end[3].str();
+  EXPECT_GT(mine + theirs, 1) << "the bots scored nothing: they did not fight\n" << r.out;
+  struct Result {
+    const char* outcome;
+    const char* panel;
+    const char* exit;
+    int coins;  // the result's pay, and the victory bonus of the team-deathmatch family
+  };
+  const Result results[] = {{"victory", "SuccessPanel", "goToNextMatch", 1000 + 300},
+                            {"defeat", "Failpanel", "\"goToNextMatch (fail)\"", 1000},
+                            {"draw", "Drawpanel", "\"goToNextMatch (draw)\"", 600}};
+  const char* expected = mine > theirs ? "victory" : mine < theirs ? "defeat" : "draw";
+  EXPECT_EQ(outcome, expected) << r.out;
+  for (const Result& res : results) {
+    const bool chosen = outcome == res.outcome;
+    EXPECT_NE(r.out.find(std::string("active ") + res.panel + " -> " + (chosen ? "true" : "false")),
+              std::string::npos)
+        << res.panel << "\n" << r.out;
+    if (chosen) {
+      EXPECT_NE(r.out.find("key GameCurrency -> " + std::to_string(res.coins)), std::string::npos) << r.out;
+    }
+  }
+  // The only errors: aiming at a bot that is down (between its fall and its return), and the
+  // two panels' exits that are not showing.
+  int hiddenExits = 0;
+  for (const std::string& line : errorLines(r.out)) {
+    const bool aimAtFallen = line.find("] aim \"Bot Enemy") != std::string::npos;
+    const bool hiddenExit = line.find("] click ") != std::string::npos && line.find("is inactive") != std::string::npos;
+    hiddenExits += hiddenExit ? 1 : 0;
+    EXPECT_TRUE(aimAtFallen || hiddenExit) << line;
+  }
+  EXPECT_EQ(hiddenExits, 2) << r.out;
 }
 
 }  // namespace
