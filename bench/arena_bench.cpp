@@ -50,11 +50,15 @@ void BM_ArenaFrame(benchmark::State& state) {
   const int killsBefore = gm.PlayerKillCount + gm.EnemyKillCount;
   const long long before = bench::allocations();
   long long frames = 0;
+  long long allocatingFrames = 0;
   for (auto _ : state) {
+    const long long at = bench::allocations();
     oneFrame();
+    allocatingFrames += bench::allocations() != at ? 1 : 0;
     ++frames;
   }
   const long long allocations = bench::allocations() - before;
+  state.counters["allocating_frames_per_min"] = frames ? double(allocatingFrames) * 3600.0 / double(frames) : 0.0;
   state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
   // Each kill brings a bot back through its spawner group: a fresh copy of its template.
   state.counters["kills_per_min"] =
