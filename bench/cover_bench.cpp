@@ -129,7 +129,10 @@ void BM_SixteenSoldiersInCombat(benchmark::State& state) {
   long long grenades = 0;
   int lastGrenades = 0;
   auto countThrows = [&] {
-    const int now = static_cast<int>(engine.liveComponents(eng::TypeInfo::of<Brisvane::GrenadeScript>()).size());
+    // Grenades in play (a pooled one is switched off between throws).
+    int now = 0;
+    for (auto* g : engine.liveComponents(eng::TypeInfo::of<Brisvane::GrenadeScript>()))
+      if (g->gameObject().activeInHierarchy()) ++now;
     if (now > lastGrenades) grenades += now - lastGrenades;
     lastGrenades = now;
   };

@@ -410,7 +410,17 @@ eng::Routine ThrowGrenade::DoThrow() {
   eng::GameObject* hand = b->grenadeSpawn.get();
   if (eng::GameObject* tpl = b->grenadePrefab.get()) {
     eng::Transform& at = hand ? hand->transform() : b->transform();
-    heldGrenade = engine().instantiate(*tpl, at.position(), at.rotation(), hand ? &hand->transform() : nullptr);
+    // The gun's own grenade comes from its pool (a thrown one is switched off when it goes off);
+    // any other is a plain copy.
+    GunScript* gun = b->gunScript.get();
+    TemplatePool* pool = gun ? gun->GrenadePool(*tpl) : nullptr;
+    if (!pool) {
+      heldGrenade = engine().instantiate(*tpl, at.position(), at.rotation(), hand ? &hand->transform() : nullptr);
+    } else if (eng::GameObject* g = pool->take(engine(), *tpl, at.position(), at.rotation(), 0)) {
+      if (hand) g->transform().setParent(&hand->transform(), true);
+      if (GrenadeScript* s = g->getComponent<GrenadeScript>()) s->thrower = gun;
+      heldGrenade = g;
+    }
   }
   co_await eng::wait(b->grenadeDelay);
   release();

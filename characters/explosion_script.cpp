@@ -1,5 +1,7 @@
 #include "characters/explosion_script.h"
 
+#include "characters/template_pool.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,7 +28,14 @@ void ExplosionScript::describe(eng::ClassBuilder<ExplosionScript>& c) {
   c.op("PushBodies", &ExplosionScript::PushBodies);
 }
 
+void ExplosionScript::onEnable() { exploded_ = false; }
+
+// The first blast goes off at set-up; a pooled copy switched on again goes off at its next update.
 void ExplosionScript::start() { Explode(); }
+
+void ExplosionScript::update() {
+  if (!exploded_) Explode();
+}
 
 bool ExplosionScript::lineClear(eng::PhysicsWorld& physics, eng::Vec3 centre, eng::Collider& col) const {
   eng::RaycastHit hit;
@@ -65,13 +74,14 @@ void ExplosionScript::Explode() {
   inReach_.clear();
   if (gameObject().activeInHierarchy()) startRoutine(PushBodies());
   const float life = std::isfinite(explosionTime) && explosionTime > 0 ? explosionTime : 0;
-  engine().destroy(&gameObject(), life);
+  PooledCopy::release(gameObject(), life);
 }
 
 eng::Routine ExplosionScript::PushBodies() {
   co_await eng::nextFrame();
   for (const eng::Ref<eng::Rigidbody>& r : bodies_)
-    if (eng::Rigidbody* body = r.get())
+    // A body switched off since the blast keeps no push for its next activation.
+    if (eng::Rigidbody* body = r.get(); body && body->inWorld())
       body->addExplosionForce(explosionPower, centre_, explosionRadius, upwardsPower, eng::ForceMode::Impulse);
   bodies_.clear();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The agents' area blast (a grenade's or a barrel's explosion) and the destructible barrel that
-// sets one off.
+// sets one off. A pooled blast goes off again on each activation.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,12 +26,14 @@ class ExplosionScript : public eng::Behaviour<ExplosionScript> {
   float upwardsPower = 10;
   float damage = 200;
   uint32_t layerMask = 0;
-  float explosionTime = 5;  // the blast object's lifetime
+  float explosionTime = 5;  // the blast object's lifetime (a pooled one is switched off then)
   bool scaleDamageByDistance = true;
   bool shouldDoSingleHitboxDamage = false;
 
   static void describe(eng::ClassBuilder<ExplosionScript>& c);
+  void onEnable() override;
   void start() override;
+  void update() override;
 
   void Explode();
   // The push of the bodies the blast reached, a frame after the damage.

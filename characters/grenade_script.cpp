@@ -5,7 +5,9 @@
 
 #include "characters/ai_types.h"
 #include "characters/controller_script.h"
+#include "characters/gun_script.h"
 #include "characters/target_script.h"
+#include "characters/template_pool.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -34,6 +36,23 @@ void GrenadeScript::awake() {
   if (!rigidBody) rigidBody = getComponent<eng::Rigidbody>();
   // Held in the hand until it is thrown.
   if (eng::Rigidbody* rb = rigidBody.get(); rb && !released_) rb->useGravity = false;
+}
+
+void GrenadeScript::onEnable() {
+  // In the hand again, at rest, unlit and unwarned.
+  released_ = false;
+  exploded_ = false;
+  launchPending_ = false;
+  launchVelocity_ = eng::Vec3();
+  hasTarget = false;
+  warned = false;
+  canBeWarnedYet = false;
+  thrower.reset();
+  if (eng::Rigidbody* rb = rigidBody.get()) {
+    rb->useGravity = false;
+    rb->setVelocity(eng::Vec3());
+    rb->setAngularVelocity(eng::Vec3());
+  }
 }
 
 float GrenadeScript::launchSpeed(float d, float h, float g) {
@@ -111,9 +130,11 @@ void GrenadeScript::Explode() {
   if (exploded_) return;
   exploded_ = true;
   eng::Transform& tr = transform();
-  if (eng::GameObject* tpl = explosion.get()) engine().instantiate(*tpl, tr.position(), tr.rotation());
+  GunScript* gun = thrower.get();
+  if (eng::GameObject* tpl = explosion.get())
+    spawnCopy(gun ? gun->BlastPool() : nullptr, engine(), *tpl, tr.position(), tr.rotation(), 0);
   else eng::log::warning("No explosion object assigned to grenade!");
-  engine().destroy(&gameObject());
+  PooledCopy::release(gameObject());
 }
 
 void GrenadeScript::onCollisionEnter(const eng::Collision&) {

@@ -1,7 +1,8 @@
 #pragma once
 // An agent's thrown grenade: held in the hand with gravity off, launched on a 45° arc at the aim
 // point, warns the agents around it at its first bounce after a short delay, and goes off into
-// its explosion when the fuse (lit on release) burns down.
+// its explosion when the fuse (lit on release) burns down. A thrower's pooled grenade is the same
+// object throw after throw: each activation puts it back in the hand as it came from the template.
 #include <cstdint>
 
 #include "platform/core/component.h"
@@ -13,6 +14,8 @@ class Rigidbody;
 }
 
 namespace Brisvane {
+
+class GunScript;
 
 class GrenadeScript : public eng::Behaviour<GrenadeScript> {
  public:
@@ -27,9 +30,11 @@ class GrenadeScript : public eng::Behaviour<GrenadeScript> {
   bool canBeWarnedYet = false;
   eng::Ref<eng::Rigidbody> rigidBody;  // own body when unset
   float runAwayBuffer = 3;
+  eng::Ref<GunScript> thrower;  // whose pool the blast comes from; none: a plain copy
 
   static void describe(eng::ClassBuilder<GrenadeScript>& c);
   void awake() override;
+  void onEnable() override;
   void fixedUpdate() override;
   void onCollisionEnter(const eng::Collision& c) override;
 

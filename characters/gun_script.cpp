@@ -78,6 +78,8 @@ void GunScript::lateUpdate() {
 
 void GunScript::onDestroy() {
   for (TemplatePool& p : pools_.pools) p.clear(engine());
+  pools_.grenades.clear(engine());
+  pools_.blasts.clear(engine());
 }
 
 // Asked only when a cycle would start, so a held gun costs one lookup per frame and a firing one
@@ -107,6 +109,10 @@ int GunScript::DrawBursts(int lo, int hi) {
 }
 
 TemplatePool* GunScript::PoolFor(const eng::GameObject& tmpl) { return pools_.find(tmpl); }
+
+TemplatePool* GunScript::GrenadePool(const eng::GameObject& tmpl) {
+  return secondaryFireObject.get() == &tmpl ? &pools_.grenades : nullptr;
+}
 
 eng::Routine GunScript::Fire() {
   isFiring = true;

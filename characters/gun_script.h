@@ -108,6 +108,11 @@ class GunScript : public eng::Behaviour<GunScript> {
   // The reuse pool for copies of tmpl made for this gun (its projectiles and their marks); null
   // when every pool already serves another template.
   TemplatePool* PoolFor(const eng::GameObject& tmpl);
+  // The pool of the grenade this gun carries (secondaryFireObject); null for any other template,
+  // which is thrown as a plain copy.
+  TemplatePool* GrenadePool(const eng::GameObject& tmpl);
+  // The pool for the blasts of this gun's grenades.
+  TemplatePool* BlastPool() { return &pools_.blasts; }
 
  private:
   eng::Routine GrenadeCooldown();

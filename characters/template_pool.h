@@ -47,6 +47,7 @@ struct TemplatePool {
 struct TemplatePools {
   static constexpr std::size_t kCount = 4;  // projectile, muzzle flash, hit mark, miss mark
   TemplatePool pools[kCount];
+  TemplatePool grenades, blasts;  // the gun's own grenade and its blast
   TemplatePools() = default;
   TemplatePools(const TemplatePools&) {}
   TemplatePools& operator=(const TemplatePools&) { return *this; }

@@ -14,6 +14,7 @@
 #include "characters/controller_script.h"
 #include "characters/explosion_script.h"
 #include "characters/grenade_script.h"
+#include "characters/gun_script.h"
 #include "content/agent_templates.h"
 #include "core/layers.h"
 #include "platform/core/engine.h"
@@ -427,3 +428,74 @@ TEST_F(Grenades, ABarrelExplodesOnceWhenItsHealthDropsBelowZero) {
 }
 
 }  // namespace
+
+// --- reuse --------------------------------------------------------------------------------
+
+TEST_F(Grenades, ASecondThrowReusesTheFirstGrenadeAndItsBlastAndActsTheSame) {
+  bake();
+  grenade->getComponent<GrenadeScript>()->timeTilExplode = 3;
+  boom->getComponent<ExplosionScript>()->explosionTime = 1;
+  GameObject& target = box("Target", {1.5f, 0.5f, 10}, {0.5f, 0.5f, 0.5f}, layers::kLayer8);
+  auto& hurt = target.addComponent<BlastRecorder>();
+  GameObject& a = soldier("A", {0, 0, 0});
+  frames(2);
+  auto& c = core(a);
+  c.timeUntilNextDodge = 1000;
+  c.grenadeDelay = 0.5f;
+  a.getComponent<Brisvane::GunScript>()->secondaryFireObject = grenade;  // the soldier's own grenade
+  GameObject& hand = engine.createObject("Hand", &a);
+  hand.transform().setLocalPosition({0.3f, 1.5f, 0.3f});
+
+  struct Throw {
+    eng::ObjectRef grenade, blast;
+    Vec3 before;  // where it is just before the fuse burns down
+    float damage = 0;
+  };
+  auto throwOne = [&](Throw& t) {
+    c.ThrowGrenade(grenade, {0, 0, 10}, &hand);
+    frames(2);
+    auto* throwing = a.getComponent<Brisvane::ThrowGrenade>();
+    ASSERT_NE(throwing, nullptr);
+    t.grenade = throwing->heldGrenade;
+    ASSERT_TRUE(t.grenade);
+    auto* gs = t.grenade->getComponent<GrenadeScript>();
+    auto* rb = t.grenade->getComponent<eng::Rigidbody>();
+    // In the hand as new: unlit, unaimed, at rest, held up.
+    EXPECT_FALSE(gs->released());
+    EXPECT_FALSE(gs->hasTarget);
+    EXPECT_FALSE(gs->warned);
+    EXPECT_FALSE(gs->canBeWarnedYet);
+    EXPECT_EQ(t.grenade->transform().parent(), &hand.transform());
+    EXPECT_FALSE(rb->useGravity);
+    EXPECT_LT(rb->velocity().magnitude(), 1e-3f);
+    EXPECT_LT(rb->angularVelocity().magnitude(), 1e-3f);
+    seconds(0.6);
+    EXPECT_TRUE(gs->released());
+    EXPECT_TRUE(gs->hasTarget);
+    EXPECT_TRUE(rb->useGravity);
+    seconds(2.3);
+    ASSERT_TRUE(t.grenade->activeSelf()) << "the fuse still burns";
+    t.before = t.grenade->transform().position();
+    const float hurtBefore = hurt.damage;
+    seconds(0.8);
+    ASSERT_TRUE(t.grenade) << "switched off, kept for the next throw";
+    EXPECT_FALSE(t.grenade->activeSelf());
+    ASSERT_EQ(explosions(), 1);
+    t.blast = &engine.liveComponents(eng::TypeInfo::of<ExplosionScript>())[0]->gameObject();
+    t.damage = hurt.damage - hurtBefore;
+    seconds(1.5);
+    ASSERT_TRUE(t.blast);
+    EXPECT_FALSE(t.blast->activeSelf()) << "the blast switches itself off after its time";
+    seconds(2);  // the soldier is back on its feet
+  };
+  Throw first, second;
+  throwOne(first);
+  throwOne(second);
+  EXPECT_EQ(second.grenade.get(), first.grenade.get());
+  EXPECT_EQ(second.blast.get(), first.blast.get());
+  EXPECT_GT(flatDistance(first.before, {0, 0, 0}), 7) << "the throw carries it";
+  EXPECT_LT((second.before - first.before).magnitude(), 0.5f) << "the same throw again";
+  EXPECT_GT(first.damage, 10);
+  EXPECT_NEAR(second.damage, first.damage, 0.2f * first.damage) << "the reused blast hurts again";
+  EXPECT_EQ(hurt.messages, 2);
+}
