@@ -132,6 +132,11 @@ class Component {
   Component& operator=(const Component&) = delete;
   virtual ~Component();
 
+  // Components are recycled blocks: behaviours come and go with every decision of a soldier.
+  // The virtual destructor hands the most derived class's size back.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
+
   virtual const TypeInfo& typeInfo() const = 0;
   virtual std::unique_ptr<Component> clone() const = 0;
 

@@ -20,6 +20,14 @@ namespace eng {
 class Engine;
 struct RoutineState;
 
+// Routine frames, components and handle anchors come from recycled blocks, except under
+// AddressSanitizer, where the heap keeps catching uses after free.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kRecycledBlocks = false;
+#else
+inline constexpr bool kRecycledBlocks = true;
+#endif
+
 class Routine {
  public:
   struct promise_type {
@@ -37,8 +45,8 @@ class Routine {
     void return_void() {}
     void unhandled_exception();
 
-    // Routine frames come from per-size free lists: soldiers start routines every few frames, and
-    // a frame from the heap each time would allocate in the steady state.
+    // Routine frames are recycled blocks: soldiers start routines every few frames, and a frame
+    // from the heap each time would allocate in the steady state.
     static void* operator new(std::size_t size);
     static void operator delete(void* frame, std::size_t size) noexcept;
   };

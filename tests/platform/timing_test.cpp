@@ -177,7 +177,9 @@ TEST_F(TimingTest, AFinishedRoutinesFrameServesTheNextOneAndLargeFramesStillWork
   t.startRoutine(t.Located<16>(&first));
   frames(2);
   t.startRoutine(t.Located<16>(&second));
-  EXPECT_EQ(first, second);  // recycled, not a fresh allocation
+  if (kRecycledBlocks) {
+    EXPECT_EQ(first, second);  // recycled, not a fresh allocation
+  }
   frames(2);
   // Frames beyond the recycled sizes come from the heap and run the same way.
   const void* big = nullptr;

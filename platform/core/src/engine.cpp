@@ -9,6 +9,7 @@
 #include "platform/input/input.h"
 #include "platform/base/log.h"
 #include "platform/store/settings_store.h"
+#include "platform/core/src/recycled_blocks.h"
 #include "platform/core/src/engine_impl.h"
 
 namespace eng {
@@ -406,7 +407,7 @@ GameObject* EngineImpl::copyTree(const GameObject& source, Transform* parent) {
     }
     for (const auto& comp : n->components_) {
       if (comp->dead_) continue;
-      auto a = std::make_shared<detail::Anchor>();
+      auto a = detail::newAnchor();
       remap.map[comp->anchor_.get()] = a;
       compAnchors.emplace_back(comp.get(), std::move(a));
     }

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/src/recycled_blocks.h"
 #include "platform/core/src/engine_impl.h"
 
 namespace eng {
@@ -228,7 +229,7 @@ void Transform::detachChildren() {
 
 GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
   transform_.object_ = this;
-  anchor_ = std::make_shared<detail::Anchor>();
+  anchor_ = detail::newAnchor();
   anchor_->target = this;
 }
 
@@ -269,7 +270,7 @@ void GameObject::setActive(bool active) {
 
 void GameObject::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
-  c->anchor_ = std::make_shared<detail::Anchor>();
+  c->anchor_ = detail::newAnchor();
   c->anchor_->target = c.get();
   Component& ref = *c;
   components_.push_back(std::move(c));
