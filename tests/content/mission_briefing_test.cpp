@@ -99,12 +99,8 @@ namespace {
 
 // The soldiers come in two seconds into the mission, under the briefing; they hold their fire
 // while it keeps the player's controls back, and open fire once he has them.
-class BriefingUnderFire : public eng::testing::GameTest {
+class BriefingUnderFire : public MissionBriefing {
  protected:
-  BriefingUnderFire() {
-    registerAllScenes(engine);
-    registerGameScene(engine, "LevelSelection", {});
-  }
   int shotsFired() const {
     int n = 0;
     for (eng::Component* c : engine.liveComponents(eng::TypeInfo::of<Brisvane::GunScript>())) {
@@ -112,10 +108,6 @@ class BriefingUnderFire : public eng::testing::GameTest {
       if (gun->gameObject().activeInHierarchy()) n += gun->bulletsUntilReload - gun->currentBulletsUntilReload;
     }
     return n;
-  }
-  bool active(const std::string& name) {
-    eng::GameObject* o = engine.find(name);
-    return o && o->activeInHierarchy();
   }
 };
 
