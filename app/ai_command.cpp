@@ -4,11 +4,11 @@
 
 #include "app/console.h"
 #include "app/text.h"
-#include "characters/base_script.h"
-#include "characters/custom_ai_behaviour.h"
-#include "characters/health_script.h"
-#include "characters/navmesh_interface.h"
-#include "characters/target_script.h"
+#include "characters/squad/base_script.h"
+#include "characters/squad/custom_ai_behaviour.h"
+#include "characters/squad/health_script.h"
+#include "characters/squad/navmesh_interface.h"
+#include "characters/squad/target_script.h"
 #include "platform/core/game_object.h"
 #include "platform/navigation/navigation.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/console.h"
 #include "app/text.h"
-#include "characters/target_script.h"
+#include "characters/squad/target_script.h"
 #include "weapons/weapon_catalogue.h"
 #include "core/game_manager.h"
 #include "core/scene_names.h"

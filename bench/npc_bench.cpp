@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
-#include "characters/ai.h"
-#include "characters/character_damage.h"
-#include "characters/location_damage.h"
-#include "characters/npc_attack.h"
-#include "characters/npc_player_view.h"
-#include "characters/npc_registry.h"
+#include "characters/npc/ai.h"
+#include "characters/npc/character_damage.h"
+#include "characters/npc/location_damage.h"
+#include "characters/npc/npc_attack.h"
+#include "characters/npc/npc_player_view.h"
+#include "characters/npc/npc_registry.h"
 #include "core/layers.h"
 #include "core/scene_names.h"
 #include "platform/base/log.h"

@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "bench/alloc_counter.h"
-#include "characters/base_script.h"
-#include "characters/controller_script.h"
-#include "characters/explosion_script.h"
-#include "characters/grenade_script.h"
-#include "characters/gun_script.h"
-#include "characters/target_script.h"
+#include "characters/squad/base_script.h"
+#include "characters/squad/controller_script.h"
+#include "characters/squad/explosion_script.h"
+#include "characters/squad/grenade_script.h"
+#include "characters/squad/gun_script.h"
+#include "characters/squad/target_script.h"
 #include "content/agent_templates.h"
 #include "core/layers.h"
 #include "platform/base/log.h"

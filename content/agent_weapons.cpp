@@ -4,10 +4,10 @@
 #include <iterator>
 #include <memory>
 
-#include "characters/bullet_script.h"
-#include "characters/explosion_script.h"
-#include "characters/grenade_script.h"
-#include "characters/gun_script.h"
+#include "characters/squad/bullet_script.h"
+#include "characters/squad/explosion_script.h"
+#include "characters/squad/grenade_script.h"
+#include "characters/squad/gun_script.h"
 #include "core/layers.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"

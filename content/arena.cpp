@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "characters/cover_node_script.h"
-#include "characters/health_script.h"
-#include "characters/npc_spawner.h"
+#include "characters/squad/cover_node_script.h"
+#include "characters/squad/health_script.h"
+#include "characters/waves/npc_spawner.h"
 #include "content/agent_templates.h"
 #include "content/mission_soldiers.h"
-#include "characters/wave_manager.h"
+#include "characters/waves/wave_manager.h"
 #include "content/kit.h"
 #include "content/mission_hud.h"
 #include "content/player_rig.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "characters/tactical_nav_link.h"
+#include "characters/squad/tactical_nav_link.h"
 #include "content/kit.h"
 #include "content/mission_cover.h"
 #include "content/mission_cutscenes.h"

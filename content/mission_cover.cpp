@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "characters/cover_node_script.h"
-#include "characters/dynamic_object_script.h"
+#include "characters/squad/cover_node_script.h"
+#include "characters/squad/dynamic_object_script.h"
 #include "content/agent_templates.h"
 #include "content/agent_weapons.h"
 #include "content/kit.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "characters/base_script.h"
-#include "characters/controller_script.h"
-#include "characters/squad.h"
-#include "characters/target_script.h"
+#include "characters/squad/base_script.h"
+#include "characters/squad/controller_script.h"
+#include "characters/squad/squad.h"
+#include "characters/squad/target_script.h"
 #include "content/agent_templates.h"
 #include "content/agent_weapons.h"
 #include "content/kit.h"

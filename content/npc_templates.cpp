@@ -3,14 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "characters/ai.h"
-#include "characters/character_damage.h"
-#include "characters/location_damage.h"
-#include "characters/npc_attack.h"
-#include "characters/npc_registry.h"
-#include "characters/npc_remove_body.h"
-#include "characters/npc_triggers.h"
-#include "characters/npc_waypoints.h"
+#include "characters/npc/ai.h"
+#include "characters/npc/character_damage.h"
+#include "characters/npc/location_damage.h"
+#include "characters/npc/npc_attack.h"
+#include "characters/npc/npc_registry.h"
+#include "characters/npc/npc_remove_body.h"
+#include "characters/npc/npc_triggers.h"
+#include "characters/npc/npc_waypoints.h"
 #include "core/layers.h"
 #include "core/scene_names.h"
 #include "missions/level_props.h"

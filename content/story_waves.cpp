@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "characters/npc_spawner.h"
-#include "characters/wave_manager.h"
-#include "characters/wave_text.h"
+#include "characters/waves/npc_spawner.h"
+#include "characters/waves/wave_manager.h"
+#include "characters/waves/wave_text.h"
 #include "content/kit.h"
 #include "content/player_rig.h"
 #include "core/scene_names.h"

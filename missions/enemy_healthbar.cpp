@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "characters/health_script.h"
+#include "characters/squad/health_script.h"
 #include "core/settings_keys.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"

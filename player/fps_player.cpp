@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "characters/ai.h"
-#include "characters/character_damage.h"
-#include "characters/location_damage.h"
-#include "characters/npc_registry.h"
+#include "characters/npc/ai.h"
+#include "characters/npc/character_damage.h"
+#include "characters/npc/location_damage.h"
+#include "characters/npc/npc_registry.h"
 #include "core/layers.h"
 #include "core/scene_controller.h"
 #include "core/scene_names.h"

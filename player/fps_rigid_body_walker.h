@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "characters/npc_player_view.h"
+#include "characters/npc/npc_player_view.h"
 #include "core/layers.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/console.h"
-#include "characters/target_script.h"
+#include "characters/squad/target_script.h"
 #include "content/bootstrap.h"
 #include "content/building_v2.h"
 #include "content/scenes.h"

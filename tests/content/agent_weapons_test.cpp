@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "characters/bullet_script.h"
-#include "characters/gun_script.h"
-#include "characters/health_script.h"
+#include "characters/squad/bullet_script.h"
+#include "characters/squad/gun_script.h"
+#include "characters/squad/health_script.h"
 #include "content/agent_templates.h"
 #include "content/agent_weapons.h"
 #include "content/kit.h"

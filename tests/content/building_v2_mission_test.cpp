@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/health_script.h"
+#include "characters/squad/health_script.h"
 #include "content/bootstrap.h"
 #include "content/building_v2.h"
 #include "content/scenes.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "characters/ai.h"
-#include "characters/character_damage.h"
-#include "characters/npc_registry.h"
+#include "characters/npc/ai.h"
+#include "characters/npc/character_damage.h"
+#include "characters/npc/npc_registry.h"
 #include "content/bootstrap.h"
 #include "content/building_v2.h"
 #include "content/npc_templates.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "ads/ad_manager.h"
-#include "characters/health_script.h"
+#include "characters/squad/health_script.h"
 #include "content/building_v2.h"
 #include "content/player_rig.h"
 #include "content/scenes.h"

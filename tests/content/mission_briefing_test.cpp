@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "characters/gun_script.h"
+#include "characters/squad/gun_script.h"
 #include "content/building_v2.h"
 #include "content/mission_cutscenes.h"
 #include "content/scenes.h"

@@ -1,9 +1,9 @@
 // The story missions' wave spawner in the mission scene.
 #include <gtest/gtest.h>
 
-#include "characters/npc_spawner.h"
-#include "characters/wave_manager.h"
-#include "characters/wave_text.h"
+#include "characters/waves/npc_spawner.h"
+#include "characters/waves/wave_manager.h"
+#include "characters/waves/wave_text.h"
 #include "content/building_v2.h"
 #include "content/scenes.h"
 #include "content/story_waves.h"

@@ -3,7 +3,7 @@
 // the match leaves to.
 #include <string>
 
-#include "characters/wave_manager.h"
+#include "characters/waves/wave_manager.h"
 #include "content/arena.h"
 #include "core/game_manager.h"
 #include "core/scene_controller.h"

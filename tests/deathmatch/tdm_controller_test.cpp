@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "characters/base_script.h"
-#include "characters/gun_script.h"
-#include "characters/health_script.h"
-#include "characters/npc_spawner.h"
+#include "characters/squad/base_script.h"
+#include "characters/squad/gun_script.h"
+#include "characters/squad/health_script.h"
+#include "characters/waves/npc_spawner.h"
 #include "missions/enemy_healthbar.h"
 #include "tests/deathmatch/arena_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/health_script.h"
+#include "characters/squad/health_script.h"
 #include "content/kit.h"
 #include "content/mission_hud.h"
 #include "content/player_rig.h"

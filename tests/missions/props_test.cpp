@@ -1,7 +1,7 @@
 // The level props: pickups, the rocket launcher, the enemy health bar and the intro cutscenes.
 #include <gtest/gtest.h>
 
-#include "characters/health_script.h"
+#include "characters/squad/health_script.h"
 #include "core/scene_names.h"
 #include "missions/enemy_healthbar.h"
 #include "missions/level_props.h"

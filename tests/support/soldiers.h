@@ -5,8 +5,8 @@
 // are not yet switched on are covered too.
 #include <vector>
 
-#include "characters/base_script.h"
-#include "characters/gun_script.h"
+#include "characters/squad/base_script.h"
+#include "characters/squad/gun_script.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"

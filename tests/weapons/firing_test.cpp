@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "characters/ai.h"
-#include "characters/character_damage.h"
-#include "characters/health_script.h"
-#include "characters/hit_box.h"
+#include "characters/npc/ai.h"
+#include "characters/npc/character_damage.h"
+#include "characters/squad/health_script.h"
+#include "characters/squad/hit_box.h"
 #include "core/scene_controller.h"
 #include "tests/weapons/weapons_rig.h"
 #include "weapons/apple_fall.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "characters/health_script.h"
-#include "characters/hit_box.h"
+#include "characters/squad/health_script.h"
+#include "characters/squad/hit_box.h"
 #include "weapons/weapon_catalogue.h"
 #include "tests/weapons/weapons_rig.h"
 #include "weapons/arrow_object.h"

@@ -1,0 +1,258 @@
+#include "characters/squad/gun_script.h"
+
+#include <algorithm>
+
+#include "characters/squad/animation_script.h"
+#include "characters/squad/base_script.h"
+#include "characters/squad/bullet_script.h"
+#include "characters/squad/controller_script.h"
+#include "characters/squad/navmesh_interface.h"
+#include "characters/squad/sound_script.h"
+#include "characters/squad/target_script.h"
+#include "core/scene_controller.h"
+#include "core/settings_keys.h"
+#include "platform/audio/audio.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/world.h"
+#include "platform/store/settings_store.h"
+
+namespace Brisvane {
+
+void GunScript::awake() {
+  if (!myAIBaseScript) myAIBaseScript = getComponent<BaseScript>();
+  if (!animationScript) animationScript = getComponent<AnimationScript>();
+  if (!soundScript) soundScript = getComponent<SoundScript>();
+  if (ControllerScript* c = ControllerScript::Current()) LOSLayermask = c->GetLayerMask();
+  if (!audioSource)
+    if (eng::GameObject* muzzle = bulletSpawn.get()) audioSource = muzzle->getComponent<eng::AudioSource>();
+  if (!grenadeSpawn) grenadeSpawn = bulletSpawn;
+  isFiring = false;
+  currentBulletsUntilReload = bulletsUntilReload;
+  minBurstsPerVolley = shotsPerBurst > 0 ? minRoundsPerVolley / shotsPerBurst : 0;
+  maxBurstsPerVolley = shotsPerBurst > 0 ? maxRoundsPerVolley / shotsPerBurst : 0;
+  timeBetweenBurstBullets = burstFireRate > 0 ? 1 / burstFireRate : 0;
+  timeBetweenBursts = rateOfFire > 0 ? 1 / rateOfFire : 0;
+  maxFiringAngle *= 0.5f;
+  maxSecondaryFireAngle *= 0.5f;
+  minimumDistToFireGun *= minimumDistToFireGun;
+  maximumDistToFireGun *= maximumDistToFireGun;
+}
+
+void GunScript::start() {
+  if (BaseScript* b = myAIBaseScript.get())
+    if (TargetScript* t = b->myTargetScript.get()) enemyTeams = t->enemyTeamsIDs;
+}
+
+void GunScript::AssignTarget(eng::GameObject* target, eng::GameObject* losTarget) {
+  targetTransform = target;
+  LOSTargetTransform = losTarget;
+  aware = true;
+}
+
+void GunScript::ChangeTargets(eng::GameObject* losTarget, eng::GameObject* target) {
+  targetTransform = target;
+  LOSTargetTransform = losTarget;
+}
+
+void GunScript::EndEngage() {
+  targetTransform.reset();
+  LOSTargetTransform.reset();
+  aware = false;
+}
+
+void GunScript::SetEnemyBaseScript(BaseScript* b) { myAIBaseScript = b; }
+
+// --- the firing cycle ---------------------------------------------------------------------------
+
+void GunScript::lateUpdate() {
+  if (aware) {
+    if (!bulletObject)
+      eng::log::warning("Can't fire because there is no bullet object selected!");
+    else if (!isFiring && !isWaiting && !FireHeld())
+      startRoutine(Fire());
+  }
+  timer -= 1;
+}
+
+void GunScript::onDestroy() {
+  for (TemplatePool& p : pools_.pools) p.clear(engine());
+  pools_.grenades.clear(engine());
+  pools_.blasts.clear(engine());
+}
+
+// Asked only when a cycle would start, so a held gun costs one lookup per frame and a firing one
+// one per cycle.
+bool GunScript::FireHeld() {
+  SceneController* c = sceneController(engine());
+  return c && c->soldiersHoldFire();
+}
+
+bool GunScript::OnLink() const {
+  BaseScript* core = myAIBaseScript.get();
+  if (!core) return false;
+  if (core->inParkour) return true;
+  NavmeshInterface* nav = core->navI();
+  return nav && nav->OnNavmeshLink();
+}
+
+bool GunScript::Sprinting() const {
+  AnimationScript* a = animationScript.get();
+  return a && a->isSprinting();
+}
+
+int GunScript::DrawBursts(int lo, int hi) {
+  // An empty range (lo >= hi, e.g. equal volley bounds) gives lo rather than a draw.
+  if (lo >= hi) return lo;
+  return engine().random().range(lo, hi);
+}
+
+TemplatePool* GunScript::PoolFor(const eng::GameObject& tmpl) { return pools_.find(tmpl); }
+
+TemplatePool* GunScript::GrenadePool(const eng::GameObject& tmpl) {
+  return secondaryFireObject.get() == &tmpl ? &pools_.grenades : nullptr;
+}
+
+eng::Routine GunScript::Fire() {
+  isFiring = true;
+  if (BaseScript* core = myAIBaseScript.get(); core && core->inCover) co_await eng::wait(1.5 * coverTransitionTime);
+
+  BaseScript* core = myAIBaseScript.get();
+  if (core && core->engaging && !core->isMeleeing && !OnLink()) {
+    eng::GameObject* muzzle = bulletSpawn.get();
+    eng::GameObject* los = LOSTargetTransform.get();
+    if (los && muzzle && !Sprinting()) {
+      const eng::Vec3 from = muzzle->transform().position(), to = los->transform().position();
+      if (!engine().ensureModule<eng::PhysicsWorld>().linecast(from, to, LOSLayermask)) {
+        lastPosTargetSeen = to;
+        FireOneGrenade();
+      } else if (!needsLOSForSecondaryFire && canFireGrenadeAgain) {
+        FireOneGrenade();
+      }
+      canFireGrenadeAgain = true;
+    }
+    if (soundRadius > 0 && muzzle)
+      if (ControllerScript* c = ControllerScript::Current())
+        c->CreateSound(muzzle->transform().position(), soundRadius, &enemyTeams);
+    AnimationScript* anim = animationScript.get();
+    if (!anim || anim->currentlyRotating) co_await FireVolley();
+  }
+
+  isFiring = false;
+  isWaiting = true;
+  if (currentBulletsUntilReload <= 0 || reloadTime <= 0) {
+    isReloading = true;
+    if (eng::AudioSource* a = audioSource.get(); a && reloadSound) a->playOneShot(reloadSound, reloadSoundVolume);
+    if (AnimationScript* anim = animationScript.get()) anim->PlayReloadAnimation();
+    if (SoundScript* voice = soundScript.get()) voice->PlayReloadAudio();
+    co_await eng::wait(reloadTime);
+    isReloading = false;
+    currentBulletsUntilReload = bulletsUntilReload;
+    co_await eng::wait(minPauseTime * engine().random().value());
+  } else {
+    co_await eng::wait(minPauseTime + engine().random().value() * randomPauseTimeAdd);
+  }
+  isWaiting = false;
+}
+
+eng::Routine GunScript::FireVolley() {
+  eng::GameObject* muzzle = bulletSpawn.get();
+  eng::GameObject* los = LOSTargetTransform.get();
+  if (muzzle && los) {
+    const float d2 = (los->transform().position() - muzzle->transform().position()).sqrMagnitude();
+    if (d2 >= minimumDistToFireGun && d2 <= maximumDistToFireGun)
+      currentRoundsPerVolley =
+          std::min(DrawBursts(minBurstsPerVolley, maxBurstsPerVolley), std::max(currentBulletsUntilReload, 0));
+  }
+  // Everything is looked up again after each wait: the target, the muzzle or the agent may be gone.
+  while (currentRoundsPerVolley > 0 && enabled() && !Sprinting() && !OnLink() && LOSTargetTransform &&
+         canCurrentlyFire) {
+    muzzle = bulletSpawn.get();
+    los = LOSTargetTransform.get();
+    if (!muzzle) break;
+    const eng::Vec3 from = muzzle->transform().position();
+    const eng::Vec3 toTarget = los->transform().position() - from;
+    // Obstacles close in front of the target (its own cover) do not stop a burst.
+    rayDist = std::max(0.00001f, toTarget.magnitude() - distInFrontOfTargetAllowedForCover);
+    if (!engine().ensureModule<eng::PhysicsWorld>().raycast(from, toTarget, rayDist, LOSLayermask)) {
+      for (int shot = 0; shot < shotsPerBurst; ++shot) {
+        if (shot < shotsPerBurst - 1) {
+          co_await eng::wait(timeBetweenBurstBullets);
+          if (!enabled()) break;  // the agent died during the burst
+        }
+        if (currentBulletsUntilReload <= 0) break;  // the magazine never goes below empty
+        --currentBulletsUntilReload;
+        FireOneShot();
+      }
+    }
+    --currentRoundsPerVolley;
+    if (currentBulletsUntilReload <= 0) break;  // nothing left to fire: reload
+    if (currentRoundsPerVolley > 0) co_await eng::wait(timeBetweenBursts);
+  }
+}
+
+eng::Routine GunScript::GrenadeCooldown() {
+  co_await eng::wait(minTimeBetweenSecondaryFire);
+  canThrowGrenade = true;
+}
+
+// --- one shot, one grenade -----------------------------------------------------------------------
+
+void GunScript::FireOneShot() {
+  eng::GameObject* target = targetTransform.get();
+  eng::GameObject* muzzle = bulletSpawn.get();
+  if (!target || !muzzle || OnLink()) return;
+  eng::Engine& e = engine();
+  eng::Random& rng = e.random();
+  const eng::Vec3 origin = muzzle->transform().position();
+  const eng::Quat muzzleRotation = muzzle->transform().rotation();
+  const eng::Vec3 toTarget = target->transform().position() - origin;
+  const bool towardsTarget = eng::angle(muzzle->transform().forward(), toTarget) < maxFiringAngle;
+  eng::GameObject* tmpl = bulletObject.get();
+  const bool teamMatch = e.settings().getInt(keys::TDM, 0) == 1;
+  for (int i = 0; i < pelletsPerShot; ++i) {
+    eng::Quat rot = towardsTarget ? eng::lookRotation(toTarget) : muzzleRotation;
+    const float pitch = rng.range(-inaccuracy, inaccuracy);
+    const float yaw = rng.range(-inaccuracy, inaccuracy);
+    rot = rot * eng::Quat::euler(pitch, yaw, 0);
+    fireRotation = rot;
+    if (!tmpl) continue;
+    eng::GameObject* bullet = spawnCopy(PoolFor(*tmpl), e, *tmpl, origin, rot, 0);
+    if (!bullet) continue;
+    // In a match the projectile carries the shooter's tag (who fired it).
+    if (teamMatch && bullet->tag() != gameObject().tag()) bullet->setTag(gameObject().tag());
+    if (BulletScript* b = bullet->getComponent<BulletScript>()) {
+      b->shooter = this;
+      if (isRocketLauncher) b->SetAsHoming(target);
+    }
+  }
+  if (eng::AudioSource* a = audioSource.get(); a && bulletSound) a->playOneShot(bulletSound, bulletSoundVolume);
+  if (AnimationScript* anim = animationScript.get()) anim->PlayFiringAnimation();
+  if (eng::GameObject* flash = muzzleFlash.get())
+    if (eng::GameObject* spot = muzzleFlashSpawn.get()) {
+      eng::Transform& at = spot->transform();
+      if (eng::GameObject* f = spawnCopy(PoolFor(*flash), e, *flash, at.position(), at.rotation(), flashDestroyTime))
+        if (f->transform().parent() != &at) f->transform().setParent(&at, true);
+    }
+}
+
+void GunScript::FireOneGrenade() {
+  if (!(engine().random().value() < oddsToSecondaryFire)) return;
+  eng::GameObject* muzzle = bulletSpawn.get();
+  eng::GameObject* grenade = secondaryFireObject.get();
+  BaseScript* core = myAIBaseScript.get();
+  if (!canThrowGrenade || !grenade || !muzzle || !core || !(timer < 0)) return;
+  const eng::Vec3 toSeen = lastPosTargetSeen - muzzle->transform().position();
+  if (!(eng::angle(muzzle->transform().forward(), toSeen) < maxSecondaryFireAngle)) return;
+  // The distance window is exclusive at both ends.
+  const float d2 = toSeen.sqrMagnitude();
+  if (!(d2 > minDistForSecondaryFire * minDistForSecondaryFire && d2 < maxDistForSecondaryFire * maxDistForSecondaryFire))
+    return;
+  canFireGrenadeAgain = false;
+  canThrowGrenade = false;
+  startRoutine(GrenadeCooldown());
+  core->ThrowGrenade(grenade, lastPosTargetSeen, grenadeSpawn.get());
+}
+
+}  // namespace Brisvane

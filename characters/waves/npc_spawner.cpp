@@ -1,0 +1,69 @@
+#include "characters/waves/npc_spawner.h"
+
+#include <algorithm>
+
+#include "characters/waves/wave_manager.h"
+#include "core/scene_names.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+
+namespace {
+constexpr const char* kPlayerName = names::FPSPlayer;
+constexpr const char* kParentName = names::Instaniateobjects;
+}  // namespace
+
+void NPCSpawner::awake() { spawnTime = -1024; }
+
+void NPCSpawner::start() {
+  spawnTime = -1024;
+  player_ = engine().find(kPlayerName);
+  parent_ = engine().find(kParentName);
+}
+
+void NPCSpawner::countKill() {
+  ::WaveManager* m = WaveManager.get();
+  if (!m || !m->isActiveAndEnabled()) return;
+  ++m->killedNpcs;
+}
+
+void NPCSpawner::pruneDead() {
+  auto gone = [](const eng::ObjectRef& o) { return !o || !o->activeInHierarchy(); };
+  for (const auto& o : Npcs)
+    if (gone(o)) countKill();
+  std::erase_if(Npcs, gone);
+}
+
+void NPCSpawner::update() {
+  if (!Npcs.empty()) pruneDead();
+  if (pauseSpawning) return;
+  if (static_cast<int>(Npcs.size()) >= maxActiveNpcs) return;
+  if (!unlimitedSpawning && spawnedNpcAmt >= NpcsToSpawn) return;
+  if (!(engine().time().time > static_cast<double>(spawnTime) + spawnDelay)) return;
+  Spawn(NPCPrefab);
+}
+
+void NPCSpawner::Spawn(const eng::ObjectRef& prefab) {
+  const eng::GameObject* source = prefab.get();
+  if (!source) return;
+  if (!player_) player_ = engine().find(kPlayerName);
+  if (!parent_) parent_ = engine().find(kParentName);
+  const eng::Quat facing = player_ ? player_->transform().rotation() : transform().rotation();
+  eng::GameObject* copy = engine().instantiate(*source, transform().position(), facing,
+                                               parent_ ? &parent_->transform() : nullptr);
+  if (!copy) return;
+  copy->setActive(true);
+  NPCInstance = copy;
+  Npcs.emplace_back(copy);
+  ++spawnedNpcAmt;
+  spawnTime = static_cast<float>(engine().time().time);
+}
+
+void NPCSpawner::UnregisterSpawnedNPC(eng::GameObject& agent) {
+  auto it = std::find_if(Npcs.begin(), Npcs.end(), [&](const eng::ObjectRef& o) { return o.get() == &agent; });
+  if (it == Npcs.end()) return;
+  Npcs.erase(it);
+  ::WaveManager* m = WaveManager.get();
+  if (!m || !m->isActiveAndEnabled()) return;
+  ++m->killedNpcs;
+  if (m->killedNpcs == m->NpcsToSpawn) m->StartNewWave();
+}

@@ -1,0 +1,475 @@
+// Agents' guns on a bare floor: the firing cycle's draws, timing and obstacle test, the grenade
+// gates, projectiles' damage by tag and mode, their marks and push, and the spine bend.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "characters/squad/base_script.h"
+#include "characters/squad/bullet_script.h"
+#include "characters/squad/controller_script.h"
+#include "characters/squad/gun_script.h"
+#include "characters/squad/rotate_to_aim_gun_script.h"
+#include "characters/template_pool.h"
+#include "core/scene_controller.h"
+#include "core/scene_names.h"
+#include "core/settings_keys.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/physics.h"
+#include "platform/store/settings_store.h"
+#include "tests/support/game_state.h"
+#include "weapons/damage_receivers.h"
+
+namespace {
+
+using eng::GameObject;
+using eng::Vec3;
+using Brisvane::BulletScript;
+using Brisvane::GunScript;
+
+constexpr int kTargetLayer = 8;  // off the guns' obstacle mask (layer 0), on the bullets' mask
+
+// Stands in for the player: takes ApplyDamage and the "Damage" message.
+class FakePlayer : public eng::Behaviour<FakePlayer>, public PlayerDamageReceiver {
+ public:
+  float applied = 0, messaged = 0;
+  static void describe(eng::ClassBuilder<FakePlayer>& c) { c.op("Damage", &FakePlayer::Damage); }
+  void ApplyDamage(float d, eng::Transform*, bool) override { applied += d; }
+  void Damage(float d) { messaged += d; }
+};
+
+// Stands in for the match controller on "GameController".
+class FakeController : public eng::Behaviour<FakeController>, public SceneController {
+ public:
+  bool blocked = false;
+  mutable int asked = 0;
+  bool playerDamageBlocked() const override {
+    ++asked;
+    return blocked;
+  }
+};
+
+class Guns : public eng::testing::GameTest {
+ protected:
+  Guns() {
+    GameObject& ai = engine.createObject("AI Controller");
+    ai.addComponent<Brisvane::ControllerScript>().layerMask = 1;
+    bulletTemplate = &engine.createTemplate("Bullet");
+    bulletTemplate->addComponent<BulletScript>().layerMask = eng::kAllLayers;
+  }
+
+  GameObject& box(const char* name, Vec3 at, Vec3 size, const char* tag = "Untagged", int layer = 0) {
+    GameObject& o = engine.createObject(name);
+    o.addComponent<eng::BoxCollider>().size = size;
+    o.transform().setPosition(at);
+    o.setTag(tag);
+    o.setLayer(layer);
+    return o;
+  }
+
+  // A shooter at the origin facing +z, muzzle at head height, engaged with a target 20 ahead.
+  template <class Tune>
+  GunScript& shooter(Tune tune) {
+    target = &box("Target", {0, 1.5f, 20}, {1, 2, 1}, "Player", kTargetLayer);
+    target->addComponent<FakePlayer>();
+    GameObject& o = engine.createObject("Shooter");
+    o.setActive(false);
+    GameObject& muzzle = engine.createObject("Muzzle", &o);
+    muzzle.transform().setLocalPosition({0, 1.5f, 0.5f});
+    auto& core = o.addComponent<Brisvane::BaseScript>();
+    core.setEnabled(false);  // no behaviours: the gun reads its flags only
+    core.engaging = true;
+    auto& gun = o.addComponent<GunScript>();
+    gun.myAIBaseScript = &core;
+    gun.bulletSpawn = &muzzle;
+    gun.bulletObject = bulletTemplate;
+    gun.inaccuracy = 0;
+    gun.soundRadius = 0;
+    tune(gun);
+    o.setActive(true);
+    gun.AssignTarget(target, target);
+    return gun;
+  }
+  GunScript& shooter() {
+    return shooter([](GunScript&) {});
+  }
+
+  // A projectile fired from z = 10 along +z at what stands at z = 20.
+  BulletScript& fireAt(Vec3 from = {0, 1.5f, 10}) {
+    GameObject* b = engine.instantiate(*bulletTemplate, from, eng::Quat());
+    return *b->getComponent<BulletScript>();
+  }
+
+  GameObject* bulletTemplate = nullptr;
+  GameObject* target = nullptr;
+};
+
+// --- projectiles -----------------------------------------------------------------------------
+
+TEST_F(Guns, ProjectileDamageFollowsTheModeAndTheMatchProtection) {
+  struct Case {
+    int tdm;
+    bool protectedNow;
+    float damage;  // reaching the player, by each of the two paths
+    bool protectionAsked;
+  } cases[] = {
+      {0, false, 16, false},
+      {0, true, 16, false},  // missions have no protection: it is not even asked for
+      {1, false, 1, true},
+      {1, true, 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("tdm " + std::to_string(k.tdm) + (k.protectedNow ? " protected" : ""));
+    engine.settings().setInt(keys::TDM, k.tdm);
+    GameObject& gc = engine.createObject(names::GameController);
+    auto& ctl = gc.addComponent<FakeController>();
+    ctl.blocked = k.protectedNow;
+    GameObject& player = box("Player", {0, 1.5f, 20}, {1, 2, 1}, "Player");
+    auto& p = player.addComponent<FakePlayer>();
+    fireAt();
+    frames(2);
+    EXPECT_FLOAT_EQ(p.applied, k.damage);
+    EXPECT_FLOAT_EQ(p.messaged, k.damage);
+    EXPECT_EQ(ctl.asked > 0, k.protectionAsked);
+    engine.destroyNow(&gc);
+    engine.destroyNow(&player);
+    frames(1);
+  }
+}
+
+TEST_F(Guns, OnlyPlayersHitBoxesAndBarrelsTakeAProjectilesDamage) {
+  struct Case {
+    const char* tag;
+    float damage;
+  } cases[] = {{"Player", 16}, {"HitBox", 16}, {"CompanionHitBox", 16}, {Brisvane::kBarrelTag, 16},
+               {"Untagged", 0}, {"Enemy1", 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.tag);
+    GameObject& struck = box("Struck", {0, 1.5f, 20}, {1, 2, 1}, k.tag);
+    auto& p = struck.addComponent<FakePlayer>();
+    fireAt();
+    frames(2);
+    EXPECT_FLOAT_EQ(p.messaged, k.damage);
+    engine.destroyNow(&struck);
+    frames(1);
+  }
+}
+
+TEST_F(Guns, HitMarkAtTheHitPointMissMarkJustOffTheSurfaceFacingOut) {
+  GameObject& hit = engine.createTemplate("HitMark");
+  GameObject& miss = engine.createTemplate("MissMark");
+  auto& bs = *bulletTemplate->getComponent<BulletScript>();
+  bs.hitEffect = &hit;
+  bs.missEffect = &miss;
+
+  box("Wall", {0, 1.5f, 20.5f}, {4, 4, 1});  // face at z = 20, normal -z
+  fireAt();
+  frames(1);
+  GameObject* m = engine.find("MissMark");
+  ASSERT_NE(m, nullptr);
+  EXPECT_NEAR(m->transform().position().z, 20 - 0.01f, 1e-4f);
+  EXPECT_NEAR(eng::angle(m->transform().forward(), Vec3(0, 0, -1)), 0, 0.1f);
+  EXPECT_EQ(engine.find("HitMark"), nullptr);
+
+  box("Part", {3, 1.5f, 20.5f}, {1, 4, 1}, "HitBox");
+  fireAt({3, 1.5f, 10});
+  frames(1);
+  GameObject* h = engine.find("HitMark");
+  ASSERT_NE(h, nullptr);
+  EXPECT_NEAR(h->transform().position().z, 20, 1e-4f);
+}
+
+TEST_F(Guns, TheHitBodyIsPushedOneFrameAfterTheHit) {
+  GameObject& crate = box("Crate", {0, 1.5f, 20}, {1, 1, 1});
+  auto& body = crate.addComponent<eng::Rigidbody>();
+  body.useGravity = false;
+  BulletScript& b = fireAt();
+  frames(1);  // physics step, then the flight: 16 units reach the crate
+  ASSERT_TRUE(b.hasHit);
+  frames(1);
+  EXPECT_FLOAT_EQ(body.velocity().z, 0);
+  frames(1);
+  EXPECT_GT(body.velocity().z, 0);
+}
+
+// --- the firing cycle ------------------------------------------------------------------------
+
+TEST_F(Guns, AwareWithoutABulletObjectWarnsEveryFrame) {
+  GunScript& gun = shooter([](GunScript& g) { g.bulletObject.reset(); });
+  logs.clear();
+  frames(3);
+  EXPECT_EQ(std::count_if(logs.lines().begin(), logs.lines().end(),
+                          [](const eng::LogLine& l) {
+                            return l.text == "Can't fire because there is no bullet object selected!";
+                          }),
+            3);
+  EXPECT_FALSE(gun.isFiring);
+}
+
+TEST_F(Guns, BurstsPerVolleyAreWholeDivisionsDrawnWithTheUpperBoundLeftOut) {
+  struct Case {
+    int shotsPerBurst, minRounds, maxRounds;
+    int minBursts, maxBursts;
+    std::set<int> shotsSeen;  // shots per volley over many volleys
+  } cases[] = {
+      {1, 1, 3, 1, 3, {1, 2}},  // 3 is never drawn
+      {3, 7, 10, 2, 3, {6}},    // 7/3 = 2, 10/3 = 3: always two bursts
+      {2, 5, 5, 2, 2, {4}},     // equal bounds: the lower one, no crash
+      {0, 1, 10, 0, 0, {}},     // no shots per burst: no bursts
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.shotsPerBurst) + " per burst, " + std::to_string(k.minRounds) + ".." +
+                 std::to_string(k.maxRounds));
+    GunScript& gun = shooter([&](GunScript& g) {
+      g.shotsPerBurst = k.shotsPerBurst;
+      g.minRoundsPerVolley = k.minRounds;
+      g.maxRoundsPerVolley = k.maxRounds;
+      g.reloadTime = 0;  // a refill after every volley, so each volley's count reads off the magazine
+      g.minPauseTime = 0.1f;
+      g.randomPauseTimeAdd = 0;
+      g.rateOfFire = 30;
+      g.burstFireRate = 60;
+    });
+    EXPECT_EQ(gun.minBurstsPerVolley, k.minBursts);
+    EXPECT_EQ(gun.maxBurstsPerVolley, k.maxBursts);
+    std::set<int> seen;
+    int last = gun.currentBulletsUntilReload;
+    for (int f = 0; f < 60 * 20; ++f) {
+      frames(1);
+      if (gun.currentBulletsUntilReload > last) seen.insert(gun.bulletsUntilReload - last);  // a refill
+      last = gun.currentBulletsUntilReload;
+    }
+    EXPECT_EQ(seen, k.shotsSeen);
+    engine.destroyNow(&gun.gameObject());
+    engine.destroyNow(target);
+    frames(1);
+  }
+}
+
+TEST_F(Guns, TheMagazineNeverGoesBelowEmptyAndAnEmptyOneReloads) {
+  GunScript& gun = shooter([](GunScript& g) {
+    g.shotsPerBurst = 3;
+    g.minRoundsPerVolley = g.maxRoundsPerVolley = 9;  // 3 bursts of 3 ...
+    g.bulletsUntilReload = 5;                         // ... from a magazine of 5
+    g.reloadTime = 1;
+  });
+  int lowest = gun.currentBulletsUntilReload;
+  bool reloaded = false;
+  for (int f = 0; f < 120 && !reloaded; ++f) {
+    frames(1);
+    lowest = std::min(lowest, gun.currentBulletsUntilReload);
+    reloaded = gun.isReloading;
+  }
+  EXPECT_EQ(lowest, 0);
+  EXPECT_TRUE(reloaded);
+  seconds(1.1);
+  EXPECT_EQ(gun.currentBulletsUntilReload, 5);
+}
+
+TEST_F(Guns, ABurstOfThreeWaitsOnceThenFiresItsLastTwoShotsTogether) {
+  GunScript& gun = shooter([](GunScript& g) {
+    g.shotsPerBurst = 3;
+    g.minRoundsPerVolley = 3;
+    g.maxRoundsPerVolley = 6;  // one burst
+    g.burstFireRate = 10;      // 0.1 s between shots
+  });
+  std::vector<std::pair<int, int>> drops;  // frame, shots fired that frame
+  int last = gun.currentBulletsUntilReload;
+  for (int f = 1; f <= 30; ++f) {
+    frames(1);
+    if (gun.currentBulletsUntilReload != last) drops.push_back({f, last - gun.currentBulletsUntilReload});
+    last = gun.currentBulletsUntilReload;
+  }
+  ASSERT_EQ(drops.size(), 2u);
+  EXPECT_EQ(drops[0].second, 1);
+  EXPECT_GE(drops[0].first, 6);  // the first shot after one 0.1 s wait
+  EXPECT_EQ(drops[1].second, 2);  // second and third in one frame
+  EXPECT_GE(drops[1].first - drops[0].first, 6);
+}
+
+TEST_F(Guns, CoverCloseInFrontOfTheTargetDoesNotStopABurstFartherCoverDoes) {
+  struct Case {
+    float obstacleZ;
+    bool fires;
+  } cases[] = {{18.5f, true}, {14, false}};  // the target stands at z = 20
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.obstacleZ);
+    GameObject& wall = box("Cover", {0, 1.5f, k.obstacleZ}, {3, 3, 0.2f});
+    GunScript& gun = shooter();
+    frames(60);
+    EXPECT_EQ(gun.currentBulletsUntilReload < gun.bulletsUntilReload, k.fires);
+    engine.destroyNow(&gun.gameObject());
+    engine.destroyNow(target);
+    engine.destroyNow(&wall);
+    frames(1);
+  }
+}
+
+TEST_F(Guns, ADisabledGunStopsMidBurstAndItsCycleEnds) {
+  GunScript& gun = shooter([](GunScript& g) {
+    g.shotsPerBurst = 3;
+    g.minRoundsPerVolley = 9;
+    g.maxRoundsPerVolley = 12;
+  });
+  while (gun.currentBulletsUntilReload == gun.bulletsUntilReload) frames(1);
+  gun.setEnabled(false);  // the agent died
+  const int left = gun.currentBulletsUntilReload;
+  seconds(5);
+  EXPECT_EQ(gun.currentBulletsUntilReload, left);
+  EXPECT_FALSE(gun.isFiring);
+  EXPECT_FALSE(gun.isWaiting);
+}
+
+TEST_F(Guns, ShotsReuseTheirProjectilesOnceWarmedUp) {
+  GunScript& gun = shooter([](GunScript& g) {
+    g.minPauseTime = 0.05f;
+    g.randomPauseTimeAdd = 0;
+  });
+  seconds(3);
+  const std::size_t warmed = engine.objectCount();
+  const int before = gun.currentBulletsUntilReload;
+  seconds(3);
+  EXPECT_LT(gun.currentBulletsUntilReload, before);
+  EXPECT_EQ(engine.objectCount(), warmed);
+}
+
+TEST_F(Guns, AProjectileInFlightLandsAfterItsShooterIsGone) {
+  GunScript& gun = shooter();
+  frames(1);  // the first shot leaves; it reaches the target in the next frame
+  ASSERT_NE(engine.find("Bullet"), nullptr);
+  engine.destroyNow(&gun.gameObject());
+  frames(2);
+  EXPECT_FLOAT_EQ(target->getComponent<FakePlayer>()->messaged, 16);
+  seconds(1);
+  EXPECT_EQ(engine.find("Bullet"), nullptr);
+}
+
+TEST_F(Guns, InAMatchProjectilesCarryTheShootersTag) {
+  engine.settings().setInt(keys::TDM, 1);
+  GunScript& gun = shooter([](GunScript& g) { g.gameObject().setTag("Enemy2"); });
+  frames(1);
+  ASSERT_LT(gun.currentBulletsUntilReload, gun.bulletsUntilReload);
+  std::vector<GameObject*> tagged;
+  engine.findAllWithTag("Enemy2", tagged);
+  EXPECT_GE(tagged.size(), 2u);
+}
+
+// --- grenades ----------------------------------------------------------------------------------
+
+TEST_F(Guns, AGrenadeNeedsThirtyFramesTheWindowTheAngleAndTheCooldown) {
+  GunScript& gun = shooter([](GunScript& g) {
+    g.oddsToSecondaryFire = 1;
+    g.secondaryFireObject = &g.engine().createTemplate("Grenade");
+    g.aware = false;
+  });
+  gun.EndEngage();
+  const Vec3 muzzle = gun.bulletSpawn->transform().position();
+  gun.lastPosTargetSeen = muzzle + Vec3(0, 0, 20);
+  frames(30);  // timer at 0: not yet
+  gun.FireOneGrenade();
+  EXPECT_TRUE(gun.canThrowGrenade);
+  frames(1);
+
+  struct Case {
+    Vec3 offset;
+    bool throws;
+  } cases[] = {
+      {{0, 0, 10}, false}, {{0, 0, 10.5f}, true}, {{0, 0, 49.5f}, true}, {{0, 0, 50}, false},
+      {{20, 0, 20}, false},  // 45 degrees off the muzzle: beyond the halved 40
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.offset.z);
+    gun.canThrowGrenade = true;
+    gun.myAIBaseScript->isStaggered = false;
+    gun.lastPosTargetSeen = muzzle + k.offset;
+    gun.FireOneGrenade();
+    EXPECT_EQ(!gun.canThrowGrenade, k.throws);
+  }
+  // The cooldown: refused until it ends.
+  gun.lastPosTargetSeen = muzzle + Vec3(0, 0, 20);
+  gun.canThrowGrenade = true;
+  gun.FireOneGrenade();
+  ASSERT_FALSE(gun.canThrowGrenade);
+  seconds(3.9);
+  EXPECT_FALSE(gun.canThrowGrenade);
+  seconds(0.2);
+  EXPECT_TRUE(gun.canThrowGrenade);
+}
+
+TEST_F(Guns, NoBlindGrenadeInTheFirstCycleNorWhenSightIsNeeded) {
+  for (bool needsSight : {false, true}) {
+    SCOPED_TRACE(needsSight);
+    GameObject& wall = box("Wall", {0, 1.5f, 10}, {4, 4, 0.2f});
+    GunScript& gun = shooter([&](GunScript& g) {
+      g.oddsToSecondaryFire = 1;
+      g.secondaryFireObject = &g.engine().createTemplate("Grenade");
+      g.needsLOSForSecondaryFire = needsSight;
+      g.timer = -1;
+      g.minPauseTime = 0.2f;
+      g.randomPauseTimeAdd = 0;
+      g.reloadTime = 0.1f;
+      g.lastPosTargetSeen = {0, 1.5f, 20};
+    });
+    frames(1);  // the first cycle has started
+    EXPECT_TRUE(gun.canThrowGrenade);
+    EXPECT_TRUE(gun.canFireGrenadeAgain);
+    seconds(1);  // later cycles
+    EXPECT_EQ(gun.canThrowGrenade, needsSight);
+    engine.destroyNow(&gun.gameObject());
+    engine.destroyNow(target);
+    engine.destroyNow(&wall);
+    frames(1);
+  }
+}
+
+// --- the spine bend --------------------------------------------------------------------------
+
+TEST_F(Guns, TheSpineBendIsLimitedPerAxisAndReadSigned) {
+  GameObject& bare = engine.createObject("Bare");
+  auto& probe = bare.addComponent<Brisvane::RotateToAimGunScript>();
+  EXPECT_FALSE(probe.enabled());  // no spine bone: off from its creation
+  struct Case {
+    Vec3 in, out;
+  } cases[] = {{{350, 10, 90}, {-10, 10, 90}}, {{200, 95, 271}, {0, 0, -89}}};
+  for (const Case& k : cases) {
+    const Vec3 got = probe.ClampedAngles(k.in);
+    EXPECT_NEAR(got.x, k.out.x, 1e-3f);
+    EXPECT_NEAR(got.y, k.out.y, 1e-3f);
+    EXPECT_NEAR(got.z, k.out.z, 1e-3f);
+  }
+
+  struct Aim {
+    Vec3 targetDir;
+    float yaw;  // the spine's signed local yaw afterwards
+  } aims[] = {{{-1, 0, 1}, -45}, {{1, 0, 1}, 45}, {{-1, 0, -0.5f}, 0}};  // the last is beyond 90: none
+  for (const Aim& a : aims) {
+    SCOPED_TRACE(a.yaw);
+    GameObject& body = engine.createObject("Body");
+    body.setActive(false);
+    GameObject& spine = engine.createObject("Spine", &body);
+    spine.transform().setLocalPosition({0, 1.2f, 0});
+    GameObject& muzzle = engine.createObject("Muzzle", &spine);
+    muzzle.transform().setLocalPosition({0, 0.3f, 0.5f});
+    GameObject& t = engine.createObject("AimTarget");
+    t.transform().setPosition(Vec3(0, 1.5f, 0) + a.targetDir * 30);
+    auto& aim = body.addComponent<Brisvane::RotateToAimGunScript>();
+    aim.spineBone = &spine;
+    aim.bulletSpawnTransform = &muzzle;
+    aim.rotationSpeed = 1000;  // no easing: the pose shows at once
+    body.setActive(true);
+    aim.SetTargetTransform(&t);
+    aim.Activate();
+    frames(1);
+    float yaw = spine.transform().localEulerAngles().y;
+    if (yaw > 180) yaw -= 360;
+    EXPECT_NEAR(yaw, a.yaw, 2);
+    engine.destroyNow(&body);
+    engine.destroyNow(&t);
+  }
+}
+
+}  // namespace
