@@ -27,6 +27,8 @@ namespace app {
 namespace {
 
 constexpr const char* kProgram = "breachline";
+// The engine log of a windowed run, in the data directory.
+constexpr const char* kLogFile = "engine.log";
 
 int usageError(std::ostream& err, const std::string& message) {
   err << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
@@ -44,8 +46,23 @@ std::uint64_t clockSeed() {
 // Restores the log echo on every way out, since tests run the runner in-process.
 struct EchoGuard {
   bool previous = eng::log::echo();
+  eng::LogLevel previousLevel = eng::log::echoLevel();
+  bool toFile = false;
   explicit EchoGuard(bool echo) { eng::log::setEcho(echo); }
-  ~EchoGuard() { eng::log::setEcho(previous); }
+  ~EchoGuard() {
+    eng::log::setEcho(previous);
+    eng::log::setEchoLevel(previousLevel);
+    if (toFile) eng::log::setFile("");
+  }
+  // A player's terminal shows warnings and errors only; the whole log goes to a file in the
+  // data directory (and stays on the console's `log`).
+  void quietTerminal(const std::string& dataDir) {
+    eng::log::setEchoLevel(eng::LogLevel::Warning);
+    if (dataDir.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    toFile = eng::log::setFile((std::filesystem::path(dataDir) / kLogFile).string());
+  }
 };
 
 std::string scenesOf(const eng::Engine& engine) {
@@ -107,6 +124,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
       return kExitUsage;
     }
     if (!window && !options.quiet) err << kProgram << ": no display (" << why << "); running headless\n";
+    if (window) echo.quietTerminal(engineOptions.dataDir);
   }
 
   Console::Options consoleOptions;

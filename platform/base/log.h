@@ -24,6 +24,14 @@ void write(LogLevel level, std::string_view text);
 // Whether lines are echoed to stderr (the headless runner's --quiet turns this off).
 void setEcho(bool echo);
 bool echo();
+// The least level echoed to stderr while echo is on (a windowed run keeps information lines
+// off the terminal).
+void setEchoLevel(LogLevel least);
+LogLevel echoLevel();
+
+// Appends every line, whatever the echo, to a file; an empty path closes it. False when the
+// file cannot be opened (lines then go only where they went before).
+bool setFile(const std::string& path);
 
 // Total lines written since the process started; a reader keeps its own cursor.
 std::size_t lineCount();

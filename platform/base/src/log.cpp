@@ -9,6 +9,8 @@ constexpr std::size_t kHistory = 4096;
 
 struct LogState {
   bool echo = true;
+  LogLevel echoLevel = LogLevel::Info;
+  std::FILE* file = nullptr;
   std::size_t total = 0;
   std::deque<LogLine> history;
   LogCapture* capture = nullptr;
@@ -36,7 +38,12 @@ void error(std::string_view text) { write(LogLevel::Error, text); }
 
 void write(LogLevel level, std::string_view text) {
   LogState& s = state();
-  if (s.echo) std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+  if (s.echo && level >= s.echoLevel)
+    std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+  if (s.file) {
+    std::fprintf(s.file, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+    std::fflush(s.file);  // a crash keeps what led to it
+  }
   s.history.push_back({level, std::string(text)});
   if (s.history.size() > kHistory) s.history.pop_front();
   ++s.total;
@@ -45,6 +52,17 @@ void write(LogLevel level, std::string_view text) {
 
 void setEcho(bool e) { state().echo = e; }
 bool echo() { return state().echo; }
+void setEchoLevel(LogLevel least) { state().echoLevel = least; }
+LogLevel echoLevel() { return state().echoLevel; }
+
+bool setFile(const std::string& path) {
+  LogState& s = state();
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+  if (path.empty()) return true;
+  s.file = std::fopen(path.c_str(), "w");
+  return s.file != nullptr;
+}
 std::size_t lineCount() { return state().total; }
 
 std::vector<LogLine> linesSince(std::size_t& cursor) {

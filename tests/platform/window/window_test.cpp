@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/runner.h"
+#include "platform/base/log.h"
 #include "platform/core/game_object.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
@@ -231,6 +233,36 @@ TEST_F(SceneTest, TheGameWritesAScreenshotOfAMission) {
   ASSERT_TRUE(readPng(shot, rgba, w, h, error)) << error;
   EXPECT_EQ(w, 320);
   EXPECT_EQ(h, 180);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(SceneTest, AWindowedRunKeepsTheEngineLogOffTheTerminalAndInItsFile) {
+  openWindow();
+  window.reset();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bl-log-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string shot = (dir / "shot.png").string();
+  // Not quiet: a player's run.
+  const std::vector<std::string> args = {"--scene", "Building_v2", "--screenshot", shot, "--frames", "30",
+                                         "--size", "320x180", "--data-dir", dir.string(), "--seed", "1"};
+  std::vector<std::string_view> views(args.begin(), args.end());
+  std::ostringstream out, err;
+  std::istringstream in;
+  log::setEcho(true);
+  ::testing::internal::CaptureStderr();
+  const int status = app::runCommandLine(views, out, err, in);
+  const std::string terminal = ::testing::internal::GetCapturedStderr();
+  log::setEcho(false);
+  EXPECT_EQ(status, app::kExitOk) << err.str();
+  std::ifstream file(dir / "engine.log");
+  std::string line;
+  int information = 0;
+  while (std::getline(file, line)) {
+    if (line.rfind("warning: ", 0) == 0 || line.rfind("error: ", 0) == 0) continue;
+    ++information;
+    EXPECT_EQ(terminal.find(line), std::string::npos) << "on the terminal: " << line;
+  }
+  EXPECT_GT(information, 0) << "the log file holds the information lines";
   std::filesystem::remove_all(dir);
 }
 
