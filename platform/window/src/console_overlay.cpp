@@ -44,8 +44,10 @@ void ConsoleOverlay::draw(float width, float height, std::string& entered) {
                                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
   if (ImGui::Begin("Console", nullptr, flags)) {
     const float inputHeight = ImGui::GetFrameHeightWithSpacing();
-    ImGui::BeginChild("lines", ImVec2(0, -inputHeight), false, ImGuiWindowFlags_HorizontalScrollbar);
+    ImGui::BeginChild("lines", ImVec2(0, -inputHeight), false);
+    ImGui::PushTextWrapPos(0.0f);  // long transcript lines wrap at the window's edge
     for (const std::string& l : lines_) ImGui::TextUnformatted(l.c_str());
+    ImGui::PopTextWrapPos();
     if (scrollDown_) ImGui::SetScrollHereY(1.0f);
     scrollDown_ = false;
     ImGui::EndChild();
@@ -54,20 +56,37 @@ void ConsoleOverlay::draw(float width, float height, std::string& entered) {
       ImGui::SetKeyboardFocusHere();
       focus_ = false;
     }
-    auto history = [](ImGuiInputTextCallbackData* data) -> int {
+    auto callback = [](ImGuiInputTextCallbackData* data) -> int {
       auto* self = static_cast<ConsoleOverlay*>(data->UserData);
-      if (data->EventFlag != ImGuiInputTextFlags_CallbackHistory) return 0;
+      if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways) {
+        // Entered after this frame's typing is in: the UI's own copy of the text is emptied
+        // here, which emptying our buffer would not do while the field is active.
+        if (self->enterPending_) {
+          self->enterPending_ = false;
+          self->entered_ = true;
+          self->enteredLine_.assign(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+          data->DeleteChars(0, data->BufTextLen);
+        }
+        return 0;
+      }
       const std::string line = self->browse(data->EventKey == ImGuiKey_UpArrow ? -1 : 1);
       data->DeleteChars(0, data->BufTextLen);
       data->InsertChars(0, line.c_str());
       return 0;
     };
-    if (ImGui::InputText("##command", input_, sizeof input_,
-                         ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackHistory, history, this)) {
-      entered = input_;
+    ImGui::InputText("##command", input_, sizeof input_,
+                     ImGuiInputTextFlags_CallbackAlways | ImGuiInputTextFlags_CallbackHistory, callback, this);
+    if (enterPending_) {  // the field was not active: take the buffer as it stands
+      enterPending_ = false;
+      entered_ = true;
+      enteredLine_ = input_;
+      focus_ = true;
+    }
+    if (entered_) {
+      entered_ = false;
+      entered = enteredLine_;
       remember(entered);
       input_[0] = '\0';
-      focus_ = true;  // keep typing
     }
     ImGui::PopItemWidth();
   }

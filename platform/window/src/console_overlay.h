@@ -20,6 +20,10 @@ class ConsoleOverlay {
   // Draws the console (inside an ImGui frame). A line entered this frame is moved to
   // `entered`, for the window to run once the frame is done.
   void draw(float width, float height, std::string& entered);
+  // Return was pressed: the line is entered at the next draw. The window reports the key
+  // itself, and keeps it from the UI library, because the library samples key states once per
+  // frame: a tap whose press and release arrive in the same frame would never be seen down.
+  void enterPressed() { enterPending_ = open_; }
   void addLine(std::string line);
   const std::deque<std::string>& lines() const { return lines_; }
 
@@ -33,6 +37,9 @@ class ConsoleOverlay {
   bool open_ = false;
   bool focus_ = false;
   bool scrollDown_ = false;
+  bool enterPending_ = false;
+  bool entered_ = false;
+  std::string enteredLine_;
   std::deque<std::string> lines_;
   std::vector<std::string> history_;
   int historyPos_ = -1;  // -1: not browsing

@@ -341,7 +341,9 @@ bool SdlWindow::processEvents() {
 void SdlWindow::handle(const SDL_Event& e) {
   // A backquote toggles the console and is never typed into it.
   if (e.type == SDL_TEXTINPUT && std::string_view(e.text.text) == "`") return;
-  if (imguiSdl_) ImGui_ImplSDL2_ProcessEvent(&e);
+  const bool enterKey = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
+                        (e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
+  if (imguiSdl_ && !(enterKey && console_.isOpen())) ImGui_ImplSDL2_ProcessEvent(&e);  // the console takes Return itself
   const bool uiHasMouse = console_.isOpen() && imguiStarted_ && ImGui::GetIO().WantCaptureMouse;
   switch (e.type) {
     case SDL_QUIT:
@@ -418,7 +420,11 @@ void SdlWindow::key(const SDL_KeyboardEvent& k) {
     }
     return;
   }
-  if (console_.isOpen()) return;  // typing goes to the console
+  if (console_.isOpen()) {  // typing goes to the console
+    const bool enter = k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER;
+    if (down && enter) console_.enterPressed();
+    return;
+  }
   if (k.repeat) return;
   const auto sc = static_cast<std::size_t>(k.keysym.scancode);
   if (sc >= rowsByScancode_.size()) return;

@@ -314,5 +314,31 @@ TEST_F(SceneTest, TheConsoleOpensOnBackquoteRunsALineAndKeepsTheKeysFromTheGame)
   EXPECT_TRUE(engine.input().getButton("Forward")) << "closed, the keys play again";
 }
 
+TEST_F(SceneTest, AReturnTappedWithinOneFrameStillEntersTheLine) {
+  std::vector<std::string> ran;
+  runCommand = [&](std::string_view line) {
+    ran.emplace_back(line);
+    return std::string("-> ok");
+  };
+  openWindow();
+  camera();
+  auto frame = [&] {
+    window->processEvents();
+    window->frame(kFrame);
+  };
+  window->injectKey("`", true);
+  window->injectKey("`", false);
+  frame();
+  frame();
+  for (const char* line : {"scene", "time"}) {
+    window->injectText(line);
+    window->injectKey("Return", true);  // press and release before the next frame
+    window->injectKey("Return", false);
+    frame();
+    frame();
+  }
+  EXPECT_EQ(ran, (std::vector<std::string>{"scene", "time"}));
+}
+
 }  // namespace
 }  // namespace eng::testing
