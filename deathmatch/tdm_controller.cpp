@@ -260,6 +260,12 @@ void TDM_Controller::PauseGame() {
   engine().setTimeScale(0);
 }
 
+void TDM_Controller::onApplicationPause(bool paused) {
+  if (!paused || resultShown_) return;
+  if (const eng::GameObject* screen = PauseScreen.get(); screen && screen->activeSelf()) return;
+  PauseGame();
+}
+
 void TDM_Controller::ResumeGame() {
   if (resultShown_) return;
   engine().setTimeScale(1);

@@ -81,6 +81,8 @@ class TDM_Controller : public eng::Behaviour<TDM_Controller>, public SceneContro
   void Hideinvicible();
   void SelectDefaultWeapon();
   void PauseGame();
+  // Sent to the background mid-fight: the pause screen shows and waits for the player.
+  void onApplicationPause(bool paused) override;
   void ResumeGame();
   void moveToHome();
   void goToNextMatch();

@@ -412,6 +412,12 @@ void GameController::PauseGame() {
   engine().setTimeScale(0);
 }
 
+void GameController::onApplicationPause(bool paused) {
+  if (!paused || resultShown_) return;
+  if (const eng::GameObject* screen = PauseScreen.get(); screen && screen->activeSelf()) return;
+  PauseGame();
+}
+
 void GameController::ResumeGame() {
   if (resultShown_) return;
   engine().setTimeScale(1);

@@ -112,6 +112,8 @@ class GameController : public eng::Behaviour<GameController>, public SceneContro
 
   // Buttons.
   void PauseGame();
+  // Sent to the background mid-fight: the pause screen shows and waits for the player.
+  void onApplicationPause(bool paused) override;
   void ResumeGame();
   void replay();
   void moveToNextLevel();

@@ -150,6 +150,8 @@ class Component {
   virtual void onDisable() {}
   virtual void onDestroy() {}
   virtual void onApplicationQuit() {}
+  // The game went to the background (hidden, minimised, focus lost) or came back.
+  virtual void onApplicationPause(bool /*paused*/) {}
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerStay(Collider&) {}
   virtual void onTriggerExit(Collider&) {}

@@ -191,6 +191,10 @@ class Engine {
 
   // Sends the application-quit hook to every live component.
   void quit();
+  // Sends the application-pause hook to every live component, once per change (the window
+  // reports every hide and focus change; only a change of state is passed on).
+  void applicationPause(bool paused);
+  bool applicationPaused() const;
 
  private:
   friend class GameObject;

@@ -120,6 +120,33 @@ TEST_F(MissionScene, AResultScreenCannotBePausedOrResumed) {
   }
 }
 
+// A phone game sent to the background mid-mission: the pause screen waits for the player when
+// he comes back; over a result screen there is nothing to pause.
+TEST_F(MissionScene, GoingToTheBackgroundPausesTheMissionUntilThePlayerResumes) {
+  load(0);
+  seconds(2.1);
+  GameController& c = gc();
+  engine.applicationPause(true);
+  EXPECT_TRUE(shown(c.PauseScreen));
+  EXPECT_EQ(engine.timeScale(), 0.0f);
+  engine.applicationPause(false);
+  engine.applicationPause(true);  // hidden again while paused
+  engine.applicationPause(false);
+  frames(30);
+  EXPECT_TRUE(shown(c.PauseScreen)) << "coming back does not resume by itself";
+  EXPECT_EQ(engine.timeScale(), 0.0f);
+  ASSERT_EQ(eng::clickButton(engine, "ResumeGame"), eng::ClickResult::Clicked);
+  EXPECT_EQ(engine.timeScale(), 1.0f);
+
+  win();
+  seconds(4.0);
+  ASSERT_TRUE(shown(c.SuccessScreen));
+  engine.applicationPause(true);
+  EXPECT_FALSE(shown(c.PauseScreen));
+  EXPECT_TRUE(shown(c.SuccessScreen));
+  engine.applicationPause(false);
+}
+
 // With the on-screen controls hidden (the victory banner, the result screen) a held stick and a
 // held fire button drive nothing, scripted input included; after a replay the new mission's
 // controls take them again.

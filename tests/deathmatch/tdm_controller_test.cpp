@@ -69,6 +69,21 @@ TEST_F(ArenaTest, ClockCountsTwoMinutesAndEndsTheFrameAfterZero) {
   EXPECT_EQ(label->color, eng::Color::red());
 }
 
+TEST_F(ArenaTest, GoingToTheBackgroundPausesTheMatchAndItsClock) {
+  open();
+  TDM_Controller& c = tdm();
+  seconds(5);
+  engine.applicationPause(true);
+  EXPECT_TRUE(shown(c.PauseScreen));
+  const float left = c.timer;
+  engine.applicationPause(false);
+  frames(30);
+  EXPECT_EQ(c.timer, left) << "the clock waits for the player";
+  c.ResumeGame();
+  frames(30);
+  EXPECT_LT(c.timer, left);
+}
+
 TEST_F(ArenaTest, ClockKeepsGameTimeExactlyAtSixtyFrames) {
   open();
   TDM_Controller& c = tdm();

@@ -285,5 +285,18 @@ TEST_F(LifecycleTest, ApplicationQuitReachesEveryCreatedComponent) {
   EXPECT_TRUE(q.quit);
 }
 
+TEST_F(LifecycleTest, ApplicationPauseReachesComponentsOncePerChange) {
+  struct Sleeper : Behaviour<Sleeper> {
+    std::vector<bool> calls;
+    void onApplicationPause(bool paused) override { calls.push_back(paused); }
+  };
+  auto& s = engine.createObject("o").addComponent<Sleeper>();
+  engine.step(kFrame);
+  for (bool p : {true, true, false, false, true}) engine.applicationPause(p);
+  EXPECT_EQ(s.calls, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(engine.applicationPaused());
+  engine.applicationPause(false);
+}
+
 }  // namespace
 }  // namespace eng::testing

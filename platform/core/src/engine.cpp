@@ -737,14 +737,25 @@ void EngineImpl::runFor(double seconds, float dt) {
     step(dt);
 }
 
-void EngineImpl::quit() {
+std::vector<Component*> EngineImpl::liveComponents() const {
   std::vector<Component*> comps;
   for (const auto& o : objects_)
     if (!o->template_ && !o->dead_)
       for (auto& c : o->components_)
         if (!c->dead_ && c->awoken_) comps.push_back(c.get());
   sortByOrder(comps);
-  for (Component* c : comps) c->onApplicationQuit();
+  return comps;
+}
+
+void EngineImpl::quit() {
+  for (Component* c : liveComponents()) c->onApplicationQuit();
+}
+
+void EngineImpl::applicationPause(bool paused) {
+  if (paused == applicationPaused_) return;
+  applicationPaused_ = paused;
+  for (Component* c : liveComponents())
+    if (!c->dead_) c->onApplicationPause(paused);  // a hook may destroy others
 }
 
 // --- the public face ---------------------------------------------------------------------
@@ -803,5 +814,7 @@ void Engine::adoptModule(std::unique_ptr<EngineModule> m) { impl_->modules_.push
 const std::vector<std::unique_ptr<EngineModule>>& Engine::modules() const { return impl_->modules_; }
 
 void Engine::quit() { impl_->quit(); }
+void Engine::applicationPause(bool paused) { impl_->applicationPause(paused); }
+bool Engine::applicationPaused() const { return impl_->applicationPaused_; }
 
 }  // namespace eng

@@ -81,6 +81,9 @@ class EngineImpl {
   void step(float realDt);
   void runFor(double seconds, float dt);
   void quit();
+  void applicationPause(bool paused);
+  std::vector<Component*> liveComponents() const;
+  bool applicationPaused_ = false;
 
   // --- objects and components
   GameObject& newObject(std::string name, bool isTemplate);

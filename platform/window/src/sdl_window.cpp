@@ -352,6 +352,13 @@ void SdlWindow::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) resize();
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) bindings_.releaseAll();
+      // A phone game stops when it goes to the background: the game is told (a mission or
+      // match shows its pause screen) and the sound goes quiet until the window comes back.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+          e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        engine_.applicationPause(true);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+        engine_.applicationPause(false);
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closing_ = true;
       return;
     case SDL_KEYDOWN:
@@ -688,7 +695,7 @@ void SdlWindow::updateAudio() {
   if (!audioDevice_) return;
   AudioSystem& audio = engine_.ensureModule<AudioSystem>();
   SoundListener listener;
-  listener.volume = audio.listenerVolume;
+  listener.volume = engine_.applicationPaused() ? 0.0f : audio.listenerVolume;
   listener.paused = audio.paused;
   if (Camera* cam = Camera::main(engine_)) {
     listener.position = cam->transform().position();
