@@ -1,6 +1,7 @@
 #include "app/console_checks.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,13 @@ std::string listed(const std::vector<std::string>& texts, const char* sep) {
 
 std::string distanceText(float d) { return fixed(d, 3) + " m"; }
 
+// A coordinate of the scene: a number a float holds (converting one beyond that is undefined).
+std::optional<float> coordinate(std::string_view word) {
+  const std::optional<double> v = parseNumber(word);
+  if (!v || std::fabs(*v) > std::numeric_limits<float>::max()) return std::nullopt;
+  return static_cast<float>(*v);
+}
+
 // near OBJECT X Y Z TOLERANCE | near OBJECT OTHER TOLERANCE; far OBJECT OTHER DISTANCE.
 CommandResult nearOrFar(Console& c, Args a, bool near) {
   const char* form = near ? "near" : "far";
@@ -85,9 +93,9 @@ CommandResult nearOrFar(Console& c, Args a, bool near) {
   if (!limit || *limit < 0) return c.expectUsage(form);
   std::optional<eng::Vec3> point;
   if (toPoint) {
-    const auto x = parseNumber(a[1]), y = parseNumber(a[2]), z = parseNumber(a[3]);
+    const auto x = coordinate(a[1]), y = coordinate(a[2]), z = coordinate(a[3]);
     if (!x || !y || !z) return c.expectUsage(form);
-    point = eng::Vec3(static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z));
+    point = eng::Vec3(*x, *y, *z);
   }
   const std::string to = point ? formatVec3(*point) : quoteWord(a[1]);
   const std::string wanted = "expected " + quoteWord(a[0]) + (near ? " within " : " at least ") + plainNumber(*limit) +

@@ -244,6 +244,7 @@ TEST_F(ConsoleTest, ArgumentsThatDoNotFitGiveTheUsage) {
       {"expect text Title", "error: usage: expect text OBJECT TEXT"},
       {"expect near Mover Title -1", "error: usage: expect near OBJECT X Y Z TOLERANCE | near OBJECT OTHER TOLERANCE"},
       {"expect near Mover 1 2 x 1", "error: usage: expect near OBJECT X Y Z TOLERANCE | near OBJECT OTHER TOLERANCE"},
+      {"expect near Mover 1 1e39 0 1", "error: usage: expect near OBJECT X Y Z TOLERANCE | near OBJECT OTHER TOLERANCE"},
       {"expect far Mover 1 2 3 4", "error: usage: expect far OBJECT OTHER DISTANCE"},
       {"expect ai Mover", "error: usage: expect ai NAME [not] TEXT"},
       {"expect ai Mover maybe idle", "error: usage: expect ai NAME [not] TEXT"},
