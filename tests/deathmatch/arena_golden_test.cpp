@@ -4,9 +4,9 @@
 // bot's position and health. Any change to what happens in a match moves it. When the change is
 // intended, the failure prints the new hash and the state it was taken from: one line to update.
 //
-// One constant serves every build: the match ends bit for bit alike in the optimised build and
-// in the unoptimised sanitizer build (compared on the unrounded values: plain SSE arithmetic, no
-// fused multiply-adds, no fast-math, the same physics library). A last-bit difference would grow
+// One constant serves every build: the match ends bit for bit alike in the optimised builds
+// (-O2, -O3) and in the unoptimised sanitizer build (compared on the unrounded values: plain SSE
+// arithmetic, no fused multiply-adds, no fast-math, the same physics library). A last-bit difference would grow
 // over a match anyway, so the rounding (centimetres, tenths of a hit point) does not make the
 // check tolerant of such differences; it keeps the printed state readable.
 #include <gtest/gtest.h>
