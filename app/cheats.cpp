@@ -25,8 +25,6 @@
 
 namespace app {
 
-namespace {
-// The player the cheats act on: the first active object tagged "Player" that has the vitals.
 FPSPlayer* activePlayer(eng::Engine& e) {
   std::vector<eng::GameObject*> tagged;
   e.findAllWithTag("Player", tagged);
@@ -34,6 +32,14 @@ FPSPlayer* activePlayer(eng::Engine& e) {
     if (FPSPlayer* p = o->getComponent<FPSPlayer>()) return p;
   return nullptr;
 }
+
+PlayerWeapons* playerInventory(eng::Engine& e) {
+  if (eng::GameObject* o = e.find(names::FPSWeapons))
+    if (PlayerWeapons* w = o->getComponent<PlayerWeapons>()) return w;
+  return e.findComponent<PlayerWeapons>();
+}
+
+namespace {
 // "player team 3 : enemy team 2, 01 : 14 left", then ", finished: victory" once time is up.
 std::string scoreText(const TDM_Controller& m) {
   const GameManager& gm = GameManager::Instance();
@@ -48,17 +54,12 @@ std::string scoreText(const TDM_Controller& m) {
   }
   return s;
 }
-// The player's inventory: on "FPS Weapons", else the first one in the scene.
-PlayerWeapons* inventory(eng::Engine& e) {
-  if (eng::GameObject* o = e.find(names::FPSWeapons))
-    if (PlayerWeapons* w = o->getComponent<PlayerWeapons>()) return w;
-  return e.findComponent<PlayerWeapons>();
-}
 
 std::string weaponName(int slot) {
   const weapon_catalogue::WeaponEntry* entry = weapon_catalogue::find(slot);
   return entry ? entry->name : "Slot " + std::to_string(slot);
 }
+}  // namespace
 
 std::string describeWeapon(const PlayerWeapons& inv, int slot) {
   std::string out = weaponName(slot) + " (slot " + std::to_string(slot) + ")";
@@ -67,6 +68,15 @@ std::string describeWeapon(const PlayerWeapons& inv, int slot) {
   if (w->doReload && !w->isMelee()) return out + ": " + std::to_string(w->bulletsLeft) + " / " + std::to_string(w->ammo);
   return out + ": " + std::to_string(w->ammo);
 }
+
+std::string hitPointsText(float hp) {
+  std::string s = fixed(hp, 2);
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+namespace {
 
 CommandResult give(PlayerWeapons& inv, const std::string& what) {
   if (what == "all") {
@@ -97,13 +107,6 @@ CommandResult give(PlayerWeapons& inv, const std::string& what) {
   return CommandResult::ok("gave " + weaponName(n) + " (slot " + std::to_string(n) + ") and drew it");
 }
 
-// Hit points as the player would read them: whole numbers plainly, else to two decimals.
-std::string hitPointsText(float hp) {
-  std::string s = fixed(hp, 2);
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
 
 // The player's own damage path, so that death plays out as in the game (the death sound, the
 // mission's failure or the match's respawn).
@@ -192,7 +195,7 @@ void registerCheats(Console& console) {
   // Makes weapons real: one slot (owned, reserve full, drawn), every weapon, or ammunition.
   console.registerCommand("give", "SLOT | all | ammo", [](Console& c, Console::Args a) {
     if (a.size() != 1) return c.usage("give");
-    PlayerWeapons* inv = inventory(c.engine());
+    PlayerWeapons* inv = playerInventory(c.engine());
     if (!inv && c.engine().findComponent<PlayerWeapons>(true))
       return CommandResult::error("the player's weapons are put away, nothing given");
     if (!inv) return CommandResult::error("no weapons in this scene, nothing given");
@@ -202,7 +205,7 @@ void registerCheats(Console& console) {
   // The weapon in hand and its magazine and reserve.
   console.registerCommand("weapon", "", [](Console& c, Console::Args a) {
     if (!a.empty()) return c.usage("weapon");
-    PlayerWeapons* inv = inventory(c.engine());
+    PlayerWeapons* inv = playerInventory(c.engine());
     if (!inv) return CommandResult::error("no weapons in this scene");
     return CommandResult::ok(describeWeapon(*inv, inv->currentWeapon) + (inv->switching ? ", switching" : ""));
   });

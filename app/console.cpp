@@ -6,6 +6,7 @@
 
 #include "app/ai_command.h"
 #include "app/cheats.h"
+#include "app/console_checks.h"
 #include "app/text.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -93,6 +94,17 @@ std::string joinWords(std::span<const std::string> words) {
   return out;
 }
 
+std::string soundText(const eng::PlayRecord& play) { return quoteWord(play.clip) + " on " + quoteWord(play.object); }
+
+std::string logLineText(const eng::LogLine& line) {
+  std::string text = line.level == eng::LogLevel::Warning ? "warning: " : line.level == eng::LogLevel::Error ? "error: " : "";
+  for (char ch : line.text) {
+    if (ch == '\n') text += "\\n";  // one transcript line per command
+    else text += ch;
+  }
+  return text;
+}
+
 // --- the console -----------------------------------------------------------------------------
 
 Console::Console(eng::Engine& engine) : Console(engine, Options{}) {}
@@ -103,6 +115,7 @@ Console::Console(eng::Engine& engine, Options options)
   registerBuiltins();
   registerCheats(*this);
   registerAiCommand(*this);
+  registerConsoleChecks(*this);
 }
 
 void Console::registerCommand(std::string name, std::string usage, Handler handler) {
@@ -127,6 +140,46 @@ CommandResult Console::usage(std::string_view name) const {
   if (it != commands_.end() && !it->second.usage.empty()) text += " " + it->second.usage;
   return CommandResult::error(std::move(text));
 }
+
+void Console::registerExpectation(std::string form, std::string usage, Handler handler) {
+  if (form.empty() || !handler) {
+    eng::log::warning("console: a check needs a form and a handler");
+    return;
+  }
+  auto same = [&](const Expectation& x) { return x.form == form; };
+  if (auto it = std::find_if(expectations_.begin(), expectations_.end(), same); it != expectations_.end()) {
+    it->usage = std::move(usage);
+    it->handler = std::move(handler);
+  } else {
+    expectations_.push_back({std::move(form), std::move(usage), std::move(handler)});
+  }
+  std::string all;
+  for (const Expectation& x : expectations_) all += (all.empty() ? "" : " | ") + x.form + (x.usage.empty() ? "" : " " + x.usage);
+  if (auto it = commands_.find("expect"); it != commands_.end()) it->second.usage = std::move(all);
+}
+
+CommandResult Console::expectUsage(std::string_view form) const {
+  for (const Expectation& x : expectations_)
+    if (x.form == form) return CommandResult::error("usage: expect " + x.form + (x.usage.empty() ? "" : " " + x.usage));
+  return usage("expect");
+}
+
+// A form may be more than one word ("no sound"): it matches the arguments' first words.
+CommandResult Console::expect(Args a) {
+  for (const Expectation& x : expectations_) {
+    const std::size_t words = 1 + static_cast<std::size_t>(std::count(x.form.begin(), x.form.end(), ' '));
+    if (a.size() < words || joinWords(a.first(words)) != x.form) continue;
+    Handler handler = x.handler;  // copied: a handler may replace its own form
+    return handler(*this, a.subspan(words));
+  }
+  return usage("expect");
+}
+
+std::vector<eng::PlayRecord> Console::takeSounds() {
+  return engine_.ensureModule<eng::AudioSystem>().playsSince(soundCursor_);
+}
+
+std::vector<eng::LogLine> Console::takeLog() { return eng::log::linesSince(logCursor_); }
 
 CommandResult Console::run(std::span<const std::string> words) {
   CommandResult r;
@@ -310,45 +363,6 @@ CommandResult stepWhile(Console& c, More more) {
   return CommandResult::ok("ok, " + plural(n, "frame", "frames"));
 }
 
-CommandResult expectCommand(Console& c, Args a) {
-  eng::Engine& e = c.engine();
-  if (a.empty()) return c.usage("expect");
-  const std::string& what = a[0];
-  if (what == "scene" && a.size() == 2) {
-    if (e.sceneName() == a[1]) return CommandResult::passed();
-    return CommandResult::failed("expected scene " + quoteWord(a[1]) + ", found " + quoteWord(e.sceneName()));
-  }
-  if (what == "key" && a.size() == 3) {
-    const KeyValue v = readKey(e.settings(), a[1]);
-    bool same = false;
-    if (v.kind == KeyValue::Int) {
-      auto want = parseInt(a[2]);
-      same = want && *want == v.i;
-    } else if (v.kind == KeyValue::String) {
-      same = v.s == a[2];
-    }
-    if (same) return CommandResult::passed();
-    return CommandResult::failed("expected key " + quoteWord(a[1]) + " " + quoteWord(a[2]) + ", found " + v.shown());
-  }
-  if (what == "active" && a.size() == 3) {
-    auto want = parseBool(a[2]);
-    if (!want) return c.usage("expect");
-    eng::GameObject* o = c.findObject(a[1]);
-    if (!o) return CommandResult::failed("expected " + quoteWord(a[1]) + " active " + a[2] + ", found no such object");
-    if (o->activeInHierarchy() == *want) return CommandResult::passed();
-    return CommandResult::failed("expected " + quoteWord(a[1]) + " active " + a[2] + ", found " +
-                                 (o->activeInHierarchy() ? "true" : "false"));
-  }
-  if (what == "text" && a.size() == 3) {
-    eng::GameObject* o = c.findObject(a[1]);
-    const std::string* text = o ? eng::displayedText(*o) : nullptr;
-    if (text && *text == a[2]) return CommandResult::passed();
-    std::string found = !o ? "no such object" : !text ? "no text on it" : quoteAlways(*text);
-    return CommandResult::failed("expected " + quoteWord(a[1]) + " text " + quoteAlways(a[2]) + ", found " + found);
-  }
-  return c.usage("expect");
-}
-
 }  // namespace
 
 void Console::registerBuiltins() {
@@ -487,35 +501,59 @@ void Console::registerBuiltins() {
   });
   registerCommand("sounds", "", [](Console& c, Args a) {
     if (!a.empty()) return c.usage("sounds");
-    const auto plays = c.engine().ensureModule<eng::AudioSystem>().playsSince(c.soundCursor_);
+    const auto plays = c.takeSounds();
     if (plays.empty()) return CommandResult::ok("none");
     std::string text;
-    for (const auto& p : plays) {
-      if (!text.empty()) text += ", ";
-      text += quoteWord(p.clip) + " on " + quoteWord(p.object);
-    }
+    for (const auto& p : plays) text += (text.empty() ? "" : ", ") + soundText(p);
     return CommandResult::ok(std::move(text));
   });
   registerCommand("log", "", [](Console& c, Args a) {
     if (!a.empty()) return c.usage("log");
-    const auto lines = eng::log::linesSince(c.logCursor_);
+    const auto lines = c.takeLog();
     if (lines.empty()) return CommandResult::ok("none");
     std::string text;
-    for (const auto& l : lines) {
-      if (!text.empty()) text += " | ";
-      if (l.level == eng::LogLevel::Warning) text += "warning: ";
-      if (l.level == eng::LogLevel::Error) text += "error: ";
-      for (char ch : l.text) {
-        if (ch == '\n') text += "\\n";  // one transcript line per command
-        else text += ch;
-      }
-    }
+    for (const auto& l : lines) text += (text.empty() ? "" : " | ") + logLineText(l);
     return CommandResult::ok(std::move(text));
   });
 
   // --- checks
-  registerCommand("expect", "scene NAME | key NAME VALUE | active OBJECT true|false | text OBJECT TEXT",
-                  expectCommand);
+  registerCommand("expect", "", [](Console& c, Args a) { return c.expect(a); });
+  registerExpectation("scene", "NAME", [](Console& c, Args a) {
+    if (a.size() != 1) return c.expectUsage("scene");
+    const std::string& found = c.engine().sceneName();
+    if (found == a[0]) return CommandResult::passed();
+    return CommandResult::failed("expected scene " + quoteWord(a[0]) + ", found " + quoteWord(found));
+  });
+  registerExpectation("key", "NAME VALUE", [](Console& c, Args a) {
+    if (a.size() != 2) return c.expectUsage("key");
+    const KeyValue v = readKey(c.engine().settings(), a[0]);
+    bool same = false;
+    if (v.kind == KeyValue::Int) {
+      auto want = parseInt(a[1]);
+      same = want && *want == v.i;
+    } else if (v.kind == KeyValue::String) {
+      same = v.s == a[1];
+    }
+    if (same) return CommandResult::passed();
+    return CommandResult::failed("expected key " + quoteWord(a[0]) + " " + quoteWord(a[1]) + ", found " + v.shown());
+  });
+  registerExpectation("active", "OBJECT true|false", [](Console& c, Args a) {
+    auto want = a.size() == 2 ? parseBool(a[1]) : std::nullopt;
+    if (!want) return c.expectUsage("active");
+    eng::GameObject* o = c.findObject(a[0]);
+    if (!o) return CommandResult::failed("expected " + quoteWord(a[0]) + " active " + a[1] + ", found no such object");
+    if (o->activeInHierarchy() == *want) return CommandResult::passed();
+    return CommandResult::failed("expected " + quoteWord(a[0]) + " active " + a[1] + ", found " +
+                                 (o->activeInHierarchy() ? "true" : "false"));
+  });
+  registerExpectation("text", "OBJECT TEXT", [](Console& c, Args a) {
+    if (a.size() != 2) return c.expectUsage("text");
+    eng::GameObject* o = c.findObject(a[0]);
+    const std::string* text = o ? eng::displayedText(*o) : nullptr;
+    if (text && *text == a[1]) return CommandResult::passed();
+    std::string found = !o ? "no such object" : !text ? "no text on it" : quoteAlways(*text);
+    return CommandResult::failed("expected " + quoteWord(a[0]) + " text " + quoteAlways(a[1]) + ", found " + found);
+  });
 
   registerCommand("help", "", [](Console& c, Args) {
     std::string text;

@@ -17,6 +17,8 @@
 namespace eng {
 class Engine;
 class GameObject;
+struct LogLine;
+struct PlayRecord;
 }  // namespace eng
 
 namespace app {
@@ -30,6 +32,11 @@ ParsedLine parseLine(std::string_view line);
 // A word as it must be written for parseLine to read it back (quoted when needed).
 std::string quoteWord(std::string_view word);
 std::string joinWords(std::span<const std::string> words);
+
+// One started sound as `sounds` lists it ("Chime on Director"), and one engine log line as `log`
+// shows it (warnings and errors marked, line breaks as \n).
+std::string soundText(const eng::PlayRecord& play);
+std::string logLineText(const eng::LogLine& line);
 
 // Passed and Failed are the outcomes of checks; Error is a command that could not be done.
 enum class Status { Ok, Passed, Failed, Error };
@@ -70,6 +77,18 @@ class Console {
   std::vector<std::string> commandNames() const;
   // The error a command gives for arguments that do not fit: "usage: NAME USAGE".
   CommandResult usage(std::string_view name) const;
+
+  // Adds a form of `expect` (`expect FORM ...`), or replaces one. The handler gets the words
+  // after FORM and answers passed, or failed saying what it found; for arguments that do not
+  // fit, expectUsage(FORM). `usage` is the rest of the form's line, e.g. "OBJECT true|false".
+  void registerExpectation(std::string form, std::string usage, Handler handler);
+  // "usage: expect FORM USAGE"; for a form that does not exist, the usage of `expect`.
+  CommandResult expectUsage(std::string_view form) const;
+
+  // Sounds started since the last `sounds` or sound check, and engine log lines written since
+  // the last `log` or log check; each moves its cursor to now.
+  std::vector<eng::PlayRecord> takeSounds();
+  std::vector<eng::LogLine> takeLog();
 
   // Runs one line and returns its transcript line, "[    time] command -> result"; empty for
   // a blank or comment-only line.
@@ -113,11 +132,18 @@ class Console {
     std::string usage;
     Handler handler;
   };
+  struct Expectation {
+    std::string form;
+    std::string usage;
+    Handler handler;
+  };
   void registerBuiltins();
+  CommandResult expect(Args args);
 
   eng::Engine& engine_;
   Options options_;
   std::map<std::string, Command, std::less<>> commands_;
+  std::vector<Expectation> expectations_;  // in the order `expect`'s usage lists them
   double runClock_ = 0;
   double realClock_ = 0;
   std::uint64_t frames_ = 0;

@@ -143,5 +143,69 @@ TEST_F(ConsoleInMission, AimTurnsTheViewToASoldiersTorsoAndHoldsIt) {
   EXPECT_EQ(result("aim"), "error: usage: aim OBJECT");
 }
 
+// The checks of the player and of the soldiers on the mission scene, each passing and failing;
+// a failure says what it found.
+TEST_F(ConsoleInMission, ChecksOfThePlayerAndTheSoldiersSayWhatTheyFound) {
+  open(0);
+  result("wait 2.5");
+  eng::testing::skipMissionBriefing(engine);
+  eng::testing::holdSoldiersFire(engine);  // nothing changes the player's hit points but the test
+  result("give 17");
+  result("wait 1");
+  FPSPlayer* player = engine.findComponent<FPSPlayer>();
+  auto* look = engine.findComponent<SmoothMouseLook>();
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(look, nullptr);
+  player->hitPoints = 57.5f;
+  // The pitch and yaw as the view shows them, recoil included.
+  look->rotationY = 30;
+  look->recoilY = 2.5f;
+  look->rotationX = -40;
+  look->recoilX = 0;
+  struct Case {
+    const char* line;
+    const char* want;
+    bool prefix = false;  // `want` begins the answer (the rest is the agent's whole line)
+  };
+  const Case cases[] = {
+      {"expect hp = 57.5", "ok"},
+      {"expect hp <= 57.5", "ok"},
+      {"expect hp > 57", "ok"},
+      {"expect hp < 57.5", "FAILED: expected hp < 57.5, found 57.5"},
+      {"expect hp >= 58", "FAILED: expected hp >= 58, found 57.5"},
+      {"expect hp = 57.49", "FAILED: expected hp = 57.49, found 57.5"},  // equal to two decimals
+      {"expect look pitch = 32.5", "ok"},
+      {"expect look pitch < 30", "FAILED: expected look pitch < 30, found 32.5"},
+      {"expect look yaw < 0", "ok"},
+      {"expect look yaw >= 0", "FAILED: expected look yaw >= 0, found -40"},
+      {"look", "pitch 32.5, yaw -40"},
+      {"expect weapon 17", "ok"},
+      {"expect weapon 18", "FAILED: expected weapon slot 18, found Bulldog Shotgun (slot 17): ", true},
+      {"expect ai \"Enemy 1\" \"target FpsPlyer\"", "ok"},
+      {"expect ai \"Enemy 1\" not (dead)", "ok"},
+      {"expect ai \"Enemy 1\" not \"target FpsPlyer\"",
+       "FAILED: expected \"Enemy 1\" ai without \"target FpsPlyer\", found current ", true},
+      {"expect ai \"Enemy 1\" (dead)", "FAILED: expected \"Enemy 1\" ai with (dead), found current ", true},
+      {"kill \"Enemy 1\"", "Damage 100000 sent, 1 receiver"},
+      {"expect ai \"Enemy 1\" (dead)", "ok"},
+      {"give 18", "gave Falcon AR (slot 18) and drew it"},
+      {"expect weapon 18", "FAILED: expected weapon slot 18, found Bulldog Shotgun (slot 17): ", true},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = result(c.line);
+    if (c.prefix)
+      EXPECT_EQ(answer.rfind(c.want, 0), 0u) << c.line << "\n" << answer;
+    else
+      EXPECT_EQ(answer, c.want) << c.line;
+  }
+  // While the weapons switch the one in hand is not yet the one asked for, and the check says so.
+  result("frames 1");
+  const std::string switching = result("expect weapon 18");
+  EXPECT_NE(switching.find(", switching"), std::string::npos) << switching;
+  result("wait 1");
+  EXPECT_EQ(result("expect weapon 18"), "ok");
+  EXPECT_EQ(console.errors(), 0);
+}
+
 }  // namespace
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -219,6 +220,8 @@ TEST_F(ConsoleTest, QuitAsksTheRunnerToStop) {
   EXPECT_TRUE(console.quitRequested());
 }
 
+constexpr const char* kExpectUsage = "error: usage: expect scene NAME | key NAME VALUE | active OBJECT true|false | text OBJECT TEXT | near OBJECT X Y Z TOLERANCE | near OBJECT OTHER TOLERANCE | far OBJECT OTHER DISTANCE | ai NAME [not] TEXT | sound CLIP | no sound CLIP | log TEXT | no log TEXT | hp OP VALUE | look pitch|yaw OP VALUE | weapon SLOT";
+
 TEST_F(ConsoleTest, ArgumentsThatDoNotFitGiveTheUsage) {
   const std::pair<const char*, const char*> cases[] = {
       {"wait", "error: usage: wait SECONDS"},
@@ -234,9 +237,25 @@ TEST_F(ConsoleTest, ArgumentsThatDoNotFitGiveTheUsage) {
       {"axis \"Joystick Move X\" inf", "error: usage: axis NAME VALUE"},
       {"setkey OnlyName", "error: usage: setkey NAME VALUE"},
       {"position", "error: usage: position OBJECT"},
-      {"expect active Title maybe", "error: usage: expect scene NAME | key NAME VALUE | active OBJECT true|false | text OBJECT TEXT"},
-      {"expect colour Title red", "error: usage: expect scene NAME | key NAME VALUE | active OBJECT true|false | text OBJECT TEXT"},
-      {"expect text Title", "error: usage: expect scene NAME | key NAME VALUE | active OBJECT true|false | text OBJECT TEXT"},
+      {"expect active Title maybe", "error: usage: expect active OBJECT true|false"},
+      {"expect colour Title red", kExpectUsage},
+      {"expect", kExpectUsage},
+      {"expect no colour x", kExpectUsage},
+      {"expect text Title", "error: usage: expect text OBJECT TEXT"},
+      {"expect near Mover Title -1", "error: usage: expect near OBJECT X Y Z TOLERANCE | near OBJECT OTHER TOLERANCE"},
+      {"expect near Mover 1 2 x 1", "error: usage: expect near OBJECT X Y Z TOLERANCE | near OBJECT OTHER TOLERANCE"},
+      {"expect near Mover 1 1e39 0 1", "error: usage: expect near OBJECT X Y Z TOLERANCE | near OBJECT OTHER TOLERANCE"},
+      {"expect far Mover 1 2 3 4", "error: usage: expect far OBJECT OTHER DISTANCE"},
+      {"expect ai Mover", "error: usage: expect ai NAME [not] TEXT"},
+      {"expect ai Mover maybe idle", "error: usage: expect ai NAME [not] TEXT"},
+      {"expect sound", "error: usage: expect sound CLIP"},
+      {"expect no sound a b", "error: usage: expect no sound CLIP"},
+      {"expect no log", "error: usage: expect no log TEXT"},
+      {"expect hp ~ 5", "error: usage: expect hp OP VALUE"},
+      {"expect hp < five", "error: usage: expect hp OP VALUE"},
+      {"expect look roll < 5", "error: usage: expect look pitch|yaw OP VALUE"},
+      {"expect look pitch 5", "error: usage: expect look pitch|yaw OP VALUE"},
+      {"expect weapon 1.5", "error: usage: expect weapon SLOT"},
   };
   for (const auto& [line, want] : cases) EXPECT_EQ(result(line), want) << line;
   EXPECT_EQ(console.errors(), static_cast<int>(std::size(cases)));
@@ -442,6 +461,100 @@ TEST_F(ConsoleTest, ExpectationsPassOrSayWhatTheyFound) {
   EXPECT_EQ(console.errors(), 0);
 }
 
+// Mover stands at (1, 2, -3.5), 4.153 m from Title at the origin.
+TEST_F(ConsoleTest, NearAndFarCompareDistancesAndSayWhereThingsWere) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"expect near Mover 1 2 -3.5 0", "ok"},
+      {"expect near Mover 1 2 -3 0.5", "ok"},  // the tolerance itself is near enough
+      {"expect near Mover 0 0 0 1",
+       "FAILED: expected Mover within 1 m of (0.000, 0.000, 0.000), found (1.000, 2.000, -3.500), 4.153 m away"},
+      {"expect near Mover Title 4.2", "ok"},
+      {"expect near Mover Title 4",
+       "FAILED: expected Mover within 4 m of Title, found 4.153 m apart, at (1.000, 2.000, -3.500) and (0.000, 0.000, 0.000)"},
+      {"expect far Mover Title 4", "ok"},
+      {"expect far Mover Title 4.5",
+       "FAILED: expected Mover at least 4.5 m from Title, found 4.153 m apart, at (1.000, 2.000, -3.500) and (0.000, 0.000, 0.000)"},
+      {"expect near \"Left Wing/Room/Sign\" Title 0", "ok"},  // paths work here too
+      {"expect near Ghost Title 1", "FAILED: expected Ghost within 1 m of Title, found no object Ghost"},
+      {"expect far Mover Ghost 1", "FAILED: expected Mover at least 1 m from Ghost, found no object Ghost"},
+      {"expect near Ghost 0 0 0 1", "FAILED: expected Ghost within 1 m of (0.000, 0.000, 0.000), found no object Ghost"},
+  };
+  for (const auto& [line, want] : cases) EXPECT_EQ(result(line), want) << line;
+  EXPECT_EQ(console.checks(), static_cast<int>(std::size(cases)));
+  EXPECT_EQ(console.errors(), 0);
+}
+
+// The checks of the player and of agents fail plainly in a scene without them.
+TEST_F(ConsoleTest, PlayerAndAgentChecksSayWhatIsMissing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"expect ai Mover idle", "FAILED: expected Mover ai with idle, found no squad agent on it"},
+      {"expect ai Ghost not inCover", "FAILED: expected Ghost ai without inCover, found no such object"},
+      {"expect hp > 0", "FAILED: expected hp > 0, found no player in this scene"},
+      {"expect look pitch <= 85", "FAILED: expected look pitch <= 85, found no player view in this scene"},
+      {"expect weapon 18", "FAILED: expected weapon slot 18, found no weapons in this scene"},
+      {"look", "error: no player view in this scene"},
+  };
+  for (const auto& [line, want] : cases) EXPECT_EQ(result(line), want) << line;
+  EXPECT_EQ(console.failedChecks(), 5);
+}
+
+// A sound check looks at what started since the last `sounds` or sound check, and moves that
+// mark on, as `sounds` does; a log check the same with `log`.
+TEST_F(ConsoleTest, SoundAndLogChecksLookAtWhatHappenedSinceTheLastLook) {
+  auto& speaker = component<eng::AudioSource>("Speaker");
+  auto play = [&](const char* clip) { speaker.playOneShot(eng::AudioClip::make(clip, 0.1f)); };
+  const std::pair<std::function<void()>, std::vector<std::pair<const char*, const char*>>> steps[] = {
+      {[] {},  // Beep played as the scene loaded
+       {{"expect no sound Chime", "ok"}, {"expect sound Beep", "FAILED: expected sound Beep, found none"}}},
+      {[&] { play("Footstep Wood"); play("Footstep Metal"); },
+       {{"expect sound Footstep", "ok"}, {"sounds", "none"}}},  // a name prefix; the mark moved on
+      {[&] { play("Footstep Wood"); play("Footstep Metal"); },
+       {{"expect sound \"Footstep Metal\"", "ok"}}},
+      {[&] { play("Click Clack"); play("Beep"); },
+       {{"expect sound Chime", "FAILED: expected sound Chime, found \"Click Clack\" on Speaker, Beep on Speaker"}}},
+      {[&] { play("Beep"); play("Click Clack"); play("Beeper"); },
+       {{"expect no sound Beep", "FAILED: expected no sound Beep, found Beep on Speaker, Beeper on Speaker"}}},
+      {[&] { play("Beep"); },
+       {{"sounds", "Beep on Speaker"}, {"expect no sound Beep", "ok"}}},
+      {[&] { for (int i = 0; i < 12; ++i) play("Shot"); },
+       {{"expect sound Chime",
+         "FAILED: expected sound Chime, found Shot on Speaker, Shot on Speaker, Shot on Speaker, Shot on Speaker, "
+         "Shot on Speaker, Shot on Speaker, Shot on Speaker, Shot on Speaker, Shot on Speaker, Shot on Speaker, and 2 more"}}},
+      {[] { eng::log::info("patrol: saw the player"); },
+       {{"expect log \"saw the player\"", "ok"}, {"expect log \"saw the player\"", "FAILED: expected log \"saw the player\", found none"}}},
+      {[] { eng::log::info("one"); eng::log::warning("two\nlines"); },
+       {{"expect log three", "FAILED: expected log three, found one | warning: two\\nlines"}}},
+      {[] { eng::log::info("one"); eng::log::warning("two\nlines"); },
+       {{"expect no log two", "FAILED: expected no log two, found warning: two\\nlines"}, {"log", "none"}}},
+      {[] { eng::log::info("one"); },
+       {{"log", "one"}, {"expect no log one", "ok"}}},
+  };
+  int failed = 0;
+  for (const auto& [act, checks] : steps) {
+    act();
+    for (const auto& [line, want] : checks) {
+      EXPECT_EQ(result(line), want) << line;
+      failed += std::string_view(want).starts_with("FAILED");
+    }
+  }
+  EXPECT_EQ(console.failedChecks(), failed);
+  EXPECT_EQ(console.errors(), 0);
+}
+
+TEST_F(ConsoleTest, GameCodeAddsOrReplacesAFormOfExpect) {
+  console.registerExpectation("colour", "OBJECT COLOUR", [](Console& c, Console::Args a) {
+    if (a.size() != 2) return c.expectUsage("colour");
+    return a[1] == "red" ? CommandResult::passed() : CommandResult::failed("expected red, found " + a[1]);
+  });
+  EXPECT_EQ(result("expect colour Title red"), "ok");
+  EXPECT_EQ(result("expect colour Title blue"), "FAILED: expected red, found blue");
+  EXPECT_EQ(result("expect colour Title"), "error: usage: expect colour OBJECT COLOUR");
+  EXPECT_EQ(result("expect"), std::string(kExpectUsage) + " | colour OBJECT COLOUR");
+  console.registerExpectation("scene", "ANY", [](Console&, Console::Args) { return CommandResult::passed(); });
+  EXPECT_EQ(result("expect scene Elsewhere"), "ok");
+  EXPECT_EQ(console.checks(), 3);
+}
+
 // --- cheats and the command registry ---------------------------------------------------------
 
 TEST_F(ConsoleTest, CheatsSayWhatTheyDid) {
@@ -472,7 +585,7 @@ TEST_F(ConsoleTest, GameCodeReplacesACommand) {
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   for (const char* builtin : {"wait", "frames", "timescale", "load", "quit", "press", "hold", "release", "axis",
                               "click", "scene", "key", "setkey", "active", "text", "position", "sounds", "log",
-                              "expect", "god", "kill", "give", "hp", "help"})
+                              "expect", "god", "kill", "give", "hp", "look", "help"})
     EXPECT_TRUE(console.hasCommand(builtin)) << builtin;
 }
 
