@@ -106,7 +106,8 @@ TEST(MatchPlayedThrough, LobbyArenaResultAndBackToTheLevelList) {
   // again after the respawn, and the store still holds no loadout.
   const std::vector<std::string> weapons = linesWith(r.out, "] weapon -> ");
   ASSERT_EQ(weapons.size(), 2u) << r.out;
-  for (const std::string& line : weapons) EXPECT_NE(line.find("-> Falcon AR (slot 18): 30 / 180"), std::string::npos) << line;
+  for (const std::string& line : weapons)
+    EXPECT_NE(line.find("-> Falcon AR (slot 18): 30 / 180"), std::string::npos) << line;
   EXPECT_NE(r.out.find("key SelectedGunIndex -> (not set)"), std::string::npos) << r.out;
 
   // One outcome, decided at the whistle from the score, and everything after follows it.

@@ -234,7 +234,8 @@ TEST_F(MissionScene, AStoredMatchFlagIsClearedAndTheMissionCanBeWon) {
   EXPECT_TRUE(c.isFinishedLevel);
   seconds(3.6);
   EXPECT_TRUE(shown(c.SuccessScreen));
-  EXPECT_EQ(engine.settings().getInt(keys::GameCurrency), 2 * GameController::kKillCoins + GameController::kMissionCoins);
+  EXPECT_EQ(engine.settings().getInt(keys::GameCurrency),
+            2 * GameController::kKillCoins + GameController::kMissionCoins);
   EXPECT_EQ(engine.settings().getInt(keys::LevelInfo1), 1);
 }
 

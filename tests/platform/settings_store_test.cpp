@@ -480,7 +480,10 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsEveryEntryThatIsStillReadable) {
       ASSERT_GT(victim, 0);
       for (std::size_t i = 0; i < kPage; ++i) bytes[(victim - 1) * kPage + i] = static_cast<char>(i * 37 + 11);
     } else if (c.starts_with("page size")) {
-      const unsigned field = c == "page size 0" ? 0 : c == "page size 0x1234" ? 0x1234 : c == "page size 2048" ? 2048 : 1;
+      const unsigned field = c == "page size 0"        ? 0
+                             : c == "page size 0x1234" ? 0x1234
+                             : c == "page size 2048"   ? 2048
+                                                       : 1;  // 65536
       bytes[16] = static_cast<char>(field >> 8);
       bytes[17] = static_cast<char>(field & 0xff);
       maxLost = 0;

@@ -207,7 +207,10 @@ const Outcome kOutcomes[] = {
     {"a mission won",
      {{"AssaultMissions", 1}, {"Level", 0}, {"LevelInfo1", 0}, {"GameCurrency", 100}, {"SelectedGunIndex", 18}},
      {"GameCurrency", "LevelInfo1"},
-     {{"100,0", "before"}, {"600,0", "one kill paid"}, {"1100,0", "both kills paid"}, {"1400,1", "won: paid and unlocked"}},
+     {{"100,0", "before"},
+      {"600,0", "one kill paid"},
+      {"1100,0", "both kills paid"},
+      {"1400,1", "won: paid and unlocked"}},
      "load Building_v2\nframes 1\nwait 2.5\nkill \"Levels 0/Enemy 1\"\nkill \"Levels 0/Enemy 2\"\nwait 5\n"
      "expect active SuccessScreen true\nquit\n",
      "60"},
@@ -279,9 +282,10 @@ TEST_F(CrashInjection, AKillAtAnyCommitLeavesEachOutcomeWholeOrNotBegun) {
       const fs::path file = dirs[n - 1] / kSettingsFile;
       ASSERT_EQ(integrityCheck(file), "ok") << "sync " << n;
       const std::string state = stateOf(storedRows(file), o.keys);
-      const bool allowed = std::any_of(o.states.begin(), o.states.end(), [&](const auto& st) { return st.first == state; });
+      const bool allowed =
+          std::any_of(o.states.begin(), o.states.end(), [&](const auto& st) { return st.first == state; });
       ASSERT_TRUE(allowed) << "a kill at sync " << n << " of " << syncs << " left " << state
-                                         << ": part of an outcome\n" << k.out;
+                           << ": part of an outcome\n" << k.out;
       seen.insert(state);
     }
     for (const auto& [state, meaning] : o.states) EXPECT_TRUE(seen.count(state)) << "no kill left " << meaning;

@@ -111,7 +111,8 @@ TEST_F(WeaponsTest, AnUnsetUnownedOrOutOfRangeLoadoutDrawsTheFirstRunWeapon) {
     seconds(0.3);
     EXPECT_EQ(inv().currentWeapon, wc::kFirstRunSlot);
     EXPECT_EQ(inv().firstWeapon, wc::kFirstRunSlot);
-    EXPECT_EQ(engine.settings().kind(keys::SelectedGunIndex), stored == -1 ? eng::SettingKind::Missing : eng::SettingKind::Int);
+    EXPECT_EQ(engine.settings().kind(keys::SelectedGunIndex),
+              stored == -1 ? eng::SettingKind::Missing : eng::SettingKind::Int);
     if (stored != -1) {
       EXPECT_EQ(engine.settings().getInt(keys::SelectedGunIndex), stored);
     }

@@ -80,7 +80,9 @@ bool readWithSqlite(const fs::path& file, std::map<std::string, SalvagedRow>& ro
 // The page sizes SQLite allows (the game's own first), and how the header's two bytes at offset
 // 16 hold them.
 constexpr unsigned kPageSizes[] = {4096, 512, 1024, 2048, 8192, 16384, 32768, 65536};
-bool allowedPageSize(unsigned size) { return std::find(std::begin(kPageSizes), std::end(kPageSizes), size) != std::end(kPageSizes); }
+bool allowedPageSize(unsigned size) {
+  return std::find(std::begin(kPageSizes), std::end(kPageSizes), size) != std::end(kPageSizes);
+}
 
 std::uint32_t headerWord(const std::string& bytes, std::size_t at) {
   if (bytes.size() < at + 4) return 0;
