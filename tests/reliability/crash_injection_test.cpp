@@ -238,6 +238,7 @@ TEST_F(CrashInjection, AKillAtAnyCommitLeavesEachOutcomeWholeOrNotBegun) {
                                   "verify_asan_link_order=0";
   ScratchDir dir("commit-kills");
   int runs = 0;
+  std::string perOutcome;
   for (const Outcome& o : kOutcomes) {
     SCOPED_TRACE(o.name);
     auto prepare = [&](const std::string& label) {
@@ -289,9 +290,10 @@ TEST_F(CrashInjection, AKillAtAnyCommitLeavesEachOutcomeWholeOrNotBegun) {
       seen.insert(state);
     }
     for (const auto& [state, meaning] : o.states) EXPECT_TRUE(seen.count(state)) << "no kill left " << meaning;
+    perOutcome += (perOutcome.empty() ? "" : ", ") + std::string(o.name) + " " + std::to_string(syncs);
   }
-  std::cout << "[ figures  ] commit kills: " << runs << " runs killed at each sync call of a mission won, a match won "
-            << "and a purchase, none left an outcome in part\n";
+  std::cout << "[ figures  ] commit kills: " << runs << " runs killed, one at each sync call (" << perOutcome
+            << "); none left an outcome in part\n";
 }
 
 TEST_F(CrashInjection, KillsDuringTheRepairOfADamagedFileLoseNothingReadable) {
