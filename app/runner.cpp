@@ -147,6 +147,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
       << std::endl;
 
   const char* reason = "time limit";
+  std::string scriptError;
   std::uint64_t windowFrames = 0;
   std::string windowError;
   if (window) {
@@ -157,7 +158,9 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
   } else if (script) {
     reason = "end of script";
     std::string line;
+    std::size_t lines = 0;
     while (std::getline(*script, line)) {
+      ++lines;
       std::string result = console.execute(line);
       if (!result.empty()) out << result << std::endl;
       // The quit command, or the game quitting (the main menu's exit).
@@ -170,6 +173,12 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
         break;
       }
     }
+    // A read that failed (an I/O error, or memory running out on a huge line) is not the end of
+    // the script: what follows was never run.
+    if (script->bad()) {
+      reason = "script read error";
+      scriptError = "cannot read script " + quotedArgument(options.script) + " beyond line " + std::to_string(lines);
+    }
   } else {
     while (!engine.device().quitRequested() && console.stepFrame()) {
     }
@@ -179,7 +188,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
 
   window.reset();
   if (!windowError.empty()) err << kProgram << ": " << windowError << "\n";
-  const int status = !windowError.empty()          ? kExitUsage
+  if (!scriptError.empty()) err << kProgram << ": " << scriptError << "\n";
+  const int status = !windowError.empty() || !scriptError.empty() ? kExitUsage
                      : console.failedChecks() > 0 ? kExitChecksFailed
                                                   : kExitOk;
   std::string summary = "exit " + std::to_string(status) + " (" + reason + "): ";

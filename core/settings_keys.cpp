@@ -59,11 +59,32 @@ const char* storyProgressKey(const eng::SettingsStore& store) {
   return nullptr;
 }
 
-bool raiseProgress(eng::SettingsStore& store, std::string_view key, int level) {
+namespace {
+// Whether `key` is to rise for a win of mission `level`: it is below level + 1.
+bool progressRises(const eng::SettingsStore& store, std::string_view key, int level) {
   if (key.empty()) return false;
   const int value = store.getInt(key, 0);
-  if (value > level || value == std::numeric_limits<int>::max()) return false;
-  store.setInt(key, addClamped(value, 1));
+  return value <= level && value != std::numeric_limits<int>::max();
+}
+}  // namespace
+
+bool raiseProgress(eng::SettingsStore& store, std::string_view key, int level) {
+  if (!progressRises(store, key, level)) return false;
+  store.setInt(key, store.getInt(key, 0) + 1);
+  return true;
+}
+
+bool payAndRaiseProgress(eng::SettingsStore& store, int coins, std::string_view key, int level) {
+  if (coins < 0) {
+    eng::log::warning("refused a negative coin credit of " + std::to_string(coins));
+    return false;
+  }
+  const int balance = addClamped(store.getInt(keys::GameCurrency, 0), coins);
+  if (!progressRises(store, key, level)) {
+    store.setInt(keys::GameCurrency, balance);
+    return false;
+  }
+  store.setIntsTogether({{keys::GameCurrency, balance}, {key, store.getInt(key, 0) + 1}});
   return true;
 }
 

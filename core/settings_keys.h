@@ -72,5 +72,10 @@ const char* storyProgressKey(const eng::SettingsStore& store);
 // Raises `key` by 1 when it is below level + 1 (the most advanced unlocked mission was won);
 // returns whether it did.
 bool raiseProgress(eng::SettingsStore& store, std::string_view key, int level);
+// A won outcome's reward: adds `coins` to the balance and raises `key` as raiseProgress does, in
+// one transaction, so the file holds both or neither (a game killed between two writes would
+// keep the coins and the lock, and the mission would be won and paid again). An empty key pays
+// only. Returns whether the progress rose.
+bool payAndRaiseProgress(eng::SettingsStore& store, int coins, std::string_view key, int level);
 
 }  // namespace progress

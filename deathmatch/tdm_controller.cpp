@@ -193,11 +193,11 @@ void TDM_Controller::ShowEndEffect() {
     outcome_ = Outcome::Victory;
     show(VictoryEffect, true);
     if (store.getInt(keys::tdmMissions, 0) == 1) {
-      progress::creditCoins(store, kVictoryBonus);
+      // The bonus and the unlock land together. Winning mission 19 raises the progress to 20,
+      // past the last mission, as in the story families; the level list stops at mission 19.
       const int level = store.getInt(keys::Level, 0);
-      // No mission after the last one: progress stops there.
-      if (progress::isMissionIndex(level) && store.getInt(keys::LevelInfo2, 0) < progress::kLastMission)
-        progress::raiseProgress(store, keys::LevelInfo2, level);
+      progress::payAndRaiseProgress(store, kVictoryBonus, progress::isMissionIndex(level) ? keys::LevelInfo2 : "",
+                                    level);
     }
     eng::log::info("Victory");
   } else if (gm.PlayerKillCount < gm.EnemyKillCount) {

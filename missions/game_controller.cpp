@@ -105,6 +105,11 @@ int GameController::damageForLevel(int level, int current) {
 
 // --- start-up --------------------------------------------------------------------------------
 
+// A story mission is never a match: a "TDM" 1 left by an interrupted or edited save would turn
+// every kill into a match score and the mission could not be won. Cleared before anything of
+// the scene starts and reads it.
+void GameController::awake() { engine().settings().setInt(keys::TDM, 0); }
+
 void GameController::start() {
   eng::SettingsStore& store = engine().settings();
   level_ = store.getInt(keys::Level, 0);
@@ -357,10 +362,8 @@ eng::Routine GameController::successSequence() {
   eng::SettingsStore& store = engine().settings();
   const int level = store.getInt(keys::Level, 0);
   if (progress::isMissionIndex(level))
-    if (const char* key = progress::storyProgressKey(store)) {
-      progress::creditCoins(store, kMissionCoins);
-      progress::raiseProgress(store, key, level);
-    }
+    if (const char* key = progress::storyProgressKey(store))
+      progress::payAndRaiseProgress(store, kMissionCoins, key, level);
 
   const GameManager& gm = GameManager::Instance();
   setNumber(VictoryCoins, store.getInt(keys::GameCurrency, 0));

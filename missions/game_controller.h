@@ -75,6 +75,7 @@ class GameController : public eng::Behaviour<GameController>, public SceneContro
 
   static void describe(eng::ClassBuilder<GameController>& c);
 
+  void awake() override;
   void start() override;
   void update() override;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/settings_keys.h"
+#include "weapons/weapon_catalogue.h"
 #include "platform/animation/animator.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -130,9 +131,18 @@ void PlayerWeapons::grant(int slot) {
 }
 
 void PlayerWeapons::SelectDefaultGun() {
-  const int stored = engine().settings().getInt(keys::SelectedGunIndex, 0);
   respawnStep(CarrierStance{});
-  grant(weaponOrder.empty() ? 0 : std::clamp(stored, 0, slotCount() - 1));
+  grant(loadoutSlot());
+}
+
+int PlayerWeapons::loadoutSlot() const {
+  const int stored = engine().settings().getInt(keys::SelectedGunIndex, 0);
+  if (stored != kUnarmedSlot)
+    if (const WeaponBehavior* w = weaponAt(stored); w && w->haveWeapon) return stored;
+  // Never written (a fresh install that went straight to a match), zero, or a weapon the player
+  // lacks: the first run's weapon rather than empty hands for the whole match. Nothing is written,
+  // so the store still shows what the player chose.
+  return weapon_catalogue::kFirstRunSlot;
 }
 
 void PlayerWeapons::SelectPistol() { grant(kPistolSlot); }

@@ -108,6 +108,9 @@ class PlayerWeapons : public eng::Behaviour<PlayerWeapons> {
   // The next (or previous) slot the player's controls would draw, or -1 when there is none.
   int nextWeaponSlot() const;
   int previousWeaponSlot() const;
+  // The slot a mission or match starts with: the stored loadout when it is an owned weapon, else
+  // the first run's weapon.
+  int loadoutSlot() const;
   // Starts the selection routine for a slot; a slot out of range is refused.
   void select(int index, bool isOffhandThrow = false, bool endOffhandThrow = false);
 

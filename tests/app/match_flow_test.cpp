@@ -17,6 +17,16 @@ namespace {
 using eng::testing::GameRun;
 using eng::testing::ScratchDir;
 
+// Lines of the transcript that hold `text`.
+std::vector<std::string> linesWith(const std::string& out, const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) {
+    const std::size_t begin = out.rfind('\n', at) + 1;
+    lines.push_back(out.substr(begin, out.find('\n', at) - begin));
+  }
+  return lines;
+}
+
 // Lines of the transcript that answer with an error.
 std::vector<std::string> errorLines(const std::string& out) {
   std::vector<std::string> lines;
@@ -52,9 +62,11 @@ frames 1
 expect scene TDM_Building_v2
 wait 5
 score
+weapon
 kill FpsPlyer
 score
 wait 5
+weapon
 hold Fire
 )script";
   // The player turns to one enemy bot after another with the trigger held, until the whistle.
@@ -73,6 +85,7 @@ frames 1
 expect scene LevelSelection
 expect key TDM 1
 key GameCurrency
+key SelectedGunIndex
 )script";
   return s;
 }
@@ -89,6 +102,13 @@ TEST(MatchPlayedThrough, LobbyArenaResultAndBackToTheLevelList) {
   EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("player team 0 : enemy team 0, 01 : 54 left"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("player team 0 : enemy team 1, 01 : 54 left"), std::string::npos) << r.out;
+  // A fresh install never wrote a loadout: the first run's rifle is drawn after the intro and
+  // again after the respawn, and the store still holds no loadout.
+  const std::vector<std::string> weapons = linesWith(r.out, "] weapon -> ");
+  ASSERT_EQ(weapons.size(), 2u) << r.out;
+  for (const std::string& line : weapons)
+    EXPECT_NE(line.find("-> Falcon AR (slot 18): 30 / 180"), std::string::npos) << line;
+  EXPECT_NE(r.out.find("key SelectedGunIndex -> (not set)"), std::string::npos) << r.out;
 
   // One outcome, decided at the whistle from the score, and everything after follows it.
   std::smatch end;

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <istream>
+#include <new>
+#include <streambuf>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -181,6 +184,38 @@ TEST(Runner, FailedCheckGivesStatusOneAfterTheWholeScript) {
   EXPECT_NE(r.out.find("end -> exit 1 (end of script): 0 of 1 checks passed"), std::string::npos);
 }
 
+// A script stream that serves its text and then fails, as a read of a huge line fails when
+// memory runs out.
+class FailingScript : public std::streambuf {
+ public:
+  explicit FailingScript(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::bad_alloc(); }
+
+ private:
+  std::string text_;
+};
+
+TEST(Runner, AScriptWhoseReadFailsEndsWithStatusTwoAndSaysWhere) {
+  eng::testing::resetGameState();
+  TempDir dir;
+  const std::vector<std::string> args = {"--scene", "EngineDemo", "--script", "-", "--seed", "1",
+                                         "--data-dir", dir.path().string(), "--quiet"};
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  FailingScript buffer("wait 0.5\nscene\nexpect scene EngineDemo\npartial lin");
+  std::istream in(&buffer);
+  std::ostringstream out, err;
+  EXPECT_EQ(runCommandLine(views, out, err, in), kExitUsage);
+  // The lines read in full ran; the run then ends as an error.
+  EXPECT_NE(out.str().find("[   0.500] expect scene EngineDemo -> ok\n"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("partial"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("end -> exit 2 (script read error): 1 of 1 checks passed"), std::string::npos) << out.str();
+  EXPECT_EQ(err.str(), "breachline: cannot read script '-' beyond line 3\n");
+}
+
 TEST(Runner, MaxSecondsEndsAScriptAndFpsSetsTheStep) {
   TempDir dir;
   const Outcome r = runArgs({"--scene", "EngineDemo", "--script", "-", "--fps", "10", "--max-seconds", "1", "--seed", "1",
@@ -304,6 +339,20 @@ TEST_F(Executable, ExitStatusesTellSuccessFailedChecksAndUsage) {
     args.insert(args.end(), {"--scene", "EngineDemo", "--headless", "--quiet", "--data-dir", data});
     EXPECT_EQ(spawn(args, dir).status, c.status) << c.args[0] << " " << c.args[1 % c.args.size()];
   }
+}
+
+// A script whose reading fails part-way (/proc/self/mem opens, and its first read fails with an
+// I/O error) is an error, not a script that ended.
+TEST_F(Executable, AScriptThatFailsWhileReadIsAnErrorWithStatusTwo) {
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+  TempDir dir;
+  const Outcome r = spawn({"--script", "/proc/self/mem", "--scene", "EngineDemo", "--headless", "--quiet",
+                           "--data-dir", (dir.path() / "data").string()},
+                          dir);
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("breachline: cannot read script '/proc/self/mem' beyond line 0"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("end -> exit 2 (script read error)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("end of script"), std::string::npos) << r.out;
 }
 
 TEST_F(Executable, TwoRunsWithTheSameSeedAndScriptAgreeByteForByte) {

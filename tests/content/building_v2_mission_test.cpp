@@ -239,6 +239,33 @@ TEST_F(MissionScene, AMissionLostInItsFirstSecondsStaysEnded) {
   EXPECT_FALSE(shown(c.CompanionAi));
 }
 
+// A "TDM" 1 left by an interrupted match or an edited save: the mission scene clears it, so the
+// mission's own soldiers count as kills and the mission is won and paid as any other.
+TEST_F(MissionScene, AStoredMatchFlagIsClearedAndTheMissionCanBeWon) {
+  engine.settings().setInt(keys::TDM, 1);
+  engine.settings().setInt(keys::AssaultMissions, 1);
+  engine.settings().setInt(keys::LevelInfo1, 0);
+  engine.settings().setInt(keys::GameCurrency, 0);
+  load(0);
+  EXPECT_EQ(engine.settings().getInt(keys::TDM, -1), 0);
+  seconds(2.5);
+  GameController& c = gc();
+  ASSERT_TRUE(shown(c.Levels[0]));
+  std::vector<Brisvane::HealthScript*> soldiers;
+  c.Levels[0]->getComponentsInChildren(soldiers);
+  ASSERT_EQ(static_cast<int>(soldiers.size()), c.TotalLevelEnemies);
+  for (Brisvane::HealthScript* h : soldiers) h->Damage(100000);
+  frames(1);
+  EXPECT_EQ(GameManager::Instance().KilledEnemiesCount, 2);
+  EXPECT_EQ(GameManager::Instance().PlayerKillCount, 0);
+  EXPECT_TRUE(c.isFinishedLevel);
+  seconds(3.6);
+  EXPECT_TRUE(shown(c.SuccessScreen));
+  EXPECT_EQ(engine.settings().getInt(keys::GameCurrency),
+            2 * GameController::kKillCoins + GameController::kMissionCoins);
+  EXPECT_EQ(engine.settings().getInt(keys::LevelInfo1), 1);
+}
+
 // A jump tapped on the paused game does nothing: no sound while paused and no jump at the
 // resume.
 TEST_F(MissionScene, AJumpTappedWhilePausedIsNotKept) {

@@ -457,7 +457,10 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsEveryEntryThatIsStillReadable) {
 
   // Each case leaves the pages with the progress keys readable; only filler may go: the entries
   // of the overwritten page, the one entry behind the broken pointer, the pages cut off.
-  const char* const cases[] = {"a leaf page of filler overwritten", "one broken cell pointer", "the file cut short"};
+  // The page-size field damaged: every page is intact and every entry must come back, whether
+  // the field no longer holds a page size at all or holds the wrong one.
+  const char* const cases[] = {"a leaf page of filler overwritten", "one broken cell pointer", "the file cut short",
+                               "page size 0", "page size 0x1234", "page size 2048", "page size 65536"};
   for (const std::string c : cases) {
     SCOPED_TRACE(c);
     save();
@@ -476,6 +479,14 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsEveryEntryThatIsStillReadable) {
         }
       ASSERT_GT(victim, 0);
       for (std::size_t i = 0; i < kPage; ++i) bytes[(victim - 1) * kPage + i] = static_cast<char>(i * 37 + 11);
+    } else if (c.starts_with("page size")) {
+      const unsigned field = c == "page size 0"        ? 0
+                             : c == "page size 0x1234" ? 0x1234
+                             : c == "page size 2048"   ? 2048
+                                                       : 1;  // 65536
+      bytes[16] = static_cast<char>(field >> 8);
+      bytes[17] = static_cast<char>(field & 0xff);
+      maxLost = 0;
     } else if (c.starts_with("one broken")) {
       // The cell pointer of one filler entry on the page that holds the progress points off the page.
       const std::size_t base = (progressPage - 1) * kPage;
@@ -517,6 +528,10 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsEveryEntryThatIsStillReadable) {
     EXPECT_GE(kept + maxLost, saved.size());
     if (kept < saved.size()) {
       EXPECT_TRUE(logs.containsWarning("lost")) << logs.lines()[0].text;
+    }
+    if (c.starts_with("page size")) {
+      EXPECT_TRUE(logs.containsWarning("read with 4096-byte pages")) << logs.lines()[0].text;
+      EXPECT_FALSE(logs.containsWarning("lost")) << logs.lines()[0].text;
     }
 
     // The salvage is a proper store: it reopens quietly and keeps what it holds.

@@ -46,6 +46,14 @@ void cutShort(const fs::path& file) {
   writeBytes(file, bytes);
 }
 
+// Two bytes of the header, every page intact.
+void damagePageSizeField(const fs::path& file) {
+  std::string bytes = storeWithFiller(file);
+  bytes[16] = '\x12';
+  bytes[17] = '\x34';
+  writeBytes(file, bytes);
+}
+
 // Another program with the write lock on the store until the game has tried to write.
 class LockHolder {
  public:
@@ -96,6 +104,9 @@ TEST_F(BadStore, EveryStartComesUpWithWhateverProgressIsReadable) {
       {"an empty file", [](auto&, auto& f) { writeBytes(f, ""); }, "", "(not set)", true, false, Case::Plain},
       {"a damaged page", [](auto&, auto& f) { damageLastFillerPage(f); }, "carried", "500", true, false, Case::Plain},
       {"a file cut short", [](auto&, auto& f) { cutShort(f); }, "carried", "500", true, false, Case::Plain},
+      {"a damaged page-size field", [](auto&, auto& f) { damagePageSizeField(f); },
+       "carried 202 readable settings into a fresh store; its page-size field was damaged", "500", true, false,
+       Case::Plain},
       {"a database of another program",
        [](auto&, auto& f) {
          sqlite3* db = nullptr;

@@ -4,7 +4,13 @@
 // (BREACHLINE_REPAIR_KILLS for kills during the repair of a damaged file).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <future>
+#include <iterator>
+#include <set>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -161,6 +167,133 @@ TEST_F(CrashInjection, KillsNeverCorruptTheStoreOrLoseAReportedWrite) {
             << exitedFirst << " after the run had ended), " << checked << " reported writes checked, "
             << inFlightLanded << " in-flight writes landed, 0 lost, 0 corrupt\n";
   RecordProperty("kills", kills);
+}
+
+// --- kills at every commit boundary of what the game writes ------------------------------------
+
+// An outcome the game saves: the keys it changes, the store it starts from, the script that plays
+// it, and every state of those keys that the file may be left in. A kill at each sync call of the
+// run (each commit of the store ends in one) leaves one of them, and each of them is met.
+struct Outcome {
+  const char* name;
+  std::map<std::string, int> start;
+  std::vector<const char*> keys;
+  // "value,value" of `keys` and what it means, in the order of play: the last is the outcome saved.
+  std::vector<std::pair<std::string, const char*>> states;
+  std::string script;
+  const char* fps;
+};
+
+std::string stateOf(const std::map<std::string, std::string>& rows, const std::vector<const char*>& keys) {
+  std::string s;
+  for (const char* k : keys) {
+    const auto it = rows.find(k);
+    s += (s.empty() ? "" : ",") + (it == rows.end() ? std::string("(missing)") : it->second);
+  }
+  return s;
+}
+
+std::string matchScript() {
+  // The enemy bots are struck down as they come back, so that the match is won.
+  std::string s = "load TDM_Building_v2\nframes 1\nwait 2.5\n";
+  for (int round = 0; round < 12; ++round) {
+    for (int bot = 1; bot <= 4; ++bot) s += "kill \"Bot Enemy" + std::to_string(bot) + "\"\n";
+    s += "wait 10\n";
+  }
+  return s + "wait 4\nexpect active SuccessPanel true\nquit\n";
+}
+
+const Outcome kOutcomes[] = {
+    {"a mission won",
+     {{"AssaultMissions", 1}, {"Level", 0}, {"LevelInfo1", 0}, {"GameCurrency", 100}, {"SelectedGunIndex", 18}},
+     {"GameCurrency", "LevelInfo1"},
+     {{"100,0", "before"},
+      {"600,0", "one kill paid"},
+      {"1100,0", "both kills paid"},
+      {"1400,1", "won: paid and unlocked"}},
+     "load Building_v2\nframes 1\nwait 2.5\nkill \"Levels 0/Enemy 1\"\nkill \"Levels 0/Enemy 2\"\nwait 5\n"
+     "expect active SuccessScreen true\nquit\n",
+     "60"},
+    {"a match won",
+     {{"tdmMissions", 1}, {"TDM", 1}, {"Level", 2}, {"LevelInfo2", 2}, {"GameCurrency", 100}, {"SelectedGunIndex", 18}},
+     {"GameCurrency", "LevelInfo2"},
+     {{"100,2", "before"}, {"400,3", "victory bonus and unlock"}, {"1400,3", "and the result's pay"}},
+     matchScript(),
+     "20"},
+    {"a purchase",
+     {{"GameCurrency", 2000}, {"BuyGun4", 0}, {"StoreType", 0}},
+     {"GameCurrency", "BuyGun4"},
+     {{"2000,0", "before"}, {"200,1", "bought"}},
+     "load GunSelection\nframes 2\nclick nextWeapon\nclick nextWeapon\nclick nextWeapon\nclick nextWeapon\n"
+     "click buybutton\nexpect key BuyGun4 1\nframes 1\nquit\n",
+     "60"},
+};
+
+TEST_F(CrashInjection, AKillAtAnyCommitLeavesEachOutcomeWholeOrNotBegun) {
+  const std::string preload = BREACHLINE_KILL_AT_SYNC_LIB;
+  ASSERT_TRUE(fs::exists(preload)) << preload;
+  // The sanitizers' runtime would refuse to come after the preloaded library.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                                  "verify_asan_link_order=0";
+  ScratchDir dir("commit-kills");
+  int runs = 0;
+  std::string perOutcome;
+  for (const Outcome& o : kOutcomes) {
+    SCOPED_TRACE(o.name);
+    auto prepare = [&](const std::string& label) {
+      const fs::path data = dir.path() / (std::string(o.name) + "-" + label);
+      fs::create_directories(data);
+      writeStore(data / kSettingsFile, o.start);
+      return data;
+    };
+    auto gameRunAt = [&](const fs::path& data, long killAtSync) {
+      GameRun run = gameRun(data, o.script, 7);
+      run.args.insert(run.args.end(), {"--fps", o.fps});
+      run.env = {"LD_PRELOAD=" + preload, asanOptions,
+                 killAtSync > 0 ? "BREACHLINE_KILL_AT_SYNC=" + std::to_string(killAtSync)
+                                : "BREACHLINE_SYNC_COUNT_FILE=" + (data / "syncs").string()};
+      return run;
+    };
+
+    // The whole run: how many sync calls it makes, and the last state.
+    const fs::path whole = prepare("whole");
+    const GameResult r = runGame(gameRunAt(whole, 0));
+    ASSERT_TRUE(r.exited && r.exitStatus == 0) << r.describe() << "\n" << r.out << r.err;
+    const long syncs = std::stol(readBytes(whole / "syncs"));
+    ASSERT_GT(syncs, 2);
+    ASSERT_EQ(stateOf(storedRows(whole / kSettingsFile), o.keys), o.states.back().first) << r.out;
+
+    // A kill at each sync call, several runs at a time.
+    std::vector<fs::path> dirs;
+    for (long n = 1; n <= syncs; ++n) dirs.push_back(prepare(std::to_string(n)));
+    constexpr long kAtATime = 6;
+    std::vector<std::future<GameResult>> results;
+    auto launch = [&](long n) {
+      results.push_back(std::async(std::launch::async, [&, n] { return runGame(gameRunAt(dirs[n - 1], n)); }));
+    };
+    for (long n = 1; n <= std::min(syncs, kAtATime); ++n) launch(n);
+    std::set<std::string> seen;
+    for (long n = 1; n <= syncs; ++n) {
+      const GameResult k = results[n - 1].get();
+      if (n + kAtATime <= syncs) launch(n + kAtATime);
+      ++runs;
+      ASSERT_TRUE(k.signal == SIGKILL || (k.exited && k.exitStatus == 0))
+          << "sync " << n << ": " << k.describe() << "\n" << k.err;
+      const fs::path file = dirs[n - 1] / kSettingsFile;
+      ASSERT_EQ(integrityCheck(file), "ok") << "sync " << n;
+      const std::string state = stateOf(storedRows(file), o.keys);
+      const bool allowed =
+          std::any_of(o.states.begin(), o.states.end(), [&](const auto& st) { return st.first == state; });
+      ASSERT_TRUE(allowed) << "a kill at sync " << n << " of " << syncs << " left " << state
+                           << ": part of an outcome\n" << k.out;
+      seen.insert(state);
+    }
+    for (const auto& [state, meaning] : o.states) EXPECT_TRUE(seen.count(state)) << "no kill left " << meaning;
+    perOutcome += (perOutcome.empty() ? "" : ", ") + std::string(o.name) + " " + std::to_string(syncs);
+  }
+  std::cout << "[ figures  ] commit kills: " << runs << " runs killed, one at each sync call (" << perOutcome
+            << "); none left an outcome in part\n";
 }
 
 TEST_F(CrashInjection, KillsDuringTheRepairOfADamagedFileLoseNothingReadable) {

@@ -64,16 +64,23 @@ std::string GameResult::describe() const {
   return s;
 }
 
+// Looked up once: runs may be started from several threads at a time.
 uid_t unprivilegedUid() {
-  if (::geteuid() != 0) return ::geteuid();
-  const passwd* pw = ::getpwnam("nobody");
-  return pw ? pw->pw_uid : 65534;
+  static const uid_t uid = [] {
+    if (::geteuid() != 0) return ::geteuid();
+    const passwd* pw = ::getpwnam("nobody");
+    return pw ? pw->pw_uid : uid_t{65534};
+  }();
+  return uid;
 }
 
 gid_t unprivilegedGid() {
-  if (::geteuid() != 0) return ::getegid();
-  const passwd* pw = ::getpwnam("nobody");
-  return pw ? pw->pw_gid : 65534;
+  static const gid_t gid = [] {
+    if (::geteuid() != 0) return ::getegid();
+    const passwd* pw = ::getpwnam("nobody");
+    return pw ? pw->pw_gid : gid_t{65534};
+  }();
+  return gid;
 }
 
 std::string unprivilegedUnavailable() {
@@ -100,6 +107,20 @@ GameResult runGame(const GameRun& run) {
   const gid_t gid = unprivilegedGid();
   const bool dropPrivileges = run.unprivileged && ::geteuid() == 0;
 
+  // The environment is made before the fork: the child only calls exec.
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    const bool replaced = std::any_of(run.env.begin(), run.env.end(),
+                                      [&](const std::string& x) { return x.substr(0, x.find('=')) == name; });
+    if (!replaced) envStrings.push_back(entry);
+  }
+  envStrings.insert(envStrings.end(), run.env.begin(), run.env.end());
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0) return result;
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return result;
@@ -120,7 +141,7 @@ GameResult runGame(const GameRun& run) {
     if (dropPrivileges) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
     }
-    ::execve(exe.c_str(), argv.data(), environ);
+    ::execve(exe.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   result.started = true;

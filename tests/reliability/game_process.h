@@ -32,6 +32,7 @@ struct GameRun {
   std::optional<double> killAfterSeconds;       // SIGKILL this long after the start
   std::optional<std::uint64_t> fileSizeLimit;   // RLIMIT_FSIZE: no file may grow beyond it
   bool unprivileged = false;                    // as "nobody" when started as root
+  std::vector<std::string> env;                 // NAME=value entries added to (or replacing) ours
   // Called with each complete line of standard output as it arrives.
   std::function<void(const std::string& line)> onLine;
 };

@@ -94,20 +94,27 @@ TEST_F(WeaponsTest, TheMissionStartsWithTheStoredLoadoutAndFirstWeaponFollowsThe
   EXPECT_EQ(inv().firstWeapon, 17);
 }
 
-TEST_F(WeaponsTest, AnUnownedOrOutOfRangeLoadoutLeavesTheHandsEmpty) {
-  for (int stored : {3, 999, -7}) {
-    engine.settings().setInt(keys::SelectedGunIndex, stored);
+// A loadout never written, zero, or naming a weapon the player lacks or a slot the arsenal does
+// not have draws the first run's weapon; the stored value stays as it was.
+TEST_F(WeaponsTest, AnUnsetUnownedOrOutOfRangeLoadoutDrawsTheFirstRunWeapon) {
+  for (int stored : {-1, 0, 3, 999, -7}) {
+    SCOPED_TRACE(stored);
+    if (stored == -1)
+      engine.settings().deleteKey(keys::SelectedGunIndex);
+    else
+      engine.settings().setInt(keys::SelectedGunIndex, stored);
     load();
-    // The stored value is clamped into the list; an unowned slot is refused.
-    EXPECT_GE(inv().firstWeapon, 0) << stored;
-    EXPECT_LT(inv().firstWeapon, inv().slotCount()) << stored;
+    // The stored value is clamped into the list.
+    EXPECT_GE(inv().firstWeapon, 0);
+    EXPECT_LT(inv().firstWeapon, inv().slotCount());
     inv().SelectDefaultGun();
     seconds(0.3);
-    if (stored == 3) {
-      EXPECT_EQ(inv().currentWeapon, 0);
-      EXPECT_EQ(inv().firstWeapon, 0);  // a refused grant puts firstWeapon back on the hand
-    } else {
-      EXPECT_EQ(inv().currentWeapon, stored < 0 ? 0 : wc::kSlots - 1) << stored;
+    EXPECT_EQ(inv().currentWeapon, wc::kFirstRunSlot);
+    EXPECT_EQ(inv().firstWeapon, wc::kFirstRunSlot);
+    EXPECT_EQ(engine.settings().kind(keys::SelectedGunIndex),
+              stored == -1 ? eng::SettingKind::Missing : eng::SettingKind::Int);
+    if (stored != -1) {
+      EXPECT_EQ(engine.settings().getInt(keys::SelectedGunIndex), stored);
     }
   }
 }

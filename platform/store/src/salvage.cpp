@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <vector>
@@ -39,11 +40,9 @@ std::optional<SalvagedRow> makeRow(std::string key, std::string_view type, std::
 // --- through SQLite --------------------------------------------------------------------------
 
 // Reads rows in key order until the first error; returns whether the whole table was read.
-bool readWithSqlite(const fs::path& file, std::map<std::string, SalvagedRow>& rows) {
-  sqlite3* db = nullptr;
+bool readTable(sqlite3* db, std::map<std::string, SalvagedRow>& rows) {
   bool complete = false;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 1000);
+  {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &st, nullptr) == SQLITE_OK) {
       int rc;
@@ -64,7 +63,75 @@ bool readWithSqlite(const fs::path& file, std::map<std::string, SalvagedRow>& ro
     }
     sqlite3_finalize(st);
   }
+  return complete;
+}
+
+bool readWithSqlite(const fs::path& file, std::map<std::string, SalvagedRow>& rows) {
+  sqlite3* db = nullptr;
+  bool complete = false;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 1000);
+    complete = readTable(db, rows);
+  }
   sqlite3_close_v2(db);
+  return complete;
+}
+
+// The page sizes SQLite allows (the game's own first), and how the header's two bytes at offset
+// 16 hold them.
+constexpr unsigned kPageSizes[] = {4096, 512, 1024, 2048, 8192, 16384, 32768, 65536};
+bool allowedPageSize(unsigned size) {
+  return std::find(std::begin(kPageSizes), std::end(kPageSizes), size) != std::end(kPageSizes);
+}
+
+std::uint32_t headerWord(const std::string& bytes, std::size_t at) {
+  if (bytes.size() < at + 4) return 0;
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+unsigned headerPageSize(const std::string& bytes) {
+  if (bytes.size() < 18) return 0;
+  const unsigned v = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+  return v == 1 ? 65536u : v;
+}
+
+// The page sizes other than the header's to read the file with, when the header's looks damaged:
+// it is not one SQLite allows, or the header's page count says the file has another size. Where
+// the header's page count holds (it is kept since the last change), only a size that it and the
+// file's length agree on: a larger size could read a lone leaf page as the whole table.
+std::vector<unsigned> otherPageSizes(const std::string& bytes) {
+  std::vector<unsigned> sizes;
+  if (bytes.size() < 100 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return sizes;
+  const unsigned stated = headerPageSize(bytes);
+  const std::uint64_t pages = headerWord(bytes, 28);
+  const bool countHolds = pages > 0 && headerWord(bytes, 92) == headerWord(bytes, 24);
+  auto fits = [&](unsigned size) { return pages * size == bytes.size(); };
+  if (allowedPageSize(stated) && (!countHolds || fits(stated))) return sizes;
+  for (unsigned size : kPageSizes)
+    if (size != stated && (!countHolds || fits(size))) sizes.push_back(size);
+  return sizes;
+}
+
+// The file's bytes read by SQLite as if its header gave `pageSize`: a damaged page-size field
+// makes SQLite refuse a file whose pages are all intact.
+bool readWithPageSize(std::string bytes, unsigned pageSize, std::map<std::string, SalvagedRow>& rows) {
+  if (bytes.size() < 100) return false;
+  bytes[16] = static_cast<char>(pageSize == 65536 ? 0 : pageSize >> 8);
+  bytes[17] = static_cast<char>(pageSize == 65536 ? 1 : pageSize & 0xff);
+  // Read-only, and the header's own journal mode left aside (no log beside an in-memory copy).
+  bytes[18] = bytes[19] = 1;
+  sqlite3* db = nullptr;
+  bool complete = false;
+  std::map<std::string, SalvagedRow> found;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_deserialize(db, "main", reinterpret_cast<unsigned char*>(bytes.data()),
+                          static_cast<sqlite3_int64>(bytes.size()), static_cast<sqlite3_int64>(bytes.size()),
+                          SQLITE_DESERIALIZE_READONLY) == SQLITE_OK)
+    complete = readTable(db, found);
+  sqlite3_close_v2(db);
+  if (complete) rows.merge(found);
   return complete;
 }
 
@@ -72,12 +139,13 @@ bool readWithSqlite(const fs::path& file, std::map<std::string, SalvagedRow>& ro
 
 class Pages {
  public:
-  explicit Pages(const std::string& bytes) : data_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()) {}
+  // With pages of `pageSize` bytes, whatever the header says.
+  Pages(const std::string& bytes, unsigned pageSize)
+      : data_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()), pageSize_(pageSize) {}
 
   // Reads the header; false when this is not a database this code can decode.
   bool init() {
     if (size_ < 100 || std::memcmp(data_, kMagic, sizeof kMagic) != 0) return false;
-    pageSize_ = be16(16) == 1 ? 65536u : be16(16);
     if (pageSize_ < 512 || pageSize_ > 65536 || (pageSize_ & (pageSize_ - 1)) != 0) return false;
     if (data_[20] > pageSize_ - 480) return false;
     usable_ = pageSize_ - data_[20];
@@ -273,9 +341,36 @@ SalvageReport salvageSettings(const fs::path& file) {
   report.complete = report.readable = readWithSqlite(file, rows);
   if (!report.complete) {
     const std::string bytes = readFile(file);
-    Pages pages(bytes);
-    report.readable = pages.init();
-    if (report.readable) pages.decode(rows, report);
+    const std::vector<unsigned> others = otherPageSizes(bytes);
+    // A damaged page-size field: SQLite reads the file with each size that fits it.
+    for (unsigned size : others)
+      if (readWithPageSize(bytes, size, rows)) {
+        report.complete = report.readable = true;
+        report.pageSizeRepaired = size;
+        break;
+      }
+    // Else page by page, with the header's size first and then the others: the one that decodes
+    // the most entries is taken.
+    std::vector<unsigned> sizes = others;
+    if (allowedPageSize(headerPageSize(bytes))) sizes.insert(sizes.begin(), headerPageSize(bytes));
+    std::optional<std::pair<std::map<std::string, SalvagedRow>, SalvageReport>> best;
+    for (std::size_t i = 0; !report.complete && i < sizes.size(); ++i) {
+      Pages pages(bytes, sizes[i]);
+      if (!pages.init()) continue;
+      std::map<std::string, SalvagedRow> found = rows;
+      SalvageReport r;
+      pages.decode(found, r);
+      if (sizes[i] != headerPageSize(bytes)) r.pageSizeRepaired = sizes[i];
+      if (!best || found.size() > best->first.size()) best.emplace(std::move(found), std::move(r));
+    }
+    if (best) {
+      rows = std::move(best->first);
+      report.readable = true;
+      report.lostEntries = best->second.lostEntries;
+      report.lostKeys = std::move(best->second.lostKeys);
+      report.lostPages = std::move(best->second.lostPages);
+      report.pageSizeRepaired = best->second.pageSizeRepaired;
+    }
   }
   // A key that decoded on one page and not on another was salvaged after all.
   std::erase_if(report.lostKeys, [&](const std::string& k) { return rows.count(k) > 0; });

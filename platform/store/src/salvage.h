@@ -28,6 +28,8 @@ struct SalvageReport {
   bool complete = false;
   // The file is a database this code can read page by page at all.
   bool readable = false;
+  // The header's page size was damaged: the file was read with pages of this size (0: it was not).
+  unsigned pageSizeRepaired = 0;
 };
 
 SalvageReport salvageSettings(const std::filesystem::path& file);

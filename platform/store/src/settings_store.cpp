@@ -143,9 +143,11 @@ bool writeRepair(const fs::path& file, const std::vector<store::SalvagedRow>& ro
 }
 
 std::string lostEntries(const store::SalvageReport& report) {
-  if (report.complete) return {};
-  if (!report.readable && report.rows.empty()) return "; nothing in it could be read";
   std::string text;
+  if (report.pageSizeRepaired)
+    text = "; its page-size field was damaged, read with " + std::to_string(report.pageSizeRepaired) + "-byte pages";
+  if (report.complete) return text;
+  if (!report.readable && report.rows.empty()) return "; nothing in it could be read";
   if (!report.lostPages.empty()) {
     text += "; lost whatever " + std::to_string(report.lostPages.size()) +
             (report.lostPages.size() == 1 ? " unreadable page held (page " : " unreadable pages held (pages ");
