@@ -151,8 +151,8 @@ ParsedOptions parseOptions(std::span<const std::string_view> args) {
   const Options& o = r.options;
   if (o.headless && o.needsWindow())
     r.error = std::string(o.windowed ? "--windowed" : "--screenshot") + " needs a window, but --headless was given";
-  else if (!o.script.empty() && o.needsWindow())
-    r.error = "--script runs headless; it cannot be combined with --windowed or --screenshot";
+  else if (!o.script.empty() && o.windowed)
+    r.error = "--script runs headless (or sets up a --screenshot); it cannot be combined with --windowed";
   else if (o.frames > 0 && !o.wantsWindow())
     r.error = "--frames counts windowed frames; headless runs use --max-seconds";
   return r;
@@ -171,7 +171,8 @@ std::string helpText() {
   t += "                      (default with --screenshot: 1)\n";
   t += "  --size WxH          window size in pixels (default 1280x720)\n";
   t += "  --scene NAME        the first scene (default: the game's first scene)\n";
-  t += "  --script FILE       console commands to run, one per line; - reads standard input\n";
+  t += "  --script FILE       console commands to run, one per line; - reads standard input;\n";
+  t += "                      with --screenshot they run first, then the frames are drawn\n";
   t += "  --seed N            seed of the random numbers (default: from the clock; the\n";
   t += "                      transcript's first line shows the seed used)\n";
   t += "  --fps N             fixed frame rate of the headless loop and of --frames, 1.." +

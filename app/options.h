@@ -25,7 +25,8 @@ struct Options {
   int width = 1280;        // window size in pixels
   int height = 720;
   // Whether this run asks for a window (it may still fall back to headless unless `windowed`).
-  bool wantsWindow() const { return !headless && script.empty(); }
+  // A script runs headless, unless it sets up a screenshot.
+  bool wantsWindow() const { return !headless && (script.empty() || !screenshot.empty()); }
   // Whether it must have one.
   bool needsWindow() const { return windowed || !screenshot.empty(); }
 };

@@ -150,12 +150,9 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
   std::string scriptError;
   std::uint64_t windowFrames = 0;
   std::string windowError;
-  if (window) {
-    WindowedRun w = runWindowed(options, *window, console);
-    reason = w.reason;
-    windowFrames = w.frames;
-    windowError = std::move(w.error);
-  } else if (script) {
+  // The script's lines, until its end, a quit or the time limit; a windowed run (a screenshot)
+  // draws its frames after them.
+  auto runScript = [&] {
     reason = "end of script";
     std::string line;
     std::size_t lines = 0;
@@ -179,6 +176,17 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
       reason = "script read error";
       scriptError = "cannot read script " + quotedArgument(options.script) + " beyond line " + std::to_string(lines);
     }
+  };
+  if (window) {
+    if (script) runScript();
+    if (!script || (scriptError.empty() && std::string_view(reason) == "end of script")) {
+      WindowedRun w = runWindowed(options, *window, console);
+      reason = w.reason;
+      windowFrames = w.frames;
+      windowError = std::move(w.error);
+    }
+  } else if (script) {
+    runScript();
   } else {
     while (!engine.device().quitRequested() && console.stepFrame()) {
     }

@@ -57,6 +57,8 @@ TEST(WindowedOptions, ParseAndRefuseWhatCannotWork) {
   EXPECT_TRUE(p.options.wantsWindow());
   EXPECT_TRUE(parseOptions(std::vector<std::string_view>{"--script", "s.txt"}).options.wantsWindow() == false)
       << "a script runs headless";
+  EXPECT_TRUE(parseOptions(std::vector<std::string_view>{"--script", "s.txt", "--screenshot", "a.png"}).options.wantsWindow())
+      << "... unless it sets up a screenshot";
 
   const std::pair<std::vector<std::string_view>, const char*> bad[] = {
       {{"--headless", "--windowed"}, "--windowed needs a window, but --headless was given"},

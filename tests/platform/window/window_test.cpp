@@ -236,6 +236,25 @@ TEST_F(SceneTest, TheGameWritesAScreenshotOfAMission) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(SceneTest, AScriptSetsTheSceneUpBeforeTheScreenshotIsDrawn) {
+  openWindow();
+  window.reset();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bl-setup-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string shot = (dir / "paused.png").string();
+  const std::vector<std::string> args = {"--scene", "Building_v2", "--script", "-", "--screenshot", shot, "--frames", "2",
+                                         "--size", "320x180", "--data-dir", dir.string(), "--quiet", "--seed", "1"};
+  std::vector<std::string_view> views(args.begin(), args.end());
+  std::ostringstream out, err;
+  std::istringstream in("wait 3\nclick PauseGame\nexpect active PauseScreen true\n");
+  EXPECT_EQ(app::runCommandLine(views, out, err, in), app::kExitOk) << err.str() << out.str();
+  const std::string transcript = out.str();
+  EXPECT_NE(transcript.find("1 of 1 checks passed"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("(frames done)"), std::string::npos) << "the frames are drawn after the script: " << transcript;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(SceneTest, AWindowedRunKeepsTheEngineLogOffTheTerminalAndInItsFile) {
   openWindow();
   window.reset();
