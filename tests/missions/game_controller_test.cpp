@@ -52,7 +52,7 @@ TEST_F(MissionTest, StartUpPlacesThePlayerAndBringsTheMissionInAfterTwoSeconds) 
   seconds(0.2);  // a switch after the scene's first two seconds takes 0.2 s
   EXPECT_EQ(weapons->currentWeapon, 16);
   EXPECT_EQ(c.CurrentWeapon, weapons->weaponOrder[16]);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(shown(c.Levels[i]), i == 3) << i;
+  for (std::size_t i = 0; i < c.Levels.size(); ++i) EXPECT_EQ(shown(c.Levels[i]), i == 3) << i;
   EXPECT_TRUE(shown(c.CompanionAi));
   EXPECT_EQ(c.CompanionAi->transform().position(), mission_test::spawnOf(3) + eng::Vec3(3, 0, 0));
   auto plays = audio.playsSince(cursor);
