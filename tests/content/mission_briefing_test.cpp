@@ -61,8 +61,8 @@ TEST_F(MissionBriefing, OpensTheMissionOnItsCameraAndText) {
   for (const int level : {0, 7}) {
     SCOPED_TRACE(level);
     cutSceneCameraHandler& h = open(level);
-    ASSERT_EQ(h.cutScenecamera.size(), 20u);
-    ASSERT_EQ(h.MissionText.size(), 20u);
+    ASSERT_EQ(h.cutScenecamera.size(), std::size_t{mission_table::kCount});
+    ASSERT_EQ(h.MissionText.size(), std::size_t{mission_table::kCount});
     for (int m = 0; m < mission_table::kCount; ++m) EXPECT_EQ(h.cutScenecamera[static_cast<std::size_t>(m)]->activeSelf(), m == level) << m;
     EXPECT_EQ(active("timecanVas"), level == 7);
     EXPECT_FALSE(active("ControllerPanel"));

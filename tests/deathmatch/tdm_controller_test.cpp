@@ -164,7 +164,8 @@ TEST_F(ArenaTest, PayAndProgressFollowTheOutcome) {
       {3, 1, 1, 3, 3, Outcome::Victory, 1300, 4, "SuccessPanel"},
       {3, 1, 1, 2, 3, Outcome::Victory, 1300, 3, "SuccessPanel"},
       {3, 1, 0, 3, 3, Outcome::Victory, 1000, 3, "SuccessPanel"},
-      {3, 1, 1, 19, 19, Outcome::Victory, 1300, 19, "SuccessPanel"},  // no mission 20
+      {3, 1, 1, progress::kLastMission, progress::kLastMission, Outcome::Victory, 1300, progress::kLastMission,
+       "SuccessPanel"},  // no mission after the last
       {3, 1, 1, 25, 3, Outcome::Victory, 1300, 3, "SuccessPanel"},    // no such mission
   };
   for (const PayCase& pc : cases) {

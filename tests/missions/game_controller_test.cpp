@@ -190,7 +190,7 @@ TEST_F(MissionTest, SuccessPaysAndUnlocksByFamilyAndMission) {
 }
 
 TEST_F(MissionTest, AStoredLevelOutsideTheMissionsGoesBackToTheLevelList) {
-  for (int level : {20, 25, -1}) {
+  for (int level : {progress::kMissionsPerFamily, progress::kMissionsPerFamily + 5, -1}) {
     SCOPED_TRACE(level);
     const std::size_t events = engine.analytics().events().size();
     store().setInt(keys::GameCurrency, 10);
@@ -351,7 +351,7 @@ TEST_F(MissionTest, ResultButtonsLeaveTheMission) {
   const ExitCase cases[] = {
       {"replay", 6, mission_test::kScene, 6},
       {"moveToNextLevel", 6, mission_test::kScene, 7},
-      {"moveToNextLevel", 19, "LevelSelection", 19},
+      {"moveToNextLevel", progress::kLastMission, "LevelSelection", progress::kLastMission},
       {"ShowStore", 6, "GunSelection", 6},
       {"moveToHome", 6, "MainMenu", 6},
   };
