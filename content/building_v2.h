@@ -5,8 +5,8 @@
 // the weapon inventory "FPS Weapons", the companion, the building's floors and walls on the
 // ground layer, and one inactive mission container "Levels 0" ... "Levels 19" per row of the
 // mission table (core/mission_table.h) with its spawn point "Spawnpoints 0" ... "Spawnpoints 19"
-// (where the player's body centre stands). The rows with a bomb (missions 2, 7, 10, 13 and 16)
-// carry one to defuse under a countdown.
+// (where the player's body centre stands). The missions whose row has a bomb carry one to
+// defuse under a countdown.
 namespace eng {
 class Engine;
 }

@@ -637,7 +637,7 @@ void tagSurfaces(GameObject& root, const char* tag) {
     if (c->gameObject().compareTag(surface_tags::Untagged)) c->gameObject().setTag(tag);
 }
 
-// The rifle a mission's row names lies in a slot of the arsenal.
+// The pick-up a mission's row names lies in a slot of the arsenal.
 static_assert([] {
   for (const mission_table::Mission& m : mission_table::kMissions)
     if (m.pickupSlot < 0 || m.pickupSlot >= weapon_catalogue::kSlots) return false;
@@ -654,7 +654,7 @@ void placeMissionProps(eng::Engine& e, GameObject& level, Vec3 spawn, int missio
   makeCrate(e, floor + Vec3(5, 0, 7), &level);
   makeGlassPane(e, floor + Vec3(-3, 0, 13), &level);
   makeMine(e, floor + Vec3(3, 0, 15), &level);
-  // The rifle the mission's row names.
+  // The weapon the mission's row names, one the player has yet to own.
   if (const mission_table::Mission* row = mission_table::find(mission))
     makeWeaponPickup(e, row->pickupSlot, floor + Vec3(-2, 0, 3), &level);
 }

@@ -40,7 +40,7 @@ struct Mission {
   bool bomb;               // a bomb to defuse under a countdown; defusing it wins the mission too
   int enemies;             // the soldiers placed, and the kills that win the mission
   EnemyGun enemyGun;
-  int pickupSlot;          // the weapon slot of the rifle lying near the start
+  int pickupSlot;          // the weapon slot of the pick-up lying near the start, one not owned at first
   SoldierLayout soldiers;
   CoverLayout cover;
   std::string_view briefing;  // typed out over the mission's camera; a bomb mission's says "defuse"

@@ -1,6 +1,6 @@
 // The mission table against what the mission scene makes of it, row by row: the bomb where the
 // row has one, as many soldiers as the row's enemies and the kills the controller asks for, a
-// floor under every start inside the building, the row's briefing, pick-up rifle and cover.
+// floor under every start inside the building, the row's briefing, pick-up weapon and cover.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,7 +74,7 @@ TEST_F(MissionTable, TheCountsThatMustAgreeDo) {
     EXPECT_EQ(mission_table::find(i), &row);
     EXPECT_GE(row.enemies, 1);
     EXPECT_FALSE(row.briefing.empty());
-    // The rifle on the floor is one the player has yet to own, so picking it up adds to his arsenal.
+    // The weapon on the floor is one the player has yet to own, so picking it up adds to his arsenal.
     const weapon_catalogue::WeaponEntry* pickup = weapon_catalogue::find(row.pickupSlot);
     ASSERT_NE(pickup, nullptr);
     EXPECT_FALSE(pickup->owned) << pickup->name;
