@@ -19,6 +19,7 @@
 #include "content/agent_templates.h"
 #include "content/agent_weapons.h"
 #include "core/layers.h"
+#include "core/mission_table.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -83,7 +84,7 @@ void buildUnarmedStorey(eng::Engine& e) { buildStorey(e, nullptr); }
 // The hardest mission's guns: the most accurate fire and the most grenades.
 void buildArmedStorey(eng::Engine& e) {
   const agent_weapons::Armoury armoury =
-      agent_weapons::makeArmoury(e, "Bench", agent_weapons::storyEnemyTuning(agent_weapons::kMissions - 1));
+      agent_weapons::makeArmoury(e, "Bench", agent_weapons::storyEnemyTuning(mission_table::kCount - 1));
   buildStorey(e, &armoury);
 }
 

@@ -70,24 +70,39 @@ std::shared_ptr<const eng::AnimatorController> buildAnimator(bool optional) {
   return b.build();
 }
 
+// One kind of soldier's body: what it takes, how fast it moves, how widely it sees.
 struct Tuning {
-  float health, shields, runSpeed, sprintSpeed, idleSpeed;
-  bool isCompanion;
-  const char* hitBoxTag;
+  float health;
+  float shields;
+  float runSpeed;
+  float sprintSpeed;
+  float idleSpeed;
+  bool isCompanion;       // its death is counted on the player's side
+  const char* hitBoxTag;  // what the player's shots look for on its body parts
   Brisvane::IdleBehaviour idle;
-  float fieldOfView;
+  float fieldOfView;      // degrees
 };
 
-Tuning tuningFor(AgentKind kind) {
+constexpr Tuning kStoryEnemy{.health = 100, .shields = 25, .runSpeed = 4.5f, .sprintSpeed = 6, .idleSpeed = 2.5f,
+                             .isCompanion = false, .hitBoxTag = "HitBox", .idle = Brisvane::IdleBehaviour::Wander,
+                             .fieldOfView = 130};
+constexpr Tuning kCompanion{.health = 300, .shields = 50, .runSpeed = 5, .sprintSpeed = 6, .idleSpeed = 3,
+                            .isCompanion = true, .hitBoxTag = "CompanionHitBox",
+                            .idle = Brisvane::IdleBehaviour::Wander, .fieldOfView = 160};
+constexpr Tuning kTdmBot{.health = 20, .shields = 0, .runSpeed = 5, .sprintSpeed = 6, .idleSpeed = 3,
+                         .isCompanion = false, .hitBoxTag = "HitBox", .idle = Brisvane::IdleBehaviour::Wander,
+                         .fieldOfView = 130};
+
+const Tuning& tuningFor(AgentKind kind) {
   switch (kind) {
-    case AgentKind::Companion:
-      return {300, 50, 5, 6, 3, true, "CompanionHitBox", Brisvane::IdleBehaviour::Wander, 160};
-    case AgentKind::TdmBot:
-      return {20, 0, 5, 6, 3, false, "HitBox", Brisvane::IdleBehaviour::Wander, 130};
     case AgentKind::StoryEnemy:
-      break;
+      return kStoryEnemy;
+    case AgentKind::Companion:
+      return kCompanion;
+    case AgentKind::TdmBot:
+      return kTdmBot;
   }
-  return {100, 25, 4.5f, 6, 2.5f, false, "HitBox", Brisvane::IdleBehaviour::Wander, 130};
+  return kStoryEnemy;
 }
 
 GameObject& child(eng::Engine& e, GameObject& parent, const char* name, eng::Vec3 local) {
@@ -123,7 +138,7 @@ agent_weapons::GunTuning gunTuningFor(AgentKind kind, int mission) {
 
 void buildAgent(eng::Engine& e, GameObject& root, AgentKind kind, int team, const agent_weapons::Armoury* armoury) {
   using namespace Brisvane;
-  const Tuning t = tuningFor(kind);
+  const Tuning& t = tuningFor(kind);
   const bool player = team == kPlayerTeam;
   root.setLayer(layers::kCharacters);
 

@@ -9,6 +9,7 @@
 #include "characters/squad/grenade_script.h"
 #include "characters/squad/gun_script.h"
 #include "core/layers.h"
+#include "core/mission_table.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -29,29 +30,58 @@ constexpr int kGrenadeLayer = layers::kLayer8;
 constexpr float kGrenadeRadius = 4.5f;
 constexpr float kBulletPush = 0.5f;
 
-// The story enemies' guns, from the first mission on: each row holds from its mission up to the
-// next row's. Mission 0 is a new player's first fight: weak, wild shots, few to a volley, long
-// pauses and no grenades.
-struct MissionRow {
-  int firstMission;
+// The story enemies' guns, one per kind that a mission's row names, weakest first.
+struct StoryEnemyGun {
+  mission_table::EnemyGun kind;
   GunTuning gun;
 };
-// clang-format off
-constexpr MissionRow kStoryEnemyGuns[] = {
-//  from   dmg  spread  rate burst min max  pause rand  mag  grenade blast
-    {0,  {  6,  6.0f,  1.5f,  1,   2,  5,  2.0f, 1.5f,  24,  0.00f,   60}},
-    {1,  {  6,  4.5f,  1.5f,  1,   2,  6,  2.0f, 2.0f,  30,  0.03f,   80}},
-    {3,  {  8,  3.5f,  1.8f,  1,   2,  8,  1.6f, 1.8f,  30,  0.05f,  100}},
-    {6,  { 10,  2.8f,  2.0f,  2,   2, 10,  1.3f, 1.6f,  40,  0.08f,  130}},
-    {10, { 12,  2.2f,  2.2f,  2,   4, 12,  1.1f, 1.4f,  45,  0.10f,  160}},
-    {14, { 14,  1.6f,  2.5f,  3,   6, 15,  0.9f, 1.2f,  60,  0.12f,  180}},
-    {17, { 16,  1.2f,  2.8f,  3,   6, 18,  0.8f, 1.0f,  60,  0.15f,  200}},
+constexpr StoryEnemyGun kStoryEnemyGuns[] = {
+    {.kind = mission_table::EnemyGun::Recruit,
+     .gun = {.damage = 6, .inaccuracy = 6.0f, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
+             .maxRoundsPerVolley = 5, .minPauseTime = 2.0f, .randomPauseTimeAdd = 1.5f, .bulletsUntilReload = 24,
+             .oddsToSecondaryFire = 0.00f, .grenadeDamage = 60}},
+    {.kind = mission_table::EnemyGun::Trained,
+     .gun = {.damage = 6, .inaccuracy = 4.5f, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
+             .maxRoundsPerVolley = 6, .minPauseTime = 2.0f, .randomPauseTimeAdd = 2.0f, .bulletsUntilReload = 30,
+             .oddsToSecondaryFire = 0.03f, .grenadeDamage = 80}},
+    {.kind = mission_table::EnemyGun::Regular,
+     .gun = {.damage = 8, .inaccuracy = 3.5f, .rateOfFire = 1.8f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
+             .maxRoundsPerVolley = 8, .minPauseTime = 1.6f, .randomPauseTimeAdd = 1.8f, .bulletsUntilReload = 30,
+             .oddsToSecondaryFire = 0.05f, .grenadeDamage = 100}},
+    {.kind = mission_table::EnemyGun::Seasoned,
+     .gun = {.damage = 10, .inaccuracy = 2.8f, .rateOfFire = 2.0f, .shotsPerBurst = 2, .minRoundsPerVolley = 2,
+             .maxRoundsPerVolley = 10, .minPauseTime = 1.3f, .randomPauseTimeAdd = 1.6f, .bulletsUntilReload = 40,
+             .oddsToSecondaryFire = 0.08f, .grenadeDamage = 130}},
+    {.kind = mission_table::EnemyGun::Veteran,
+     .gun = {.damage = 12, .inaccuracy = 2.2f, .rateOfFire = 2.2f, .shotsPerBurst = 2, .minRoundsPerVolley = 4,
+             .maxRoundsPerVolley = 12, .minPauseTime = 1.1f, .randomPauseTimeAdd = 1.4f, .bulletsUntilReload = 45,
+             .oddsToSecondaryFire = 0.10f, .grenadeDamage = 160}},
+    {.kind = mission_table::EnemyGun::Elite,
+     .gun = {.damage = 14, .inaccuracy = 1.6f, .rateOfFire = 2.5f, .shotsPerBurst = 3, .minRoundsPerVolley = 6,
+             .maxRoundsPerVolley = 15, .minPauseTime = 0.9f, .randomPauseTimeAdd = 1.2f, .bulletsUntilReload = 60,
+             .oddsToSecondaryFire = 0.12f, .grenadeDamage = 180}},
+    {.kind = mission_table::EnemyGun::Commando,
+     .gun = {.damage = 16, .inaccuracy = 1.2f, .rateOfFire = 2.8f, .shotsPerBurst = 3, .minRoundsPerVolley = 6,
+             .maxRoundsPerVolley = 18, .minPauseTime = 0.8f, .randomPauseTimeAdd = 1.0f, .bulletsUntilReload = 60,
+             .oddsToSecondaryFire = 0.15f, .grenadeDamage = 200}},
 };
-// clang-format on
+static_assert(std::size(kStoryEnemyGuns) == mission_table::kEnemyGunCount, "one gun for every kind of story enemy");
+static_assert([] {
+  for (std::size_t i = 0; i < std::size(kStoryEnemyGuns); ++i)
+    if (static_cast<std::size_t>(kStoryEnemyGuns[i].kind) != i) return false;
+  return true;
+}(), "the story enemies' guns stand in the order of their kinds");
+
 // The companion covers the player; the kills a mission needs are the player's to make.
-constexpr GunTuning kCompanionGun{1, 6.0f, 1.0f, 1, 1, 4, 2.0f, 2.0f, 40, 0.0f, 120};
+constexpr GunTuning kCompanionGun{.damage = 1, .inaccuracy = 6.0f, .rateOfFire = 1.0f, .shotsPerBurst = 1,
+                                  .minRoundsPerVolley = 1, .maxRoundsPerVolley = 4, .minPauseTime = 2.0f,
+                                  .randomPauseTimeAdd = 2.0f, .bulletsUntilReload = 40, .oddsToSecondaryFire = 0.0f,
+                                  .grenadeDamage = 120};
 // Team-deathmatch bullets do 1 point whatever this says; the bots' fights are decided by rate.
-constexpr GunTuning kBotGun{16, 2.5f, 2.5f, 1, 2, 10, 1.0f, 1.5f, 40, 0.05f, 120};
+constexpr GunTuning kBotGun{.damage = 16, .inaccuracy = 2.5f, .rateOfFire = 2.5f, .shotsPerBurst = 1,
+                            .minRoundsPerVolley = 2, .maxRoundsPerVolley = 10, .minPauseTime = 1.0f,
+                            .randomPauseTimeAdd = 1.5f, .bulletsUntilReload = 40, .oddsToSecondaryFire = 0.05f,
+                            .grenadeDamage = 120};
 
 eng::ClipRef clip(const std::string& name, float length) { return eng::AudioClip::make(name, length); }
 
@@ -124,11 +154,9 @@ uint32_t bulletMask() {
 uint32_t blastMask() { return layers::bit(layers::kGround) | layers::bit(layers::kBreakables); }
 
 GunTuning storyEnemyTuning(int mission) {
-  const int m = std::clamp(mission, 0, kMissions - 1);
-  const MissionRow* row = &kStoryEnemyGuns[0];
-  for (const MissionRow& r : kStoryEnemyGuns)
-    if (r.firstMission <= m) row = &r;
-  return row->gun;
+  const int m = std::clamp(mission, 0, mission_table::kCount - 1);
+  const mission_table::EnemyGun kind = mission_table::kMissions[static_cast<std::size_t>(m)].enemyGun;
+  return kStoryEnemyGuns[static_cast<std::size_t>(kind)].gun;
 }
 
 GunTuning companionTuning() { return kCompanionGun; }

@@ -40,10 +40,9 @@ struct GunTuning {
   float grenadeDamage;        // the blast's damage at its centre
 };
 
-inline constexpr int kMissions = 20;
-// A story enemy's gun in mission `mission` (clamped to the missions there are): mission 0's two
-// soldiers miss a fair amount and pause between volleys; later ones hit harder, more often,
-// more accurately and throw grenades.
+// A story enemy's gun in mission `mission` (clamped to the missions there are): the kind its row
+// of the mission table names. Mission 0's two soldiers miss a fair amount and pause between
+// volleys; later ones hit harder, more often, more accurately and throw grenades.
 GunTuning storyEnemyTuning(int mission);
 GunTuning companionTuning();
 GunTuning botTuning();

@@ -16,6 +16,7 @@
 #include "content/weapon_templates.h"
 #include "content/scenes.h"
 #include "content/story_waves.h"
+#include "core/mission_table.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "missions/game_controller.h"
@@ -35,15 +36,9 @@ namespace {
 using eng::GameObject;
 using kit::SceneMaker;
 
-constexpr int kMissions = 20;
+using mission_table::kMissions;
+constexpr int kMissionCount = mission_table::kCount;
 
-// The floor each mission starts on; the companion appears 3 m to the side.
-constexpr eng::Vec3 kSpawnpoints[kMissions] = {
-    {0, 0, 0},      {12, 0, 4},    {24, 0, -6},  {36, 0, 2},    {-10, 0, 18},
-    {4, 3.2f, 20},  {18, 3.2f, 26}, {30, 3.2f, 16}, {-20, 0, -12}, {-6, 0, -24},
-    {10, 6.4f, -18}, {26, 6.4f, -28}, {40, 0, -14}, {-30, 0, 8},   {-26, 3.2f, 30},
-    {0, 9.6f, 36},  {16, 9.6f, 40}, {34, 6.4f, 34}, {-38, 0, -30}, {44, 9.6f, 0},
-};
 // The bomb of a bomb mission, relative to its spawn point.
 constexpr eng::Vec3 kBombOffset{8, 0, 12};
 
@@ -62,12 +57,6 @@ constexpr kit::Wire<GameController> kPlayerWiring[] = {
     kit::field<&GameController::fpsWeapon>(names::FPSWeapons),
     kit::field<&GameController::CurrentWeapon>("Slot 0"),
 };
-
-bool isBombMission(int mission) {
-  for (int b : kBombMissions)
-    if (b == mission) return true;
-  return false;
-}
 
 // Active from the first frame: the player stands on it before the mission content switches on.
 void buildGeometry(SceneMaker& m) {
@@ -92,12 +81,12 @@ void buildGeometry(SceneMaker& m) {
   };
   for (const Wall& w : walls) kit::solidBox(e, &root, w.name, w.centre, w.size, concrete);
 
-  for (int i = 0; i < kMissions; ++i) {
-    const eng::Vec3 spawn = kSpawnpoints[i];
+  for (int i = 0; i < kMissionCount; ++i) {
+    const eng::Vec3 spawn = kMissions[i].spawn;
     if (spawn.y <= 0) continue;
     const eng::Vec3 margin(kStoreyMargin, 0, kStoreyMargin);
     eng::Vec3 lo = spawn - margin, hi = spawn + margin;
-    if (isBombMission(i)) {
+    if (kMissions[i].bomb) {
       const eng::Vec3 bomb = spawn + kBombOffset;
       lo = eng::Vec3(std::min(lo.x, bomb.x - kStoreyMargin), 0, std::min(lo.z, bomb.z - kStoreyMargin));
       hi = eng::Vec3(std::max(hi.x, bomb.x + kStoreyMargin), 0, std::max(hi.z, bomb.z + kStoreyMargin));
@@ -106,7 +95,7 @@ void buildGeometry(SceneMaker& m) {
     kit::solidBox(e, &root, "Storey " + std::to_string(i), centre, {hi.x - lo.x, kStoreyThickness, hi.z - lo.z},
                   concrete);
   }
-  for (int i = 0; i < kMissions; ++i) mission_cover::buildCoverWalls(m, root, kSpawnpoints, i);
+  for (int i = 0; i < kMissionCount; ++i) mission_cover::buildCoverWalls(m, root, kMissions, i);
 
   // Waist-high walls the soldiers vault over their links, out of the missions' start lines: one
   // across the ground floor's north-east corner and one behind mission 15's start on its storey.
@@ -130,7 +119,7 @@ void buildGeometry(SceneMaker& m) {
 
 // Spawn points mark where the player's body centre stands: the controller puts the rig's root
 // there.
-eng::Vec3 standingAt(int mission) { return kSpawnpoints[mission] + eng::Vec3(0, player_rig::kBodyCentreHeight, 0); }
+eng::Vec3 standingAt(int mission) { return kMissions[mission].spawn + eng::Vec3(0, player_rig::kBodyCentreHeight, 0); }
 
 // The rig stands where the controller will put it for the stored mission, so that the view
 // never swoops across the building at the start; a stored value the scene cannot use starts it
@@ -139,7 +128,7 @@ eng::Vec3 standingAt(int mission) { return kSpawnpoints[mission] + eng::Vec3(0, 
 void buildPlayer(SceneMaker& m) {
   eng::Engine& e = m.engine();
   int mission = e.settings().getInt(keys::Level, 0);
-  if (mission < 0 || mission >= kMissions) mission = 0;
+  if (!mission_table::find(mission)) mission = 0;
   if (GameObject* root = spawnPlayerRig(e, standingAt(mission), eng::Quat::identity())) {
     m.keep(player_rig::kRootName, *root);
     mission_soldiers::makeStoryPlayerTarget(*root);
@@ -154,7 +143,7 @@ void buildPlayer(SceneMaker& m) {
 
 void buildBomb(SceneMaker& m, GameObject& level, int mission) {
   GameObject& bomb = m.make("Bomb", &level);
-  bomb.transform().setPosition(kSpawnpoints[mission] + kBombOffset);
+  bomb.transform().setPosition(kMissions[mission].spawn + kBombOffset);
   bomb.addComponent<eng::Renderer>().size = {0.6f, 0.4f, 0.4f};
   // The player defuses by standing within reach of the bomb.
   auto& reach = bomb.addComponent<eng::BoxCollider>();
@@ -185,7 +174,7 @@ void buildBomb(SceneMaker& m, GameObject& level, int mission) {
 void buildMissions(SceneMaker& m, GameController& gc) {
   GameObject& missions = m.make("Missions");
   GameObject& spawns = m.make("Spawn points");
-  for (int i = 0; i < kMissions; ++i) {
+  for (int i = 0; i < kMissionCount; ++i) {
     const std::string n = std::to_string(i);
     GameObject& level = m.make("Levels " + n, &missions, false);
     GameObject& spawn = m.make("Spawnpoints " + n, &spawns);
@@ -193,17 +182,17 @@ void buildMissions(SceneMaker& m, GameController& gc) {
     gc.Levels.push_back(&level);
     gc.Spawnpoints.push_back(&spawn);
   }
-  for (int mission : kBombMissions)
-    if (GameObject* level = m.find("Levels " + std::to_string(mission))) buildBomb(m, *level, mission);
-  for (int i = 0; i < kMissions; ++i)
+  for (int i = 0; i < kMissionCount; ++i)
+    if (GameObject* level = m.find("Levels " + std::to_string(i)); level && kMissions[i].bomb) buildBomb(m, *level, i);
+  for (int i = 0; i < kMissionCount; ++i)
     if (GameObject* level = m.find("Levels " + std::to_string(i))) {
       weapon_content::placeMissionProps(m.engine(), *level, standingAt(i), i);
       npc_content::placeMissionNpcs(m.engine(), *level, standingAt(i), i);
     }
-  for (int i = 0; i < kMissions; ++i)
+  for (int i = 0; i < kMissionCount; ++i)
     if (GameObject* level = m.find("Levels " + std::to_string(i))) {
-      mission_cover::placeMissionCover(m, *level, kSpawnpoints, i);
-      mission_soldiers::placeMissionSoldiers(m, *level, kSpawnpoints[i], i);
+      mission_cover::placeMissionCover(m, *level, kMissions, i);
+      mission_soldiers::placeMissionSoldiers(m, *level, i);
     }
 }
 

@@ -95,41 +95,47 @@ void table(kit::SceneMaker& m, GameObject& level, Vec3 floor, int mission) {
 
 }  // namespace
 
-bool wallFits(std::span<const Vec3> floors, int mission, const CoverWall& wall) {
-  if (mission < 0 || static_cast<std::size_t>(mission) >= floors.size()) return false;
-  const Vec3 centre = floors[static_cast<std::size_t>(mission)] + wall.centre;
+bool wallFits(std::span<const mission_table::Mission> missions, int mission, const CoverWall& wall) {
+  if (mission < 0 || static_cast<std::size_t>(mission) >= missions.size()) return false;
+  const Vec3 centre = missions[static_cast<std::size_t>(mission)].spawn + wall.centre;
   constexpr float kRoom = 0.8f;  // a body's radius and a step
   const float hx = wall.length / 2 + kRoom, hz = kWallThickness / 2 + kRoom;
   auto blocks = [&](Vec3 p) {
     return std::abs(p.y - centre.y) < 1.5f && std::abs(p.x - centre.x) < hx && std::abs(p.z - centre.z) < hz;
   };
-  for (std::size_t j = 0; j < floors.size(); ++j) {
-    if (blocks(floors[j])) return false;
-    const int soldiers = mission_soldiers::enemiesFor(static_cast<int>(j));
-    for (int k = 0; k < soldiers; ++k)
-      if (blocks(floors[j] + mission_soldiers::soldierOffset(k))) return false;
+  for (const mission_table::Mission& other : missions) {
+    if (blocks(other.spawn)) return false;
+    for (int k = 0; k < other.enemies; ++k)
+      if (blocks(other.spawn + mission_soldiers::soldierOffset(other.soldiers, k))) return false;
   }
   return true;
 }
 
-void buildCoverWalls(kit::SceneMaker& m, GameObject& geometry, std::span<const Vec3> floors, int mission) {
-  if (mission < 0 || static_cast<std::size_t>(mission) >= floors.size()) return;
-  const Vec3 floor = floors[static_cast<std::size_t>(mission)];
+void buildCoverWalls(kit::SceneMaker& m, GameObject& geometry, std::span<const mission_table::Mission> missions,
+                     int mission) {
+  if (mission < 0 || static_cast<std::size_t>(mission) >= missions.size()) return;
+  const Vec3 floor = missions[static_cast<std::size_t>(mission)].spawn;
   const auto concrete = eng::Material::create("Cover Concrete", eng::Color(0.55f, 0.55f, 0.5f));
   for (const CoverWall& w : kWalls)
-    if (wallFits(floors, mission, w))
+    if (wallFits(missions, mission, w))
       kit::solidBox(m.engine(), &geometry, "Cover Wall " + std::to_string(mission) + " " + w.name,
                   floor + w.centre + Vec3(0, kWallHeight / 2, 0), {w.length, kWallHeight, kWallThickness}, concrete);
 }
 
-void placeMissionCover(kit::SceneMaker& m, GameObject& level, std::span<const Vec3> floors, int mission) {
-  if (mission < 0 || static_cast<std::size_t>(mission) >= floors.size()) return;
-  const Vec3 floor = floors[static_cast<std::size_t>(mission)];
+void placeMissionCover(kit::SceneMaker& m, GameObject& level, std::span<const mission_table::Mission> missions,
+                       int mission) {
+  if (mission < 0 || static_cast<std::size_t>(mission) >= missions.size()) return;
+  const mission_table::Mission& row = missions[static_cast<std::size_t>(mission)];
+  const Vec3 floor = row.spawn;
   GameObject& nodes = m.make("Cover Nodes", &level);
   for (const CoverWall& w : kWalls)
-    if (wallFits(floors, mission, w)) wallNodes(m, nodes, floor, mission, w);
-  // The first mission stays plain: its two soldiers hide behind the walls and nothing else.
-  if (mission == 0) return;
+    if (wallFits(missions, mission, w)) wallNodes(m, nodes, floor, mission, w);
+  switch (row.cover) {
+    case mission_table::CoverLayout::Walls:  // the soldiers hide behind the walls and nothing else
+      return;
+    case mission_table::CoverLayout::WallsAndProps:
+      break;
+  }
   table(m, level, floor, mission);
   const eng::ObjectRef blast(&agent_weapons::makeExplosionTemplate(
       m.engine(), "Mission " + std::to_string(mission) + " Barrel Explosion", kBarrelDamage, kBarrelRadius));

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "core/mission_table.h"
 #include "platform/base/math.h"
 
 namespace eng {
@@ -44,15 +45,17 @@ inline constexpr eng::Vec3 kBarrels[] = {{-13, 0, 10}, {13, 0, 11}};
 inline constexpr eng::Vec3 kTable{6.5f, 0, 11.5f};
 
 // Missions share floors, so a wall of one mission's layout can stand where another mission's
-// player starts or soldier stands; such a wall is left out, with its nodes. `floors` holds every
-// mission's spawn point on its floor.
-bool wallFits(std::span<const eng::Vec3> floors, int mission, const CoverWall& wall);
+// player starts or soldier stands; such a wall is left out, with its nodes. `missions` is the
+// mission table (every mission's spawn point and soldiers); `mission` indexes it.
+bool wallFits(std::span<const mission_table::Mission> missions, int mission, const CoverWall& wall);
 
 // "Cover Wall <mission> <name>" for every wall of the layout that fits, under `geometry`.
-void buildCoverWalls(kit::SceneMaker& m, eng::GameObject& geometry, std::span<const eng::Vec3> floors, int mission);
+void buildCoverWalls(kit::SceneMaker& m, eng::GameObject& geometry, std::span<const mission_table::Mission> missions,
+                     int mission);
 
-// The cover nodes tagged "Cover" behind those walls, the table and the barrels of one mission,
-// under its level content (the first mission has the nodes alone).
-void placeMissionCover(kit::SceneMaker& m, eng::GameObject& level, std::span<const eng::Vec3> floors, int mission);
+// The cover nodes tagged "Cover" behind those walls and, as the mission's cover layout has it,
+// the table and the barrels of one mission, under its level content.
+void placeMissionCover(kit::SceneMaker& m, eng::GameObject& level, std::span<const mission_table::Mission> missions,
+                       int mission);
 
 }  // namespace mission_cover

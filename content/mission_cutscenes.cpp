@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/mission_table.h"
 #include "missions/briefings.h"
 #include "missions/result_counter.h"
 #include "platform/audio/audio.h"
@@ -13,31 +14,6 @@
 namespace mission_cutscenes {
 
 namespace {
-
-// What each mission asks: mission i needs i + 2 kills; the bomb missions can be won by
-// defusing their bomb before its countdown ends.
-constexpr std::string_view kBriefings[kMissions] = {
-    "Ranger, two hostiles hold the lobby. Put them down before the clock runs out.",
-    "They sent three to the east hall. Clear all three and keep your partner breathing.",
-    "Bomb on site. Defuse it before the countdown ends, or drop four hostiles trying.",
-    "Five shooters dug in by the loading bay. Flush them out, one by one.",
-    "The west wing is crawling. Six kills and the floor is ours.",
-    "Upstairs now. Seven hostiles on the mezzanine. Watch the stairwells.",
-    "Eight targets in the offices. Check every corner, trust nothing.",
-    "Another device, second floor. Defuse it in time or clear nine hostiles.",
-    "Back at ground level: ten of them regrouping at the car park. End it.",
-    "Eleven hostiles holding the south yard. Move fast, move quiet.",
-    "Third floor, a bomb wired to the stairwell. Defuse it or take out twelve.",
-    "Thirteen shooters behind the server racks. Keep your head down.",
-    "The atrium has fourteen of them. Use the cover and clear it.",
-    "They planted a charge by the fire exit. Defuse it, or bring down fifteen.",
-    "Sixteen hostiles on the upper walkway. Nowhere for them to run.",
-    "Top floor. Seventeen targets, no backup coming. Make it count.",
-    "One more bomb on the roof access. Defuse it before it blows, or clear eighteen.",
-    "Nineteen of their best in the east tower. Stay sharp, Ranger.",
-    "Twenty hostiles guard the command floor. Break them.",
-    "This is it: twenty-one, the whole crew, at the roof. Finish the job.",
-};
 
 constexpr float kCameraHeight = 14;
 constexpr float kCameraBack = 10;
@@ -65,7 +41,7 @@ void buildBriefing(kit::SceneMaker& m) {
     rect->sizeDelta = {0, 0};
   }
   const auto typing = eng::AudioClip::make("BriefingTyping", 0.6f);
-  for (int i = 0; i < kMissions; ++i) {
+  for (int i = 0; i < mission_table::kCount; ++i) {
     const std::string n = std::to_string(i);
     eng::GameObject& cam = m.make("cutScenecamera " + n, &cameras, false);
     const eng::GameObject* spawn = m.find("Spawnpoints " + n);
@@ -90,7 +66,7 @@ void buildBriefing(kit::SceneMaker& m) {
     sound.clip = typing;
     sound.loop = true;
     sound.playOnAwake = false;
-    handler.LevelsDetail.emplace_back(kBriefings[i]);
+    handler.LevelsDetail.emplace_back(mission_table::kMissions[i].briefing);
   }
 
   eng::GameObject& bomb = uiObject(m, "timecanVas", &canvasObj, false);
@@ -153,7 +129,8 @@ void buildCounters(kit::SceneMaker& m) {
 }  // namespace
 
 std::string_view briefing(int mission) {
-  return mission >= 0 && mission < kMissions ? kBriefings[mission] : std::string_view();
+  const mission_table::Mission* row = mission_table::find(mission);
+  return row ? row->briefing : std::string_view();
 }
 
 }  // namespace mission_cutscenes

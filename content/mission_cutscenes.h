@@ -11,8 +11,8 @@
 
 namespace mission_cutscenes {
 
-inline constexpr int kMissions = 20;
-// One briefing per mission, naming its objective.
+// One briefing per mission, naming its objective: its row's of the mission table; empty outside
+// the table.
 std::string_view briefing(int mission);
 
 }  // namespace mission_cutscenes

@@ -87,16 +87,24 @@ void buildCommandPost(kit::SceneMaker& m, GameObject& level, Vec3 floor, std::sp
 
 }  // namespace
 
-int enemiesFor(int mission) { return mission + 2; }
+int enemiesFor(int mission) {
+  const mission_table::Mission* row = mission_table::find(mission);
+  return row ? row->enemies : 0;
+}
 
 uint32_t sightMask() { return kSightMask; }
 
-Vec3 soldierOffset(int index) {
-  // Alternately left and right of the line ahead of the spawn point, which stays free.
-  const int row = index / kPerRow, col = index % kPerRow;
-  const float side = col % 2 == 0 ? -1.0f : 1.0f;
-  const float x = side * (kLineClearance + kColumnGap * static_cast<float>(col / 2));
-  return Vec3(x, 0, kFirstRow + kRowGap * static_cast<float>(row));
+Vec3 soldierOffset(mission_table::SoldierLayout layout, int index) {
+  switch (layout) {
+    case mission_table::SoldierLayout::Rows: {
+      // Alternately left and right of the line ahead of the spawn point, which stays free.
+      const int row = index / kPerRow, col = index % kPerRow;
+      const float side = col % 2 == 0 ? -1.0f : 1.0f;
+      const float x = side * (kLineClearance + kColumnGap * static_cast<float>(col / 2));
+      return Vec3(x, 0, kFirstRow + kRowGap * static_cast<float>(row));
+    }
+  }
+  return Vec3();
 }
 
 void buildSquadWorld(kit::SceneMaker& m) {
@@ -118,21 +126,28 @@ void buildCompanion(kit::SceneMaker& m) {
                               agent_templates::kPlayerTeam, &arms);
 }
 
-void placeMissionSoldiers(kit::SceneMaker& m, GameObject& level, Vec3 spawn, int mission) {
+void placeMissionSoldiers(kit::SceneMaker& m, GameObject& level, int mission) {
   using agent_templates::AgentKind;
-  const int n = enemiesFor(mission);
+  const mission_table::Mission* row = mission_table::find(mission);
+  if (!row) return;
+  const Vec3 spawn = row->spawn;
+  const int n = row->enemies;
   const agent_weapons::Armoury arms =
       agent_weapons::makeArmoury(m.engine(), "Mission " + std::to_string(mission) + " Enemy",
                                  agent_templates::gunTuningFor(AgentKind::StoryEnemy, mission));
   std::vector<GameObject*> soldiers;
   for (int i = 0; i < n; ++i) {
     GameObject& soldier = m.make("Enemy " + std::to_string(i + 1), &level);
-    soldier.transform().setPosition(spawn + soldierOffset(i));
+    soldier.transform().setPosition(spawn + soldierOffset(row->soldiers, i));
     soldier.transform().setRotation(eng::Quat::euler(0, 180, 0));  // facing the player's start
     agent_templates::buildAgent(m.engine(), soldier, AgentKind::StoryEnemy, agent_templates::kEnemyTeam, &arms);
     soldiers.push_back(&soldier);
   }
-  if (n >= kSquadPostSoldiers) buildCommandPost(m, level, spawn, soldiers);
+  switch (row->soldiers) {
+    case mission_table::SoldierLayout::Rows:
+      if (n >= kSquadPostSoldiers) buildCommandPost(m, level, spawn, soldiers);
+      break;
+  }
 }
 
 void makePlayerTarget(eng::GameObject& playerRoot) { agent_templates::makePlayerTarget(playerRoot); }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mission_table.h"
 #include "weapons/weapon_catalogue.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
@@ -636,6 +637,13 @@ void tagSurfaces(GameObject& root, const char* tag) {
     if (c->gameObject().compareTag(surface_tags::Untagged)) c->gameObject().setTag(tag);
 }
 
+// The pick-up a mission's row names lies in a slot of the arsenal.
+static_assert([] {
+  for (const mission_table::Mission& m : mission_table::kMissions)
+    if (m.pickupSlot < 0 || m.pickupSlot >= weapon_catalogue::kSlots) return false;
+  return true;
+}(), "every mission's pick-up weapon is a slot of the weapon catalogue");
+
 void placeMissionProps(eng::Engine& e, GameObject& level, Vec3 spawn, int mission) {
   // The spawn point is where the body's centre stands; props stand on its floor.
   const Vec3 floor = spawn - Vec3(0, 1, 0);
@@ -646,8 +654,9 @@ void placeMissionProps(eng::Engine& e, GameObject& level, Vec3 spawn, int missio
   makeCrate(e, floor + Vec3(5, 0, 7), &level);
   makeGlassPane(e, floor + Vec3(-3, 0, 13), &level);
   makeMine(e, floor + Vec3(3, 0, 15), &level);
-  // A rifle from the unowned slots, a different one each mission.
-  makeWeaponPickup(e, 2 + mission % 8, floor + Vec3(-2, 0, 3), &level);
+  // The weapon the mission's row names, one the player has yet to own.
+  if (const mission_table::Mission* row = mission_table::find(mission))
+    makeWeaponPickup(e, row->pickupSlot, floor + Vec3(-2, 0, 3), &level);
 }
 
 }  // namespace weapon_content

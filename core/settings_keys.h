@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/mission_table.h"
+
 namespace eng {
 class SettingsStore;
 }
@@ -48,8 +50,9 @@ std::string Playername(int n);
 
 namespace progress {
 
-// Mission slots per family, indices 0..19.
-inline constexpr int kMissionsPerFamily = 20;
+// Mission slots per family, indices 0..19: one per story mission of the mission table (the
+// team-deathmatch list has as many).
+inline constexpr int kMissionsPerFamily = mission_table::kCount;
 inline constexpr int kLastMission = kMissionsPerFamily - 1;
 // Store weapon n sits in weapon slot kStoreWeaponSlot + n.
 inline constexpr int kStoreWeaponSlot = 15;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/mission_table.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
 #include "missions/game_controller.h"
@@ -36,11 +37,7 @@ void cutSceneCameraHandler::describe(eng::ClassBuilder<cutSceneCameraHandler>& c
   c.op("onOff", &cutSceneCameraHandler::onOff);
 }
 
-bool cutSceneCameraHandler::isBombMission(int mission) {
-  for (int m : kBombMissions)
-    if (m == mission) return true;
-  return false;
-}
+bool cutSceneCameraHandler::isBombMission(int mission) { return mission_table::hasBomb(mission); }
 
 void cutSceneCameraHandler::awake() {
   holding_ = true;

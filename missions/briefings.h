@@ -18,8 +18,6 @@ class cutSceneCameraHandler : public eng::Behaviour<cutSceneCameraHandler> {
   static constexpr float kLetterSeconds = 0.1f;
   static constexpr float kSkipAfter = 7;
   static constexpr float kBriefingSeconds = 20;
-  // The missions with a bomb countdown, whose briefing shows the bomb timer.
-  static constexpr int kBombMissions[] = {2, 7, 10, 13, 16};
 
   std::vector<eng::ObjectRef> cutScenecamera;  // one per mission
   eng::ObjectRef gamePlay;
@@ -39,6 +37,8 @@ class cutSceneCameraHandler : public eng::Behaviour<cutSceneCameraHandler> {
   // True from the briefing's start until it hands the controls over.
   bool holdsControls() const { return holding_; }
 
+  // A mission with a bomb countdown (its row of the mission table says so), whose briefing
+  // shows the bomb timer.
   static bool isBombMission(int mission);
 
  private:

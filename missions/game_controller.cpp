@@ -5,6 +5,7 @@
 #include "ads/ad_manager.h"
 #include "core/clock_text.h"
 #include "core/game_manager.h"
+#include "core/mission_table.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
@@ -143,7 +144,7 @@ void GameController::start() {
   pauseButton_ = engine().find(names::PauseButton);
   briefing_ = engine().findComponent<cutSceneCameraHandler>();
 
-  TotalLevelEnemies = level_ + 2;
+  TotalLevelEnemies = mission_table::kMissions[static_cast<std::size_t>(level_)].enemies;
   eng::log::info(std::to_string(TotalLevelEnemies));
   timer = kMissionSeconds;
   setNumber(Currentmission, level_ + 1);

@@ -24,6 +24,7 @@
 #include "content/scenes.h"
 #include "core/game_manager.h"
 #include "core/layers.h"
+#include "core/mission_table.h"
 #include "core/settings_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -37,7 +38,7 @@ namespace {
 using eng::GameObject;
 using eng::Vec3;
 
-constexpr int kMissions = 20;
+constexpr int kMissions = mission_table::kCount;
 
 class BuildingV2Cover : public eng::testing::EngineTest {
  protected:
@@ -200,7 +201,7 @@ TEST_F(BuildingV2Cover, SoldiersCarryTheirMissionsArmedGuns) {
       lastSpread = gun.inaccuracy;
     }
   }
-  const agent_weapons::GunTuning first = agent_weapons::storyEnemyTuning(0), last = agent_weapons::storyEnemyTuning(19);
+  const agent_weapons::GunTuning first = agent_weapons::storyEnemyTuning(0), last = agent_weapons::storyEnemyTuning(kMissions - 1);
   EXPECT_LT(first.damage, last.damage);
   EXPECT_GT(first.inaccuracy, last.inaccuracy);
   EXPECT_LT(first.rateOfFire, last.rateOfFire);

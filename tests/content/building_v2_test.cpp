@@ -13,6 +13,7 @@
 #include "content/player_rig.h"
 #include "content/scenes.h"
 #include "core/game_manager.h"
+#include "core/mission_table.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
@@ -46,11 +47,13 @@ TEST_F(BuildingV2, HoldsTwentyInactiveMissionsWithBombsInTheBriefingsBombMission
   engine.settings().setInt(keys::Level, 0);
   engine.loadSceneNow(kBuildingV2Scene);
   GameController& c = gc();
-  ASSERT_EQ(c.Levels.size(), 20u);
-  ASSERT_EQ(c.Spawnpoints.size(), 20u);
-  const std::set<int> bombMissions(std::begin(kBombMissions), std::end(kBombMissions));
+  ASSERT_EQ(c.Levels.size(), std::size_t{progress::kMissionsPerFamily});
+  ASSERT_EQ(c.Spawnpoints.size(), std::size_t{progress::kMissionsPerFamily});
+  std::set<int> bombMissions;
+  for (int i = 0; i < mission_table::kCount; ++i)
+    if (mission_table::kMissions[i].bomb) bombMissions.insert(i);
   EXPECT_EQ(bombMissions, (std::set<int>{2, 7, 10, 13, 16}));
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < progress::kMissionsPerFamily; ++i) {
     SCOPED_TRACE(i);
     GameObject* level = c.Levels[static_cast<std::size_t>(i)].get();
     ASSERT_NE(level, nullptr);

@@ -10,6 +10,7 @@
 #include "content/mission_cutscenes.h"
 #include "content/scenes.h"
 #include "core/game_manager.h"
+#include "core/mission_table.h"
 #include "core/settings_keys.h"
 #include "missions/briefings.h"
 #include "platform/core/engine.h"
@@ -41,7 +42,7 @@ class MissionBriefing : public eng::testing::GameTest {
 
 TEST_F(MissionBriefing, EveryMissionHasItsOwnBriefingNamingItsObjective) {
   std::set<std::string> seen;
-  for (int m = 0; m < mission_cutscenes::kMissions; ++m) {
+  for (int m = 0; m < mission_table::kCount; ++m) {
     SCOPED_TRACE(m);
     const std::string text(mission_cutscenes::briefing(m));
     EXPECT_FALSE(text.empty());
@@ -50,17 +51,19 @@ TEST_F(MissionBriefing, EveryMissionHasItsOwnBriefingNamingItsObjective) {
     const bool bomb = cutSceneCameraHandler::isBombMission(m);
     EXPECT_EQ(text.find("efuse") != std::string::npos, bomb) << text;
   }
-  EXPECT_TRUE(mission_cutscenes::briefing(20).empty());
-  for (int b : kBombMissions) EXPECT_TRUE(cutSceneCameraHandler::isBombMission(b));
+  EXPECT_TRUE(mission_cutscenes::briefing(mission_table::kCount).empty());
+  EXPECT_TRUE(mission_cutscenes::briefing(-1).empty());
+  for (int m = 0; m < mission_table::kCount; ++m)
+    EXPECT_EQ(cutSceneCameraHandler::isBombMission(m), mission_table::kMissions[m].bomb) << m;
 }
 
 TEST_F(MissionBriefing, OpensTheMissionOnItsCameraAndText) {
   for (const int level : {0, 7}) {
     SCOPED_TRACE(level);
     cutSceneCameraHandler& h = open(level);
-    ASSERT_EQ(h.cutScenecamera.size(), 20u);
-    ASSERT_EQ(h.MissionText.size(), 20u);
-    for (int m = 0; m < 20; ++m) EXPECT_EQ(h.cutScenecamera[static_cast<std::size_t>(m)]->activeSelf(), m == level) << m;
+    ASSERT_EQ(h.cutScenecamera.size(), std::size_t{mission_table::kCount});
+    ASSERT_EQ(h.MissionText.size(), std::size_t{mission_table::kCount});
+    for (int m = 0; m < mission_table::kCount; ++m) EXPECT_EQ(h.cutScenecamera[static_cast<std::size_t>(m)]->activeSelf(), m == level) << m;
     EXPECT_EQ(active("timecanVas"), level == 7);
     EXPECT_FALSE(active("ControllerPanel"));
     seconds(0.05 + 0.1 * static_cast<double>(mission_cutscenes::briefing(level).size()));

@@ -179,8 +179,10 @@ TEST_F(ArenaTest, PayAndProgressFollowTheOutcome) {
       {3, 1, 1, 3, 3, Outcome::Victory, 1300, 4, "SuccessPanel"},
       {3, 1, 1, 2, 3, Outcome::Victory, 1300, 3, "SuccessPanel"},
       {3, 1, 0, 3, 3, Outcome::Victory, 1000, 3, "SuccessPanel"},
-      {3, 1, 1, 19, 19, Outcome::Victory, 1300, 20, "SuccessPanel"},  // one past the last, as in the story
-      {3, 1, 1, 19, 20, Outcome::Victory, 1300, 20, "SuccessPanel"},  // and no further
+      {3, 1, 1, progress::kLastMission, progress::kLastMission, Outcome::Victory, 1300, progress::kMissionsPerFamily,
+       "SuccessPanel"},  // one past the last, as in the story
+      {3, 1, 1, progress::kLastMission, progress::kMissionsPerFamily, Outcome::Victory, 1300,
+       progress::kMissionsPerFamily, "SuccessPanel"},  // and no further
       {3, 1, 1, 25, 3, Outcome::Victory, 1300, 3, "SuccessPanel"},    // no such mission
   };
   for (const PayCase& pc : cases) {

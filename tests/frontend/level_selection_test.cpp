@@ -145,7 +145,7 @@ TEST_F(LevelList, ChoosingAMissionStoresItAndStartsIt) {
 TEST_F(LevelList, LockedAndMissingMissionsCannotBeChosen) {
   open(scenes::LevelSelection, {{keys::AssaultMissions, 1}, {keys::LevelInfo1, 2}, {keys::Level, 1}});
   EXPECT_EQ(eng::clickButton(engine, "Mission3"), eng::ClickResult::NotInteractable);
-  for (int bad : {-1, 20, 1000}) list().SelectedLevel(bad);
+  for (int bad : {-1, progress::kMissionsPerFamily, 1000}) list().SelectedLevel(bad);
   EXPECT_EQ(key(keys::Level), 1);
   EXPECT_FALSE(active("Loading"));
   frames(1);

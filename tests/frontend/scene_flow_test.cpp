@@ -95,7 +95,7 @@ TEST_F(FrontEndTest, TheMissionResultScreenLeavesForRealScenes) {
       {3, "moveToHome", scenes::MainMenu},
       {3, "ShowStore", scenes::GunSelection},
       {3, "moveToNextLevel", scenes::Building_v2},
-      {19, "moveToNextLevel", scenes::LevelSelection},
+      {progress::kLastMission, "moveToNextLevel", scenes::LevelSelection},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);

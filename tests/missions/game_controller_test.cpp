@@ -52,7 +52,7 @@ TEST_F(MissionTest, StartUpPlacesThePlayerAndBringsTheMissionInAfterTwoSeconds) 
   seconds(0.2);  // a switch after the scene's first two seconds takes 0.2 s
   EXPECT_EQ(weapons->currentWeapon, 16);
   EXPECT_EQ(c.CurrentWeapon, weapons->weaponOrder[16]);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(shown(c.Levels[i]), i == 3) << i;
+  for (std::size_t i = 0; i < c.Levels.size(); ++i) EXPECT_EQ(shown(c.Levels[i]), i == 3) << i;
   EXPECT_TRUE(shown(c.CompanionAi));
   EXPECT_EQ(c.CompanionAi->transform().position(), mission_test::spawnOf(3) + eng::Vec3(3, 0, 0));
   auto plays = audio.playsSince(cursor);
@@ -190,7 +190,7 @@ TEST_F(MissionTest, SuccessPaysAndUnlocksByFamilyAndMission) {
 }
 
 TEST_F(MissionTest, AStoredLevelOutsideTheMissionsGoesBackToTheLevelList) {
-  for (int level : {20, 25, -1}) {
+  for (int level : {progress::kMissionsPerFamily, progress::kMissionsPerFamily + 5, -1}) {
     SCOPED_TRACE(level);
     const std::size_t events = engine.analytics().events().size();
     store().setInt(keys::GameCurrency, 10);
@@ -351,7 +351,7 @@ TEST_F(MissionTest, ResultButtonsLeaveTheMission) {
   const ExitCase cases[] = {
       {"replay", 6, mission_test::kScene, 6},
       {"moveToNextLevel", 6, mission_test::kScene, 7},
-      {"moveToNextLevel", 19, "LevelSelection", 19},
+      {"moveToNextLevel", progress::kLastMission, "LevelSelection", progress::kLastMission},
       {"ShowStore", 6, "GunSelection", 6},
       {"moveToHome", 6, "MainMenu", 6},
   };

@@ -1,6 +1,6 @@
 #pragma once
 // A small mission scene for the controller and objective tests: the controller with the
-// mission's HUD and screens and every field set, 20 level containers with spawn points, the
+// mission's HUD and screens and every field set, a level container with its spawn point per mission, the
 // player with a weapon inventory, and empty stand-ins for the scenes the controller leaves to.
 #include <string>
 #include <vector>
@@ -46,7 +46,7 @@ inline void buildMission(eng::Engine& e) {
   m.make("CompanionAi", nullptr, false);
   wireMissionController(m, gc);
 
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < progress::kMissionsPerFamily; ++i) {
     GameObject& level = m.make("Levels " + std::to_string(i), nullptr, false);
     gc.Levels.push_back(&level);
     GameObject& spawn = m.make("Spawnpoints " + std::to_string(i));
