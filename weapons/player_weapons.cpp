@@ -376,7 +376,10 @@ void PlayerWeapons::grenadeControls(const CarrierControls& in, const CarrierStan
       if (o && weaponOrder[static_cast<std::size_t>(i)].get() == o) return i;
     return -1;
   };
-  if (in.selectGrenPress && !displayingGrenade && types > 0) {
+  // No change of type while a throw is under way: its end is told by the type it started with,
+  // and the return slot is the weapon it started from.
+  const bool throwing = pullGrenadeState || offhandThrowActive;
+  if (in.selectGrenPress && !displayingGrenade && !throwing && types > 0) {
     int chosen = currentGrenade;
     bool found = false;
     for (int g = currentGrenade + 1; g < types && !found; ++g)
