@@ -363,6 +363,9 @@ class WeaponBehavior : public eng::Behaviour<WeaponBehavior> {
 
   bool isMelee() const { return meleeSwingDelay > 0; }
   bool roundByRound() const { return bulletsToReload != bulletsPerClip; }
+  // What the ammunition labels count: a gun's magazine, else the reserve (grenades, bows, melee).
+  bool showsMagazine() const { return doReload && !isMelee() && !unarmed; }
+  int roundsShown() const { return showsMagazine() ? bulletsLeft : ammo; }
 
  private:
   void resolveLinks();
