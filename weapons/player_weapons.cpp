@@ -164,6 +164,21 @@ void PlayerWeapons::trigger(eng::Animator* a, int hash) {
   if (a && a->controller && a->hasParameter(hash)) a->setTrigger(hash);
 }
 
+const char* PlayerWeapons::selectRefusal(int index, bool isOffhandThrow) const {
+  const WeaponBehavior* target = weaponAt(index);
+  if (!target) return "no weapon in that slot";
+  if (!target->haveWeapon && index != kUnarmedSlot) return "the weapon is not owned";
+  if (!target->cycleSelect && !isOffhandThrow) return "the weapon is not drawn by choice";
+  if (pullGrenadeState) return "a grenade throw is under way";
+  CarrierStance s;
+  if (WeaponCarrier* c = carrier.get()) c->readStance(s);
+  // An empty thrown weapon lowers itself; that never keeps the player from switching away.
+  const WeaponBehavior* outgoing = CurrentWeaponBehaviorComponent.get();
+  const bool selfHidden = outgoing && !outgoing->doReload && !outgoing->nonReloadWeapon && outgoing->ammo < 1;
+  if (s.hideWeapon && !selfHidden) return "the weapons are lowered (climbing, swimming or carrying)";
+  return nullptr;
+}
+
 eng::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool endOffhandThrow) {
   eng::Engine& e = engine();
   resolveLinks();
@@ -172,18 +187,12 @@ eng::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool en
   WeaponObjAnimatorComponent = outgoing ? animatorOf(&outgoing->gameObject()) : nullptr;
   dropWeapon = false;
 
-  WeaponBehavior* target = weaponAt(index);
-  CarrierStance s;
-  if (WeaponCarrier* c = carrier.get()) c->readStance(s);
-  // An empty thrown weapon lowers itself; that never keeps the player from switching away.
-  const bool selfHidden = outgoing && !outgoing->doReload && !outgoing->nonReloadWeapon && outgoing->ammo < 1;
-  const bool refused = !target || (!target->haveWeapon && index != kUnarmedSlot) ||
-                       (!target->cycleSelect && !isOffhandThrow) || (s.hideWeapon && !selfHidden) ||
-                       pullGrenadeState;
-  if (refused) {
+  if (selectRefusal(index, isOffhandThrow)) {
     firstWeapon = currentWeapon;
     co_return;
   }
+  CarrierStance s;
+  if (WeaponCarrier* c = carrier.get()) c->readStance(s);
   if (index != kUnarmedSlot)
     if (WeaponBehavior* hands = weaponAt(kUnarmedSlot)) hands->haveWeapon = false;
 

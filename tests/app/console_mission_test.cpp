@@ -102,6 +102,16 @@ TEST_F(ConsoleInMission, GiveDrawsTheWeaponInASlot) {
   EXPECT_EQ(result("give 25"), "error: no weapon in slot 25, nothing given");
   EXPECT_EQ(result("give -1"), "error: no weapon in slot -1, nothing given");
   EXPECT_EQ(weapons->currentWeapon, 17);
+
+  // A draw the arsenal refuses is told as such: the weapon is given, the one in hand stays.
+  ASSERT_EQ(result("hold \"Throw Grenade\""), "ok");
+  result("wait 0.5");
+  ASSERT_TRUE(weapons->pullGrenadeState);
+  EXPECT_EQ(result("give 2"), "gave Pump Shotgun (slot 2) but did not draw it: a grenade throw is under way");
+  EXPECT_TRUE(weapons->weaponAt(2)->haveWeapon);
+  result("release \"Throw Grenade\"");
+  result("wait 2");
+  EXPECT_EQ(weapons->currentWeapon, 17);
 }
 
 // `aim` turns the view through the look's own yaw and pitch, so that the view holds on the next
