@@ -348,7 +348,8 @@ void FPSPlayer::HealPlayer(float healAmt, bool isHungryThirsty) {
 }
 
 void FPSPlayer::writeHealthHud() {
-  const float shown = std::isfinite(hitPoints) ? eng::roundHalfEven(hitPoints) : 0.0f;
+  // Never below 0: a death shows 0 however far past it the last hit went.
+  const float shown = std::isfinite(hitPoints) ? std::max(0.0f, eng::roundHalfEven(hitPoints)) : 0.0f;
   if (::HealthText* t = HealthText.get()) t->healthGui = shown;
   if (::HealthText* t = HealthText2.get()) t->healthGui = shown;
   if (eng::Text* label = healthUiText.get()) {
@@ -552,6 +553,9 @@ void FPSPlayer::update() {
   crosshairStep(now, w);
   useRayStep(now, w);
   if (const InputControl* in = InputComponent.get()) pickUpBtnState = !in->useHold;
+  // Hit points are also set directly (pick-ups, a match's respawn); the labels rewrite their
+  // text only on a change.
+  writeHealthHud();
 }
 
 void FPSPlayer::bulletTimeStep(float now, float dt) {
