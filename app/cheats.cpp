@@ -103,8 +103,11 @@ CommandResult give(PlayerWeapons& inv, const std::string& what) {
   w->haveWeapon = true;
   if (w->ammo < w->maxAmmo) w->ammo = w->maxAmmo;
   inv.UpdateTotalWeapons();
+  const std::string gave = "gave " + weaponName(n) + " (slot " + std::to_string(n) + ")";
+  // The arsenal may refuse the draw (a throw under way, the weapons lowered): say so.
+  if (const char* why = inv.selectRefusal(n)) return CommandResult::ok(gave + " but did not draw it: " + why);
   inv.select(n);
-  return CommandResult::ok("gave " + weaponName(n) + " (slot " + std::to_string(n) + ") and drew it");
+  return CommandResult::ok(gave + " and drew it");
 }
 
 

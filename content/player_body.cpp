@@ -1,5 +1,6 @@
 #include "content/player_body.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "content/player_rig.h"
@@ -16,7 +17,22 @@ namespace {
 using eng::GameObject;
 using eng::Vec3;
 
-// Locomotion on the base layer, the torso poses on layer 1, melee, draws and throws on layer 2.
+struct TriggeredState {
+  const char* name;  // the state and the trigger that starts it
+  float seconds;
+};
+
+// States that play once on the trigger of their name and return to the layer's "None".
+void playsOnTrigger(eng::AnimatorControllerBuilder& b, std::initializer_list<TriggeredState> states) {
+  for (const TriggeredState& s : states) {
+    b.state(s.name, s.seconds);
+    b.fromAnyState(s.name).onTrigger(s.name).canTransitionToSelf();
+    b.transition(s.name, "None").exitTime(1);
+  }
+}
+
+// Locomotion on the base layer, the torso poses on layer 1, melee, draws and throws on layer 2, a
+// firearm's shot, pump and reload steps on layer 3.
 eng::AnimatorControllerBuilder bodyParameters(const char* name) {
   eng::AnimatorControllerBuilder b(name);
   b.floatParameter("StrafeAmt").floatParameter("MoveX").floatParameter("MoveY").floatParameter("ForwardSpeed");
@@ -24,7 +40,10 @@ eng::AnimatorControllerBuilder bodyParameters(const char* name) {
   b.intParameter("MoveDir").intParameter("ProneTransition").intParameter("MoveState").intParameter("ArmsState");
   b.intParameter("WeaponType");
   b.boolParameter("ShotgunAnim").boolParameter("OffhandMeleeBash");
-  b.trigger("Fire").trigger("Pull");
+  // The weapons' triggers (weapon_anims::kBodyTriggers) and the body's own off-hand "Pull".
+  b.trigger("Fire").trigger("Pump").trigger("ReloadSingle").trigger("ReloadLast");
+  b.trigger("SwingLeft").trigger("SwingRight").trigger("OffhandMelee").trigger("Throw").trigger("BowPull");
+  b.trigger("Release").trigger("Pull");
   b.layer("Base");
   const char* const moves[] = {"Idle", "Run", "Walk", "Air", "Crouch", "Swim", "SwimAim", "Prone", "Dead"};
   for (const char* m : moves) b.state(m, 1).loop();
@@ -36,10 +55,15 @@ eng::AnimatorControllerBuilder bodyParameters(const char* name) {
   for (const char* s : arms) b.state(s, 0.5f).loop();
   for (int i = 0; i < 6; ++i) b.fromAnyState(arms[i]).when("ArmsState", eng::AnimatorCondition::Equals, float(i)).duration(0.1f);
   b.layer("Arms Extra", 0);
-  b.state("None", 1).loop().state("Pull", 0.3f).state("Swing", 0.4f);
-  b.fromAnyState("Pull").onTrigger("Pull");
-  b.fromAnyState("Swing").onTrigger("Fire");
-  b.transition("Pull", "None").exitTime(1).transition("Swing", "None").exitTime(1);
+  b.state("None", 1).loop();
+  playsOnTrigger(b, {{"Pull", 0.3f}, {"BowPull", 0.5f}, {"Release", 0.3f}, {"Throw", 0.4f}, {"SwingLeft", 0.4f},
+                     {"SwingRight", 0.4f}, {"OffhandMelee", 0.3f}});
+  // A firearm's actions play over the arms whatever their pose.
+  b.layer("Gun Actions");
+  b.state("None", 1).loop();
+  b.state("Recoil", 0.15f).fromAnyState("Recoil").onTrigger("Fire").canTransitionToSelf();
+  b.transition("Recoil", "None").exitTime(1);
+  playsOnTrigger(b, {{"Pump", 0.5f}, {"ReloadSingle", 0.45f}, {"ReloadLast", 0.6f}});
   return b;
 }
 

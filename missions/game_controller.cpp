@@ -229,8 +229,12 @@ void GameController::weaponStep() {
     CurrentWeapon = w->weaponOrder[static_cast<std::size_t>(slot)];
   }
   WeaponBehavior* weapon = weapon_.get();
-  if (weapon->bulletsLeft != shownAmmo_) setNumber(AmmoTexting, shownAmmo_ = weapon->bulletsLeft);
   weapon->damage = damageForLevel(level_, weapon->damage);
+  // The label counts the weapon in hand, as the player's own label does; the granted slot is
+  // drawn only once its switch is through.
+  const WeaponBehavior* inHand = w->CurrentWeaponBehaviorComponent.get();
+  if (!inHand) inHand = weapon;
+  if (const int rounds = inHand->roundsShown(); rounds != shownAmmo_) setNumber(AmmoTexting, shownAmmo_ = rounds);
 }
 
 void GameController::timerStep() {

@@ -43,6 +43,10 @@ constexpr float kTapSeconds = 0.4f;
 constexpr float kMineHintSeconds = 3;
 constexpr float kHitMarkerSeconds = 0.3f;
 constexpr float kMoveOrderReach = 500;
+// Small things on the floor (a dropped weapon, an ammunition box) are looked for with a probe
+// this wide, as far along the floor as the use ray reaches straight ahead.
+constexpr float kUseProbeRadius = 0.1f;
+constexpr float kMaxFloorReachFactor = 2;
 constexpr float kCrosshairRayLength = 100;
 
 
@@ -348,7 +352,8 @@ void FPSPlayer::HealPlayer(float healAmt, bool isHungryThirsty) {
 }
 
 void FPSPlayer::writeHealthHud() {
-  const float shown = std::isfinite(hitPoints) ? eng::roundHalfEven(hitPoints) : 0.0f;
+  // Never below 0: a death shows 0 however far past it the last hit went.
+  const float shown = std::isfinite(hitPoints) ? std::max(0.0f, eng::roundHalfEven(hitPoints)) : 0.0f;
   if (::HealthText* t = HealthText.get()) t->healthGui = shown;
   if (::HealthText* t = HealthText2.get()) t->healthGui = shown;
   if (eng::Text* label = healthUiText.get()) {
@@ -552,6 +557,9 @@ void FPSPlayer::update() {
   crosshairStep(now, w);
   useRayStep(now, w);
   if (const InputControl* in = InputComponent.get()) pickUpBtnState = !in->useHold;
+  // Hit points are also set directly (pick-ups, a match's respawn); the labels rewrite their
+  // text only on a change.
+  writeHealthHud();
 }
 
 void FPSPlayer::bulletTimeStep(float now, float dt) {
@@ -712,6 +720,7 @@ void FPSPlayer::useRayStep(float now, WeaponBehavior* w) {
   const bool skip = (aim && aim->reloading) || (w && w->lastReload) || (weapons && weapons->switching) ||
                     (walker && (walker->holdingObject || (walker->canRun && walker->inputY != 0) ||
                                 now < walker->sprintStopTime + 0.4f));
+  bool usableInView = false;
   if (skip || !cam) {
     canBackstab = false;
     if (crosshairTextureState) UpdateReticle(true);
@@ -728,7 +737,10 @@ void FPSPlayer::useRayStep(float now, WeaponBehavior* w) {
     const float reach = reachDistance + (walker ? walker->playerHeightMod : 0);
     eng::RaycastHit h;
     auto& physics = engine().ensureModule<eng::PhysicsWorld>();
-    if (physics.raycast(origin, dir, h, reach, rayMask) && h.object) {
+    bool got = physics.raycast(origin, dir, h, reach, rayMask) && h.object;
+    if (!(got && h.object->compareTag("Usable"))) got = usableOnTheFloor(origin, dir, reach, h) || got;
+    if (got) {
+      usableInView = h.object->compareTag("Usable");
       record(hit, h);
       eng::GameObject& obj = *h.object;
       AI* agent = obj.layer() == layers::kCharacters ? agentOf(obj) : nullptr;
@@ -769,6 +781,10 @@ void FPSPlayer::useRayStep(float now, WeaponBehavior* w) {
     }
   }
 
+  // The pick-up hint, only while something usable is under the view.
+  show(helpGuiObj, showHelpText && usableInView);
+  show(helpGuiObjShadow, showHelpText && usableInView);
+
   // The use control's edges, against this frame's hit.
   if (useHeld) {
     if (!useState) {
@@ -780,6 +796,23 @@ void FPSPlayer::useRayStep(float now, WeaponBehavior* w) {
     useReleaseTime = now;
     useState = false;
   }
+}
+
+bool FPSPlayer::usableOnTheFloor(eng::Vec3 origin, eng::Vec3 dir, float reach, eng::RaycastHit& h) {
+  // Looking down, the reach counts along the floor, so that what lies at the player's feet a
+  // step ahead is in reach as a wall that far is; and a thin ray slips past a small object.
+  const float lengthLevel = std::sqrt(std::max(0.0f, dir.x * dir.x + dir.z * dir.z));
+  if (!(dir.y < 0) || !(reach > 0)) return false;
+  const float length = std::min(reach / std::max(lengthLevel, 1 / kMaxFloorReachFactor), kMaxFloorReachFactor * reach);
+  eng::RaycastHit u;
+  auto& physics = engine().ensureModule<eng::PhysicsWorld>();
+  if (!physics.sphereCast(origin, kUseProbeRadius, dir, u, length, rayMask) || !u.object ||
+      !u.object->compareTag("Usable"))
+    return false;
+  // Not through what the ray struck: only a thing lying right by it.
+  if (h.object && u.distance > h.distance + 2 * kUseProbeRadius) return false;
+  h = u;
+  return true;
 }
 
 void FPSPlayer::usableHit(float now, const eng::RaycastHit& h, WeaponBehavior* w) {

@@ -276,6 +276,9 @@ class FPSPlayer : public eng::Behaviour<FPSPlayer>, public PlayerDamageReceiver 
   void zoomStep(float now, WeaponBehavior* w);
   void crosshairStep(float now, WeaponBehavior* w);
   void useRayStep(float now, WeaponBehavior* w);
+  // A usable thing on the floor that the use ray's reach, counted along the floor, and a probe
+  // as wide as a small object find; it replaces `h` (the ray's own hit, or none).
+  bool usableOnTheFloor(eng::Vec3 origin, eng::Vec3 dir, float reach, eng::RaycastHit& h);
   void usableHit(float now, const eng::RaycastHit& h, WeaponBehavior* w);
   void otherHit(const eng::RaycastHit& h);
   void chooseUsableReticle(const eng::RaycastHit& h);

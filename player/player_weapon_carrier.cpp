@@ -11,6 +11,7 @@
 #include "player/fps_rigid_body_walker.h"
 #include "player/input_control.h"
 #include "player/ironsights.h"
+#include "player/player_character.h"
 #include "player/smooth_mouse_look.h"
 #include "player/weapon_pivot.h"
 #include "weapons/weapon_behavior.h"
@@ -132,8 +133,13 @@ eng::Animator* PlayerWeaponCarrier::cameraAnimator() const {
   return cc ? cc->AnimatorComponent.get() : nullptr;
 }
 
-// The visible body model has no animator yet.
-eng::Animator* PlayerWeaponCarrier::bodyAnimator() const { return nullptr; }
+// The body model's animator, which registers with the walker when it starts.
+eng::Animator* PlayerWeaponCarrier::bodyAnimator() const {
+  resolve();
+  const FPSRigidBodyWalker* w = FPSWalkerComponent.get();
+  const PlayerCharacter* model = w ? w->PlayerCharacterComponent.get() : nullptr;
+  return model ? model->anim.get() : nullptr;
+}
 
 eng::Collider* PlayerWeaponCarrier::bodyCollider() const {
   resolve();

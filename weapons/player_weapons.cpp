@@ -174,6 +174,21 @@ void PlayerWeapons::trigger(eng::Animator* a, int hash) {
   if (a && a->controller && a->hasParameter(hash)) a->setTrigger(hash);
 }
 
+const char* PlayerWeapons::selectRefusal(int index, bool isOffhandThrow) const {
+  const WeaponBehavior* target = weaponAt(index);
+  if (!target) return "no weapon in that slot";
+  if (!target->haveWeapon && index != kUnarmedSlot) return "the weapon is not owned";
+  if (!target->cycleSelect && !isOffhandThrow) return "the weapon is not drawn by choice";
+  if (pullGrenadeState) return "a grenade throw is under way";
+  CarrierStance s;
+  if (WeaponCarrier* c = carrier.get()) c->readStance(s);
+  // An empty thrown weapon lowers itself; that never keeps the player from switching away.
+  const WeaponBehavior* outgoing = CurrentWeaponBehaviorComponent.get();
+  const bool selfHidden = outgoing && !outgoing->doReload && !outgoing->nonReloadWeapon && outgoing->ammo < 1;
+  if (s.hideWeapon && !selfHidden) return "the weapons are lowered (climbing, swimming or carrying)";
+  return nullptr;
+}
+
 eng::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool endOffhandThrow) {
   eng::Engine& e = engine();
   resolveLinks();
@@ -182,18 +197,12 @@ eng::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool en
   WeaponObjAnimatorComponent = outgoing ? animatorOf(&outgoing->gameObject()) : nullptr;
   dropWeapon = false;
 
-  WeaponBehavior* target = weaponAt(index);
-  CarrierStance s;
-  if (WeaponCarrier* c = carrier.get()) c->readStance(s);
-  // An empty thrown weapon lowers itself; that never keeps the player from switching away.
-  const bool selfHidden = outgoing && !outgoing->doReload && !outgoing->nonReloadWeapon && outgoing->ammo < 1;
-  const bool refused = !target || (!target->haveWeapon && index != kUnarmedSlot) ||
-                       (!target->cycleSelect && !isOffhandThrow) || (s.hideWeapon && !selfHidden) ||
-                       pullGrenadeState;
-  if (refused) {
+  if (selectRefusal(index, isOffhandThrow)) {
     firstWeapon = currentWeapon;
     co_return;
   }
+  CarrierStance s;
+  if (WeaponCarrier* c = carrier.get()) c->readStance(s);
   if (index != kUnarmedSlot)
     if (WeaponBehavior* hands = weaponAt(kUnarmedSlot)) hands->haveWeapon = false;
 
@@ -386,7 +395,10 @@ void PlayerWeapons::grenadeControls(const CarrierControls& in, const CarrierStan
       if (o && weaponOrder[static_cast<std::size_t>(i)].get() == o) return i;
     return -1;
   };
-  if (in.selectGrenPress && !displayingGrenade && types > 0) {
+  // No change of type while a throw is under way: its end is told by the type it started with,
+  // and the return slot is the weapon it started from.
+  const bool throwing = pullGrenadeState || offhandThrowActive;
+  if (in.selectGrenPress && !displayingGrenade && !throwing && types > 0) {
     int chosen = currentGrenade;
     bool found = false;
     for (int g = currentGrenade + 1; g < types && !found; ++g)

@@ -113,6 +113,8 @@ class PlayerWeapons : public eng::Behaviour<PlayerWeapons> {
   int loadoutSlot() const;
   // Starts the selection routine for a slot; a slot out of range is refused.
   void select(int index, bool isOffhandThrow = false, bool endOffhandThrow = false);
+  // Why selecting `index` now would be refused, in a few words; nullptr when it would go ahead.
+  const char* selectRefusal(int index, bool isOffhandThrow = false) const;
 
  private:
   void resolveLinks();

@@ -38,5 +38,8 @@ inline constexpr int kPump = hash("Pump");
 inline constexpr int kThrow = hash("Throw");
 inline constexpr int kRelease = hash("Release");
 inline constexpr int kBowPull = hash("BowPull");
+// Every trigger the weapons fire on the body; its controllers must answer each one.
+inline constexpr int kBodyTriggers[] = {kFire,        kPump,         kReloadSingle, kReloadLast, kSwingLeft,
+                                        kSwingRight, kOffhandMelee, kThrow,        kRelease,    kBowPull};
 
 }  // namespace weapon_anims

@@ -217,7 +217,7 @@ void WeaponBehavior::update() {
   viewStep(s, t);
   if (!doReload && !nonReloadWeapon && ammo < 1 && c) c->hideWeapon();
 
-  // Shot origin and the HUD.
+  // Shot origin.
   if (eng::GameObject* o = shotOrigin.get()) {
     origin = o->transform().position();
   } else if (eng::GameObject* flash = muzzleFlash.get()) {
@@ -225,13 +225,6 @@ void WeaponBehavior::update() {
   } else {
     origin = transform().position();
   }
-  for (const eng::Ref<AmmoText>& r : ammoTexts)
-    if (AmmoText* label = r.get()) {
-      label->ammoGui = bulletsLeft;
-      label->ammoGui2 = ammo;
-      label->showMags = doReload && !isMelee() && !unarmed;
-    }
-
   if (s.hitPoints >= 1 && !unarmed) {
     lastReload = t < reloadLastStartTime + reloadLastTime;
     reloadTriggers(in, s, t);
@@ -251,6 +244,13 @@ void WeaponBehavior::update() {
   }
   if (t > shootStartTime + kShootingSeconds) shooting = false;
   anglesAndLightStep(in, s, dt);
+  // The HUD after this frame's shots, as the mission's label reads them later in the frame.
+  for (const eng::Ref<AmmoText>& r : ammoTexts)
+    if (AmmoText* label = r.get()) {
+      label->ammoGui = bulletsLeft;
+      label->ammoGui2 = ammo;
+      label->showMags = showsMagazine();
+    }
 }
 
 void WeaponBehavior::viewStep(const CarrierStance& s, float) {

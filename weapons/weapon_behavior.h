@@ -363,6 +363,9 @@ class WeaponBehavior : public eng::Behaviour<WeaponBehavior> {
 
   bool isMelee() const { return meleeSwingDelay > 0; }
   bool roundByRound() const { return bulletsToReload != bulletsPerClip; }
+  // What the ammunition labels count: a gun's magazine, else the reserve (grenades, bows, melee).
+  bool showsMagazine() const { return doReload && !isMelee() && !unarmed; }
+  int roundsShown() const { return showsMagazine() ? bulletsLeft : ammo; }
 
  private:
   void resolveLinks();
@@ -406,6 +409,9 @@ class WeaponBehavior : public eng::Behaviour<WeaponBehavior> {
   bool setUp_ = false;
   bool reloadingLocal_ = false;   // the reload flag when no aim view carries it
   bool offhandPulled_ = false;    // this draw's off-hand throw has been pulled
+  // The melee sweep under way and whether it is the off-hand blow: the blow lands after its
+  // delay, when meleeActive may already have run out.
+  bool meleeSweeping_ = false, offhandSweep_ = false;
   float barrelSmokeUntil_ = -16;
   float muzzleAlpha_ = 0;
   float lastShotTime_ = -16;  // game time of the last shot, for the muzzle light

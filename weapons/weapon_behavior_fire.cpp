@@ -277,11 +277,14 @@ eng::Routine WeaponBehavior::FireOneShot() {
   WeaponCarrier* c = carrier.get();
   eng::Transform* cam = c ? c->viewTransform() : nullptr;
   if (!cam) co_return;
+  meleeSweeping_ = true;
+  offhandSweep_ = offhand;
   for (int i = 0; i < std::max(1, projectileCount); ++i) {
     direction = SprayDirection();
     meleeSweep(stance_, *cam);
     if (offhand) break;
   }
+  meleeSweeping_ = offhandSweep_ = false;
 }
 
 void WeaponBehavior::firearmShot(const CarrierStance& s) {
@@ -371,7 +374,7 @@ void WeaponBehavior::pelletShot(const CarrierStance& s, eng::Transform& cam) {
 
 void WeaponBehavior::meleeSweep(const CarrierStance& s, eng::Transform& cam) {
   auto& physics = engine().ensureModule<eng::PhysicsWorld>();
-  const bool offhand = meleeActive;
+  const bool offhand = meleeActive || offhandSweep_;
   rangeAmt = offhand ? offhandMeleeRange : range;
   eng::Vec3 dir;
   float reach;
@@ -477,7 +480,7 @@ void WeaponBehavior::HitObject(const eng::RaycastHit& hit, eng::Vec3 directionAr
   if (eng::Rigidbody* rb = hit.rigidbody; rb && rb->useGravity && !rb->isKinematic)
     rb->addForceAtPosition(directionArg * (static_cast<float>(force) / (e.time().fixedDeltaTime * 100)), hit.point,
                            eng::ForceMode::Force);
-  const bool offhand = meleeActive;
+  const bool offhand = meleeActive || offhandSweep_;
   damageAmt = offhand ? offhandMeleeDamage : static_cast<float>(damage);
   eng::GameObject& o = *hit.object;
   WeaponCarrier* c = carrier.get();
@@ -514,7 +517,9 @@ void WeaponBehavior::HitObject(const eng::RaycastHit& hit, eng::Vec3 directionAr
       break;
     default: break;
   }
-  for (int i = 0; i < delivered && c; ++i) c->UpdateHitTime();
+  // The hit marker is for shots, never for a blow.
+  if (!meleeSweeping_)
+    for (int i = 0; i < delivered && c; ++i) c->UpdateHitTime();
   if (isSecondCast) return;
 
   WeaponEffects* fx = WeaponEffectsComponent.get();

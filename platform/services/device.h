@@ -19,8 +19,9 @@ class Device {
 
   // Refuses (with a warning saying why, returning false) anything but a well-formed http, https
   // or mailto link: RFC 3986 syntax in valid UTF-8, no control, bidirectional formatting or
-  // invisible characters, no backslash, a plain host name or IP literal without user
-  // information, and for mailto only addresses with a subject and a body.
+  // invisible characters (escaped or not), no space of any kind, no backslash, a plain host
+  // name, dotted quad or IP literal without user information, and for mailto only addresses
+  // with a subject and a body.
   bool openUrl(std::string_view url);
   // Links opened so far, in order (whether headless or through the launcher).
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "app/console.h"
+#include "platform/physics/colliders.h"
 #include "characters/squad/target_script.h"
 #include "content/bootstrap.h"
 #include "content/building_v2.h"
 #include "content/scenes.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
+#include "core/mission_table.h"
 #include "missions/game_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -101,6 +103,16 @@ TEST_F(ConsoleInMission, GiveDrawsTheWeaponInASlot) {
   EXPECT_EQ(gc().CurrentWeapon, weapons->weaponOrder[17]);
   EXPECT_EQ(result("give 25"), "error: no weapon in slot 25, nothing given");
   EXPECT_EQ(result("give -1"), "error: no weapon in slot -1, nothing given");
+  EXPECT_EQ(weapons->currentWeapon, 17);
+
+  // A draw the arsenal refuses is told as such: the weapon is given, the one in hand stays.
+  ASSERT_EQ(result("hold \"Throw Grenade\""), "ok");
+  result("wait 0.5");
+  ASSERT_TRUE(weapons->pullGrenadeState);
+  EXPECT_EQ(result("give 2"), "gave Pump Shotgun (slot 2) but did not draw it: a grenade throw is under way");
+  EXPECT_TRUE(weapons->weaponAt(2)->haveWeapon);
+  result("release \"Throw Grenade\"");
+  result("wait 2");
   EXPECT_EQ(weapons->currentWeapon, 17);
 }
 
@@ -205,6 +217,49 @@ TEST_F(ConsoleInMission, ChecksOfThePlayerAndTheSoldiersSayWhatTheyFound) {
   result("wait 1");
   EXPECT_EQ(result("expect weapon 18"), "ok");
   EXPECT_EQ(console.errors(), 0);
+}
+
+// A weapon lying on the floor within reach, measured along the floor from the player's eyes, is
+// picked up by a tap of Use wherever on it the player looks; one beyond the reach is not. The
+// pick-up hint shows only while something usable is under the view.
+TEST_F(ConsoleInMission, AWeaponOnTheFloorWithinReachIsPickedUpByATap) {
+  const int kPickupSlot = mission_table::kMissions[0].pickupSlot;
+  const struct Row {
+    float away;   // from the eyes to the weapon's middle, along the floor
+    float along;  // where on the weapon the view points: ahead of its middle, along its length
+    bool picked;
+  } rows[] = {{1.8f, 0, true}, {1.8f, -0.3f, true}, {1.0f, 0, true}, {1.0f, 0.3f, true}, {2.7f, 0, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.away) + " m, " + std::to_string(r.along));
+    open(0);
+    result("wait 2.5");
+    eng::testing::skipMissionBriefing(engine);
+    eng::testing::holdSoldiersFire(engine);
+    auto* weapons = engine.findComponent<PlayerWeapons>();
+    const eng::ObjectRef pickup = engine.find("Pump Shotgun");
+    ASSERT_TRUE(pickup);
+    ASSERT_FALSE(weapons->weaponAt(kPickupSlot)->haveWeapon);
+    FPSPlayer& player = *gc().FpsPlyer->getComponent<FPSPlayer>();
+    eng::GameObject& help = *player.helpGuiObj;
+    const eng::Vec3 at = pickup->transform().position();
+    eng::Transform& body = gc().FpsPlyer->transform();
+    body.setPosition({at.x, body.position().y, at.z - r.away});
+    engine.createObject("Look Here").transform().setPosition(at + eng::Vec3(0, 0.12f, r.along));
+    result("wait 0.5");  // the view follows the body
+    ASSERT_EQ(result("aim \"Look Here\"").rfind("aimed at", 0), 0u);
+    result("wait 1");
+    EXPECT_EQ(help.activeSelf(), r.picked);
+    result("press Use");
+    result("frames 10");
+    EXPECT_EQ(weapons->weaponAt(kPickupSlot)->haveWeapon, r.picked);
+    EXPECT_EQ(pickup && pickup->activeInHierarchy(), !r.picked);
+  }
+  // Facing a bare wall within reach: no hint.
+  engine.createObject("Wall").transform().setPosition(gc().FpsPlyer->transform().position() + eng::Vec3(0, 0.6f, 1.2f));
+  engine.find("Wall")->addComponent<eng::BoxCollider>().size = {4, 3, 0.2f};
+  ASSERT_EQ(result("aim Wall").rfind("aimed at", 0), 0u);
+  result("wait 0.5");
+  EXPECT_FALSE(gc().FpsPlyer->getComponent<FPSPlayer>()->helpGuiObj->activeSelf());
 }
 
 }  // namespace

@@ -117,4 +117,51 @@ TEST_F(BuildingV2Weapons, AMissionsBarrelSetsOffItsNeighbour) {
   EXPECT_TRUE(barrels[1]->detonated);
 }
 
+// The two ammunition labels, the mission's at the top and the player's at the bottom, count the
+// same weapon, the one in hand: a gun's magazine, the reserve of what has none (grenades, a bow,
+// the knife). So they do on the win screen, even when the mission is won in the middle of a
+// switch.
+TEST_F(BuildingV2Weapons, BothAmmunitionLabelsCountTheWeaponInHand) {
+  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  engine.settings().setInt(keys::Level, 3);
+  engine.loadSceneNow(kBuildingV2Scene);
+  eng::testing::holdSoldiersFire(engine);
+  seconds(2.9);
+  eng::testing::skipMissionBriefing(engine);
+  PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
+  ASSERT_EQ(inv.currentWeapon, 18);
+  auto bottomCount = [&] {
+    const std::string s = text("ammoUiObj");
+    return s.substr(0, s.find(' '));
+  };
+  const struct {
+    int slot;
+    const char* what;
+  } rows[] = {{10, "frag grenade"}, {4, "bow"}, {13, "knife"}, {18, "rifle"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    WeaponBehavior& w = *inv.weaponAt(r.slot);
+    w.haveWeapon = true;
+    inv.select(r.slot);
+    seconds(1);
+    ASSERT_EQ(inv.currentWeapon, r.slot);
+    const bool magazine = w.doReload && !w.isMelee();
+    EXPECT_EQ(text("AmmoTexting"), std::to_string(magazine ? w.bulletsLeft : w.ammo));
+    EXPECT_EQ(text("AmmoTexting"), bottomCount());
+  }
+
+  WeaponBehavior& rifle = *inv.weaponAt(18);
+  script.hold("Fire");
+  while (rifle.bulletsLeft > 25 && engine.time().time < 20) frames(1);
+  script.release("Fire");
+  frames(1);
+  // The last soldier falls on the frame the pistol is asked for.
+  inv.SelectPistol();
+  GameManager::Instance().KilledEnemiesCount = engine.findComponent<GameController>()->TotalLevelEnemies;
+  seconds(4);
+  ASSERT_TRUE(engine.findComponent<GameController>()->isFinishedLevel);
+  EXPECT_EQ(text("AmmoTexting"), bottomCount());
+  EXPECT_EQ(text("AmmoTexting"), std::to_string(inv.CurrentWeaponBehaviorComponent->bulletsLeft));
+}
+
 }  // namespace

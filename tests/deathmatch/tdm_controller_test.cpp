@@ -5,6 +5,8 @@
 #include "characters/squad/health_script.h"
 #include "characters/waves/npc_spawner.h"
 #include "missions/enemy_healthbar.h"
+#include "platform/ui/ui.h"
+#include "player/hud_text.h"
 #include "tests/deathmatch/arena_fixture.h"
 
 namespace {
@@ -123,6 +125,7 @@ TEST_F(ArenaTest, ADeathScoresOnceAndReturnsThePlayerProtected) {
   EXPECT_TRUE(shown(c.Healthbar));
   EXPECT_TRUE(shown(c.InvincibleObj));
   EXPECT_EQ(p.hitPoints, 50);
+  EXPECT_EQ(p.HealthText->guiTextComponent->text, "50");  // the label follows the respawn's hit points
   EXPECT_EQ(c.FpsPlyer->transform().position(), arena::kPlayerSpawn);
   EXPECT_TRUE(c.dontDamage);
   seconds(3.8);

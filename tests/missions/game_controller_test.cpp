@@ -408,6 +408,8 @@ TEST_F(MissionTest, EveryWeaponHitsByTheMissionsDamageBand) {
   auto* weapons = engine.findComponent<PlayerWeapons>();
   WeaponBehavior* drawn = weapons->weaponAt(18);
   EXPECT_EQ(drawn->damage, 50);
+  seconds(0.5);  // the label counts the weapon in hand, once the draw is through
+  ASSERT_EQ(weapons->currentWeapon, 18);
   EXPECT_EQ(text(gc().AmmoTexting), std::to_string(drawn->bulletsLeft));
   drawn->bulletsLeft = 3;
   frames(1);

@@ -6,6 +6,7 @@
 #include "missions/enemy_healthbar.h"
 #include "missions/level_props.h"
 #include "missions/mission_intro.h"
+#include "player/hud_text.h"
 #include "tests/weapons/weapons_rig.h"
 
 namespace {
@@ -79,6 +80,15 @@ TEST_F(Props, HealthPickupRaisesToAHundredButNeverLowersOrPassesTheMaximum) {
     touch(*pickup);
     EXPECT_FLOAT_EQ(player().hitPoints, c.expected);
   }
+  // The health label follows the restored hit points.
+  player().maximumHitPoints = 200;
+  player().ApplyDamage(player().hitPoints - 33, nullptr, false);
+  frames(1);
+  ASSERT_EQ(player().HealthText->guiTextComponent->text, "33");
+  touch(*pickup);
+  EXPECT_FLOAT_EQ(player().hitPoints, 100);
+  EXPECT_EQ(player().HealthText->guiTextComponent->text, "100");
+  EXPECT_EQ(player().HealthText2->guiTextComponent->text, "100");
 }
 
 TEST_F(Props, WeaponPickupIsUsedUpOnlyWhenTheWeaponWasHandedOver) {

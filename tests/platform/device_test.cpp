@@ -142,7 +142,34 @@ TEST(DeviceOpenUrl, RefusesLinksThatMisleadOrCarryMoreThanTheyShow) {
       {"mailto:a@@b.c", false},
       {"mailto:a@b.c?subject=a=b", false},
       {"mailto:%61@b.c", false},
+      // a space that does not look like one
+      {"https://example.com/a\xE3\x80\x80" "b", false},  // ideographic space
+      {"https://example.com/a\xC2\xA0" "b", false},      // no-break space
+      {"https://example.com/?q=\xE2\x80\x83", false},  // em space
+      // numbers a browser reads as an address, other than a plain dotted quad
+      {"http://0x7f.1/", false},
+      {"http://1.2.3.4.5/", false},
+      {"http://127.1/", false},
+      {"http://2130706433/", false},
+      {"http://0177.0.0.1/", false},
+      {"http://192.168.0.256/", false},
+      {"http://1.2.3.4./", false},
+      {"http://example.0x10/", false},
+      // escaped controls and direction marks, which the page or the mail program would act on
+      {"https://example.com/%00", false},
+      {"https://example.com/a%0d%0aSet-Cookie:%20x", false},
+      {"https://example.com/%E2%80%AE", false},
+      {"https://example.com/?q=%09", false},
+      {"https://example.com/#%e2%80%8f", false},
+      {"https://example.com/\xE2%80%AE", false},  // one character, half escaped
+      {"https://example.com/%C2%85", false},      // C1 control (next line)
       // well-formed links close to the refused ones still open
+      {"https://example.com/a%20b/%C3%A9?q=%FF%25#%7E", true},  // escaped data that is no control
+      {"http://10.0.0.255:8080/", true},
+      {"http://0.0.0.0/", true},
+      {"https://0x7f.example.com/", true},
+      {"https://1.2.3.example/", true},
+      {"https://example.com/caf\xC3\xA9?q=\xE6\x97\xA5", true},
       {"https://good.com/@user", true},
       {"https://example.com:8080/path;p=1?q=a/b?c#frag/x?y", true},
       {"http://[::1]:8080/", true},
@@ -150,7 +177,6 @@ TEST(DeviceOpenUrl, RefusesLinksThatMisleadOrCarryMoreThanTheyShow) {
       {"https://xn--exmple-cua.com/", true},
       {"https://example.com./", true},
       {"https://example.com/caf\xC3\xA9/\xE6\x97\xA5", true},
-      {"https://example.com/%E2%80%AE", true},  // escaped bytes are data for the server
       {"https://example.com?q", true},
       {"mailto:support@breachline.example?subject=Breachline&body=", true},
       {"mailto:support@breachline.example?SUBJECT=Hi%20there&Body=Line%0D%0Aline%09tab", true},

@@ -260,7 +260,11 @@ INSTANTIATE_TEST_SUITE_P(Table, HealthLabel,
                                            LabelCase{25.5f, "26", eng::Color::yellow()},
                                            LabelCase{40, "40", eng::Color::yellow()},
                                            LabelCase{40.5f, "40", eng::Color::white()},
-                                           LabelCase{90, "90", eng::Color::white()}));
+                                           LabelCase{90, "90", eng::Color::white()},
+                                           // a death shows 0 however far below it the hit points went
+                                           LabelCase{0.4f, "0", eng::Color::red()},
+                                           LabelCase{-2, "0", eng::Color::red()},
+                                           LabelCase{-99900, "0", eng::Color::red()}));
 
 // --- the zoom stance -------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "content/player_body.h"
@@ -9,6 +10,7 @@
 #include "player/player_character.h"
 #include "player/third_person_weapons.h"
 #include "tests/player/vitals_rig.h"
+#include "weapons/weapon_anims.h"
 
 namespace vitals_test {
 namespace {
@@ -265,6 +267,72 @@ TEST_F(BodyTest, LyingDownIsATransitionDuringWhichTheWeaponCannotFire) {
   EXPECT_EQ(bodyAnim().getInteger("ProneTransition"), 0);
   EXPECT_FALSE(weapon().disableFiring);
   EXPECT_EQ(bodyAnim().getInteger("MoveState"), 6);
+}
+
+// A trigger without a receiver would do nothing, silently.
+TEST(BodyControllers, AnswerEveryTriggerTheWeaponsFireOnTheBody) {
+  for (const auto& c : {player_body::modelController(), player_body::fpBodyController()})
+    for (int hash : weapon_anims::kBodyTriggers) {
+      const int i = c->parameterIndex(hash);
+      ASSERT_GE(i, 0) << c->name << " " << hash;
+      EXPECT_EQ(c->parameters[std::size_t(i)].type, eng::AnimatorParameterType::Trigger) << c->parameters[std::size_t(i)].name;
+      bool used = false;
+      for (const eng::AnimatorLayer& l : c->layers)
+        for (const eng::AnimatorTransition& t : l.anyStateTransitions)
+          for (const eng::AnimatorCondition& k : t.conditions) used = used || k.parameter == i;
+      EXPECT_TRUE(used) << c->parameters[std::size_t(i)].name;
+    }
+}
+
+// The weapons' body triggers reach the model, each playing its state. A shotgun fires
+// (with its pump) and loads shell by shell; a knife swings from each side.
+TEST_F(BodyTest, FiringReloadingAndSwingingPlayOnTheBody) {
+  loadArmed();
+  std::set<std::string> played;
+  auto run = [&](double s) {
+    for (double end = engine.time().time + s; engine.time().time < end;) {
+      frames(1);
+      for (int l = 0; l < bodyAnim().layerCount(); ++l)
+        for (const eng::AnimatorStateInfo& i : {bodyAnim().currentState(l), bodyAnim().nextState(l)})
+          if (i.valid()) played.insert(std::string(i.name));
+    }
+  };
+  script.press("Fire");
+  run(0.5);
+  EXPECT_TRUE(played.count("Recoil")) << "rifle shot";
+  EXPECT_FALSE(played.count("Pump"));
+
+  constexpr int kShotgunSlot = 2;
+  constexpr int kKnifeSlot = 13;
+  for (int slot : {kShotgunSlot, kKnifeSlot}) weapons().weaponAt(slot)->haveWeapon = true;
+  weapons().UpdateTotalWeapons();
+  weapons().select(kShotgunSlot);
+  run(0.3 + weapon().readyTimeAmt);
+  ASSERT_EQ(weapons().currentWeapon, kShotgunSlot);
+  played.clear();
+  script.press("Fire");
+  run(1.2);
+  EXPECT_TRUE(played.count("Recoil")) << "shotgun shot";
+  EXPECT_TRUE(played.count("Pump"));
+  played.clear();
+  weapon().bulletsLeft = weapon().bulletsPerClip - 3;
+  script.press("Reload");
+  run(5);
+  EXPECT_EQ(weapon().bulletsLeft, weapon().bulletsPerClip);
+  EXPECT_TRUE(played.count("ReloadSingle"));
+  EXPECT_TRUE(played.count("ReloadLast"));
+  EXPECT_TRUE(played.count("Pump"));
+
+  weapons().select(kKnifeSlot);
+  run(0.3 + weapon().readyTimeAmt);
+  ASSERT_EQ(weapons().currentWeapon, kKnifeSlot);
+  played.clear();
+  for (int swing = 0; swing < 2; ++swing) {
+    script.press("Fire");
+    run(1);
+  }
+  EXPECT_TRUE(played.count("SwingLeft"));
+  EXPECT_TRUE(played.count("SwingRight"));
 }
 
 TEST_F(BodyTest, DeathHidesEveryWeaponModel) {

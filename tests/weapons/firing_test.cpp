@@ -11,6 +11,7 @@
 #include "characters/squad/health_script.h"
 #include "characters/squad/hit_box.h"
 #include "core/scene_controller.h"
+#include "platform/ui/ui.h"
 #include "tests/weapons/weapons_rig.h"
 #include "weapons/apple_fall.h"
 #include "weapons/arrow_object.h"
@@ -490,6 +491,34 @@ TEST_F(WeaponsTest, AThrownGrenadeLeavesTheHandAndGoesOffAfterItsFuse) {
   seconds(fuse);
   EXPECT_TRUE(boom.detonated);
   EXPECT_GT(g->transform().position().z, 2);  // thrown forward
+}
+
+// The hit marker is for shots: an off-hand blow that lands shows and sounds none, not even once
+// the attack's own time is over, while a shot at the same crate does.
+TEST_F(WeaponsTest, TheOffhandMeleePlaysNoHitMarker) {
+  load([](eng::Engine& e) { weapons_test::box(e, "Crate", {0, 1.6f, 1.2f}, {1, 1, 0.4f}, "Wood").addComponent<BreakableObject>().hitPoints = 1000; });
+  draw(18);
+  BreakableObject& crate = *engine.find("Crate")->getComponent<BreakableObject>();
+  eng::Image* marker = player().hitmarkerUiImage.get();
+  ASSERT_NE(marker, nullptr);
+  auto watch = [&](double s) {
+    bool shown = false;
+    for (double end = engine.time().time + s; engine.time().time < end;) {
+      frames(1);
+      shown = shown || marker->enabled();
+    }
+    return shown;
+  };
+  sounds();
+  script.press("Melee Attack");
+  EXPECT_FALSE(watch(1));
+  EXPECT_FLOAT_EQ(crate.hitPoints, 1000 - 100);
+  EXPECT_EQ(count(sounds(), "HitMarker"), 0);
+
+  script.press("Fire");
+  EXPECT_TRUE(watch(0.5));
+  EXPECT_LT(crate.hitPoints, 1000 - 100);
+  EXPECT_EQ(count(sounds(), "HitMarker"), 1);
 }
 
 TEST_F(WeaponsTest, TheOffhandMeleeHitsCloseWithItsOwnDamageAndWaitsBetweenAttacks) {

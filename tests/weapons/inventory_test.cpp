@@ -329,6 +329,48 @@ TEST_F(WeaponsTest, TheLastOffhandGrenadeReturnsToThePreviousWeapon) {
   EXPECT_EQ(inv().firstWeapon, 18);
 }
 
+// "Select Next Grenade" pressed while an off-hand throw is pulling: the throw keeps its type,
+// ends back in the weapon it started from, and every kind of switch works afterwards.
+TEST_F(WeaponsTest, TheGrenadeControlWaitsWhileAnOffhandThrowIsUnderWay) {
+  load();
+  own(inv(), {1, 12, 18, wc::kFragGrenadeSlot, wc::kHeavyGrenadeSlot});
+  draw(18);
+  WeaponBehavior& frag = slot(wc::kFragGrenadeSlot);
+  const int frags = frag.ammo;
+  seconds(1);
+  script.hold("Throw Grenade");
+  seconds(1);  // past the switch to the grenade, when the controls answer again
+  ASSERT_TRUE(inv().pullGrenadeState);
+  script.press("Select Next Grenade");
+  seconds(0.3);
+  EXPECT_EQ(inv().grenadeWeapon, wc::kFragGrenadeSlot);
+  EXPECT_EQ(inv().currentWeapon, wc::kFragGrenadeSlot);
+  script.release("Throw Grenade");
+  seconds(1.5);
+  EXPECT_EQ(frag.ammo, frags - 1);
+  EXPECT_FALSE(inv().pullGrenadeState);
+  EXPECT_FALSE(inv().offhandThrowActive);
+  EXPECT_EQ(inv().currentWeapon, 18);
+
+  script.press("Select Weapon 1");
+  seconds(1);
+  EXPECT_EQ(inv().currentWeapon, 1);
+  script.press("Select Next Weapon");
+  seconds(1);
+  EXPECT_EQ(inv().currentWeapon, 10);
+  inv().SelectPistol();
+  seconds(1);
+  EXPECT_EQ(inv().currentWeapon, 12);
+  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  inv().SelectDefaultGun();
+  seconds(1);
+  EXPECT_EQ(inv().currentWeapon, 18);
+  // Once no throw is under way the control changes the type again.
+  script.press("Select Next Grenade");
+  seconds(0.5);
+  EXPECT_EQ(inv().grenadeWeapon, wc::kHeavyGrenadeSlot);
+}
+
 TEST_F(WeaponsTest, TheGrenadeControlShowsTheNextTypeAndReturns) {
   load();
   draw(12);

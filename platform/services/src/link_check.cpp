@@ -40,6 +40,12 @@ bool isForbiddenCodePoint(std::uint32_t cp) {
   return false;
 }
 
+// Spaces other than the ASCII one, which read as a gap in the shown link but not to a parser.
+bool isUnicodeSpace(std::uint32_t cp) {
+  return cp == 0x00a0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200a) || cp == 0x202f || cp == 0x205f ||
+         cp == 0x3000;
+}
+
 // Decodes one UTF-8 sequence at `at` (shortest form, no surrogates, at most U+10FFFF); returns
 // its length, or 0 when the bytes are not valid UTF-8.
 std::size_t decodeUtf8(std::string_view s, std::size_t at, std::uint32_t& cp) {
@@ -85,6 +91,18 @@ const char* textProblem(std::string_view s, std::initializer_list<std::uint32_t>
   return nullptr;
 }
 
+// A link's text as shown: no space of any kind (the link is valid UTF-8 by now).
+bool hasSpace(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t n = decodeUtf8(s, i, cp);
+    if (n == 0) return false;
+    if (cp == ' ' || isUnicodeSpace(cp)) return true;
+    i += n;
+  }
+  return false;
+}
+
 // Percent-decodes a part already checked to hold only well-formed escapes.
 std::string percentDecoded(std::string_view s) {
   std::string out;
@@ -115,6 +133,58 @@ const char* partProblem(std::string_view part, Ascii ascii, bool wide, const cha
     }
   }
   return nullptr;
+}
+
+// What an escaped part decodes to may be any bytes (data for the server), but no control or
+// bidirectional formatting character: the page that echoes it, or a header it lands in, would act
+// on it ("%0d%0a" starts a header line, "%E2%80%AE" turns the text round).
+const char* escapedProblem(std::string_view part) {
+  if (part.find('%') == std::string_view::npos) return nullptr;
+  const std::string decoded = percentDecoded(part);
+  for (std::size_t i = 0; i < decoded.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t n = decodeUtf8(decoded, i, cp);
+    if (n == 0) {
+      ++i;  // a byte that starts no character: plain data
+      continue;
+    }
+    if (isForbiddenCodePoint(cp)) return "an escaped control or bidirectional formatting character";
+    i += n;
+  }
+  return nullptr;
+}
+
+// Browsers read a host whose last label is a number (decimal, octal or 0x hex) as an IPv4
+// address in shorthand ("0x7f.1" and "2130706433" are 127.0.0.1), and each in its own way; only a
+// plain dotted quad says which address the link goes to.
+bool endsInNumber(std::string_view host) {
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  const std::size_t dot = host.rfind('.');
+  std::string_view last = dot == std::string_view::npos ? host : host.substr(dot + 1);
+  if (last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X')) {
+    last.remove_prefix(2);
+    return std::all_of(last.begin(), last.end(), isHex);
+  }
+  return !last.empty() && std::all_of(last.begin(), last.end(), isDigit);
+}
+
+bool isDottedQuad(std::string_view host) {
+  int parts = 0;
+  std::size_t start = 0;
+  while (start <= host.size()) {
+    std::size_t dot = host.find('.', start);
+    if (dot == std::string_view::npos) dot = host.size();
+    const std::string_view part = host.substr(start, dot - start);
+    if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0')) return false;
+    int value = 0;
+    for (char c : part) {
+      if (!isDigit(c)) return false;
+      value = value * 10 + (c - '0');
+    }
+    if (value > 255 || ++parts > 4) return false;
+    start = dot + 1;
+  }
+  return parts == 4;
 }
 
 // A DNS name in ASCII: labels of letters, digits and inner hyphens (international names come as
@@ -167,6 +237,7 @@ const char* webProblem(std::string_view rest) {
     }
     if (host.empty()) return "no host";
     if (!isHostName(host)) return "a malformed host";
+    if (endsInNumber(host) && !isDottedQuad(host)) return "a numeric host other than a dotted quad";
   }
   if (!port.empty()) {
     if (port.size() > 5) return "a malformed port";
@@ -190,6 +261,8 @@ const char* webProblem(std::string_view rest) {
   auto queryChar = [&](char c) { return pchar(c) || c == '/' || c == '?'; };
   if (const char* p = partProblem(query, queryChar, true, "a character links may not hold")) return p;
   if (const char* p = partProblem(fragment, queryChar, true, "a character links may not hold")) return p;
+  for (std::string_view part : {path, query, fragment})
+    if (const char* p = escapedProblem(part)) return p;
   return nullptr;
 }
 
@@ -243,10 +316,9 @@ const char* problem(std::string_view url) {
   if (url.empty()) return "an empty link";
   if (url.size() > kMaxLinkBytes) return "too long";
   if (const char* p = textProblem(url)) return p;
-  for (char c : url) {
-    if (c == ' ') return "a space";
+  if (hasSpace(url)) return "a space";
+  for (char c : url)
     if (c == '\\') return "a backslash";  // browsers read it as "/", which moves the host
-  }
   const std::size_t colon = url.find(':');
   if (colon == std::string_view::npos || colon == 0 || !isAlpha(url[0])) return "no scheme";
   const std::string_view scheme = url.substr(0, colon);
