@@ -8,6 +8,7 @@
 #include "frontend/carousel.h"
 #include "frontend/character_select.h"
 #include "frontend/main_menu.h"
+#include "frontend/operation_names.h"
 #include "frontend/rate_us.h"
 #include "frontend/settings_popup.h"
 #include "frontend/sky_switcher.h"
@@ -103,9 +104,9 @@ constexpr Widget kMenuWidgets[] = {
     {"GoodText", kRating, WidgetKind::Label, false},
     {"BadText", kRating, WidgetKind::Label, false},
     {"GoodRatingButton", kRating, WidgetKind::Group, false},
-    {"Rateus", "GoodRatingButton", WidgetKind::Button, true, kRating, "RateUs"},
+    {"Rateus", "GoodRatingButton", WidgetKind::Button, true, kRating, ops::RateUs},
     {"BadRatingButtons", kRating, WidgetKind::Group, false},
-    {"Yes", "BadRatingButtons", WidgetKind::Button, true, kRating, "SendEmail"},
+    {"Yes", "BadRatingButtons", WidgetKind::Button, true, kRating, ops::SendEmail},
 };
 
 constexpr kit::Wire<mainmenuscreen> kMenuWiring[] = {
@@ -213,7 +214,7 @@ void buildMainMenu(eng::Engine& engine) {
     auto& rate = rating->addComponent<RateUsScript>();
     kit::wire(m, rate, kRatingWiring, "rating pop-up");
     for (int i = 0; i < 5; ++i)
-      argumentButton(m, i == 0 ? "ShowStars" : "ShowStars (" + std::to_string(i) + ")", *rating, *rating, "ShowStars", i);
+      argumentButton(m, i == 0 ? "ShowStars" : "ShowStars (" + std::to_string(i) + ")", *rating, *rating, ops::ShowStars, i);
   }
   auto& menu = screenObj.addComponent<mainmenuscreen>();
   kit::wire(m, menu, kMenuWiring, "main menu");
@@ -250,7 +251,7 @@ void buildModeSelection(eng::Engine& engine) {
     GameObject& item = m.make(card, content);
     item.addComponent<eng::RectTransform>();
     item.addComponent<eng::Image>();
-    item.addComponent<eng::Button>().onClick.push_back({content, "WhichBtnClicked", eng::Value(&item)});
+    item.addComponent<eng::Button>().onClick.push_back({content, ops::WhichBtnClicked, eng::Value(&item)});
     GameObject& picture = m.make(std::string(card) + " Image", images);
     picture.addComponent<eng::RectTransform>();
     picture.addComponent<eng::Image>();

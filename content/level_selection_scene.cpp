@@ -6,6 +6,7 @@
 #include "content/kit.h"
 #include "core/settings_keys.h"
 #include "frontend/level_selection.h"
+#include "frontend/operation_names.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/ui.h"
@@ -56,7 +57,7 @@ constexpr const char* kLooks[] = {"CurrentMarker", "UnlockedLook", "LockedLook"}
 
 void buildMissions(SceneMaker& m, GameObject& view, GameObject& screenObj) {
   for (int i = 0; i < progress::kMissionsPerFamily; ++i) {
-    GameObject& mission = argumentButton(m, "Mission" + std::to_string(i), view, screenObj, "SelectedLevel", i);
+    GameObject& mission = argumentButton(m, "Mission" + std::to_string(i), view, screenObj, ops::SelectedLevel, i);
     mission.getComponent<eng::Button>()->interactable = i == 0;
     for (int look = 0; look < 3; ++look) {
       const bool shown = i == 0 ? look != LevelSelectionScript::kLockedLook : look == LevelSelectionScript::kLockedLook;

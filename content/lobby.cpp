@@ -4,6 +4,7 @@
 #include "content/arena.h"
 #include "content/kit.h"
 #include "content/scenes.h"
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "deathmatch/name_tags.h"
 #include "deathmatch/tdm_cutscene.h"
@@ -51,7 +52,7 @@ constexpr Widget kLobbyScreen[] = {
 };
 
 constexpr Widget kCutsceneScreen[] = {
-    {"tapToStart", nullptr, WidgetKind::Button, false, kCutscene, "Gotogameplay"},
+    {"tapToStart", nullptr, WidgetKind::Button, false, kCutscene, ops::Gotogameplay},
     {"Loaading", nullptr, WidgetKind::Picture, false},
 };
 

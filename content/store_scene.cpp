@@ -5,10 +5,12 @@
 #include <string>
 
 #include "content/front_end.h"
+#include "ads/operation_names.h"
 #include "content/kit.h"
 #include "core/scene_names.h"
 #include "frontend/drag_code.h"
 #include "frontend/gun_selection.h"
+#include "frontend/operation_names.h"
 #include "frontend/store_pages.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -39,9 +41,9 @@ constexpr Widget kWidgets[] = {
     {"MissionText", kWeaponPage, WidgetKind::Label, true},
     {"PreviousWeapon", kWeaponPage, WidgetKind::Button, true, kWeaponPage},
     {"nextWeapon", kWeaponPage, WidgetKind::Button, true, kWeaponPage},
-    {"buybutton", kWeaponPage, WidgetKind::Button, false, kWeaponPage, "BuyWithCoins"},
+    {"buybutton", kWeaponPage, WidgetKind::Button, false, kWeaponPage, ops::BuyWithCoins},
     {"ShowRewardedVideo", kWeaponPage, WidgetKind::Button, true, kWeaponPage},
-    {"Nextbutton", kWeaponPage, WidgetKind::Button, true, kWeaponPage, "GoTOGameplay"},
+    {"Nextbutton", kWeaponPage, WidgetKind::Button, true, kWeaponPage, ops::GoTOGameplay},
     {"BackTOMainMenu", kWeaponPage, WidgetKind::Button, true, kWeaponPage},
     {"ShowCoinStore", kWeaponPage, WidgetKind::Button, true, kWeaponPage},
     {"ShowInventorySrore", kWeaponPage, WidgetKind::Button, true, kPages},
@@ -144,7 +146,7 @@ void buildInventory(SceneMaker& m, GameStoreScript& inventory) {
     GameObject& glow = m.make("PanelGlows " + i, page, p == 0);
     glow.addComponent<eng::RectTransform>();
     glow.addComponent<eng::Image>();
-    argumentButton(m, p == 0 ? "ShowPanel" : "ShowPanel (" + i + ")", *page, *page, "ShowPanel", p);
+    argumentButton(m, p == 0 ? "ShowPanel" : "ShowPanel (" + i + ")", *page, *page, ops::ShowPanel, p);
     inventory.StorePanels.emplace_back(&panel);
     inventory.PanelGlows.emplace_back(&glow);
   }
@@ -152,7 +154,7 @@ void buildInventory(SceneMaker& m, GameStoreScript& inventory) {
   if (GameObject* weaponsPanel = m.find("StorePanels 0"))
     for (int n = 0; n < weapon_catalogue::kStoreWeapons; ++n)
       argumentButton(m, n == 0 ? "showgunsDetails" : "showgunsDetails (" + std::to_string(n) + ")", *weaponsPanel,
-                     *page, "showgunsDetails", n);
+                     *page, ops::showgunsDetails, n);
   // Free coins: a rewarded video paid by the ad manager.
   GameObject* coinsPanel = m.find("StorePanels 2");
   GameObject* ads = m.engine().find(names::AdManager);
@@ -160,7 +162,7 @@ void buildInventory(SceneMaker& m, GameStoreScript& inventory) {
     GameObject& video = m.make("ShowKestroRewardedVideo", coinsPanel);
     video.addComponent<eng::RectTransform>();
     video.addComponent<eng::Image>();
-    video.addComponent<eng::Button>().onClick.push_back({ads, "ShowKestroRewardedVideo", {}});
+    video.addComponent<eng::Button>().onClick.push_back({ads, ops::ShowKestroRewardedVideo, {}});
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
+#include "frontend/operation_names.h"
 #include "frontend/store_pages.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -44,9 +45,9 @@ void GunSelection::describe(eng::ClassBuilder<GunSelection>& c) {
   c.op("nextWeapon", &GunSelection::nextWeapon);
   c.op("PreviousWeapon", &GunSelection::PreviousWeapon);
   c.op("NextChar", &GunSelection::NextChar);
-  c.op("BuyWithCoins", &GunSelection::BuyWithCoins);
+  c.op(ops::BuyWithCoins, &GunSelection::BuyWithCoins);
   c.op("ExitCashPopup", &GunSelection::ExitCashPopup);
-  c.op("GoTOGameplay", &GunSelection::GoTOGameplay);
+  c.op(ops::GoTOGameplay, &GunSelection::GoTOGameplay);
   c.op("BackTOMainMenu", &GunSelection::BackTOMainMenu);
   c.op("ShowCoinStore", &GunSelection::ShowCoinStore);
   c.op("ShowRewardedVideo", &GunSelection::ShowRewardedVideo);

@@ -4,6 +4,7 @@
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
 #include "frontend/device_links.h"
+#include "frontend/operation_names.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/services/analytics.h"
@@ -142,7 +143,7 @@ void mainmenuscreen::OurMoregames() {
 // --- ModeSelection -----------------------------------------------------------------------------
 
 void ModeSelection::describe(eng::ClassBuilder<ModeSelection>& c) {
-  c.op("MainMenu", &ModeSelection::MainMenu);
+  c.op(ops::MainMenu, &ModeSelection::MainMenu);
   c.op("GunSelcetion", &ModeSelection::GunSelcetion);
 }
 

@@ -6,6 +6,7 @@
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
 #include "frontend/gun_selection.h"
+#include "frontend/operation_names.h"
 #include "frontend/screen_kit.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -63,8 +64,8 @@ void StoreMainScript::ShowStoreSettingspanel() {
 // --- GameStoreScript ---------------------------------------------------------------------------
 
 void GameStoreScript::describe(eng::ClassBuilder<GameStoreScript>& c) {
-  c.op("ShowPanel", &GameStoreScript::ShowPanel);
-  c.op("showgunsDetails", &GameStoreScript::showgunsDetails);
+  c.op(ops::ShowPanel, &GameStoreScript::ShowPanel);
+  c.op(ops::showgunsDetails, &GameStoreScript::showgunsDetails);
   c.op("GoTomainMenu", &GameStoreScript::GoTomainMenu);
 }
 
