@@ -7,6 +7,7 @@
 #include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "deathmatch/name_tags.h"
+#include "deathmatch/operation_names.h"
 #include "deathmatch/tdm_cutscene.h"
 #include "deathmatch/tdm_env_selection.h"
 #include "platform/core/engine.h"
@@ -34,7 +35,7 @@ const std::vector<std::string> kNamePools[2] = {
 
 constexpr Widget kLobbyScreen[] = {
     {"InGameCurreny", nullptr, WidgetKind::Label, true},
-    {"BackToModes", nullptr, WidgetKind::Button, true, kLobby},
+    {"BackToModes", nullptr, WidgetKind::Button, true, kLobby, ops::BackToModes},
     {"CounterScreen", nullptr, WidgetKind::Group, true},
     {"Counter", "CounterScreen", WidgetKind::Picture, true},
     {"Matchmaking", nullptr, WidgetKind::Group, false},

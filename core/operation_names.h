@@ -9,5 +9,6 @@ namespace ops {
 inline constexpr const char* Gotogameplay = "Gotogameplay";  // TDMCutScene, TDM_EnvSelection, LevelSelectionScript
 inline constexpr const char* SoundOFFF = "SoundOFFF";  // PauseSoundOnOff, CharacterSelect
 inline constexpr const char* SoundOnn = "SoundOnn";  // PauseSoundOnOff, CharacterSelect
+inline constexpr const char* ShowStore = "ShowStore";  // GameController, TDM_Controller, mainmenuscreen
 
 }  // namespace ops

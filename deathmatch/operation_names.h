@@ -11,5 +11,7 @@ inline constexpr const char* ShowCounter = "ShowCounter";  // TDM_EnvSelection
 inline constexpr const char* ShowMatchmaking = "ShowMatchmaking";  // TDM_EnvSelection
 inline constexpr const char* ShowPlayer = "ShowPlayer";  // TDM_Controller
 inline constexpr const char* ShowtaptoStart = "ShowtaptoStart";  // TDMCutScene
+inline constexpr const char* goToNextMatch = "goToNextMatch";  // TDM_Controller
+inline constexpr const char* BackToModes = "BackToModes";  // TDM_EnvSelection
 
 }  // namespace ops

@@ -6,6 +6,7 @@
 #include "ads/ad_manager.h"
 #include "core/clock_text.h"
 #include "core/game_manager.h"
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
@@ -38,13 +39,13 @@ void TDM_Controller::describe(eng::ClassBuilder<TDM_Controller>& c) {
   c.op(ops::ShowPlayer, &TDM_Controller::ShowPlayer);
   c.op(ops::Hideinvicible, &TDM_Controller::Hideinvicible);
   c.op(ops::SelectDefaultWeapon, &TDM_Controller::SelectDefaultWeapon);
-  c.op("PauseGame", &TDM_Controller::PauseGame);
-  c.op("ResumeGame", &TDM_Controller::ResumeGame);
-  c.op("moveToHome", &TDM_Controller::moveToHome);
-  c.op("goToNextMatch", &TDM_Controller::goToNextMatch);
-  c.op("ShowStore", &TDM_Controller::ShowStore);
-  c.op("GiveKnife", &TDM_Controller::GiveKnife);
-  c.op("GivePistol", &TDM_Controller::GivePistol);
+  c.op(ops::PauseGame, &TDM_Controller::PauseGame);
+  c.op(ops::ResumeGame, &TDM_Controller::ResumeGame);
+  c.op(ops::moveToHome, &TDM_Controller::moveToHome);
+  c.op(ops::goToNextMatch, &TDM_Controller::goToNextMatch);
+  c.op(ops::ShowStore, &TDM_Controller::ShowStore);
+  c.op(ops::GiveKnife, &TDM_Controller::GiveKnife);
+  c.op(ops::GivePistol, &TDM_Controller::GivePistol);
   c.sends(ops::ShowWeapon);
   c.sends(ops::Hideinvicible);
   c.sends(ops::ShowPlayer);

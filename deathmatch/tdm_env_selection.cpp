@@ -25,7 +25,7 @@ void TDM_EnvSelection::describe(eng::ClassBuilder<TDM_EnvSelection>& c) {
   c.op(ops::ShowCounter, &TDM_EnvSelection::ShowCounter);
   c.op(ops::ShowMatchmaking, &TDM_EnvSelection::ShowMatchmaking);
   c.op(ops::Gotogameplay, &TDM_EnvSelection::Gotogameplay);
-  c.op("BackToModes", &TDM_EnvSelection::BackToModes);
+  c.op(ops::BackToModes, &TDM_EnvSelection::BackToModes);
   c.sends(ops::ShowCounter);
   c.sends(ops::ShowMatchmaking);
 }

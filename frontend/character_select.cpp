@@ -10,10 +10,10 @@
 #include "platform/core/engine.h"
 
 void CharacterSelect::describe(eng::ClassBuilder<CharacterSelect>& c) {
-  c.op("SelectChar1", &CharacterSelect::SelectChar1);
-  c.op("SelectChar2", &CharacterSelect::SelectChar2);
+  c.op(ops::SelectChar1, &CharacterSelect::SelectChar1);
+  c.op(ops::SelectChar2, &CharacterSelect::SelectChar2);
   c.op(ops::MainMenu, &CharacterSelect::MainMenu);
-  c.op("ShowPrivacypolicy", &CharacterSelect::ShowPrivacypolicy);
+  c.op(ops::ShowPrivacypolicy, &CharacterSelect::ShowPrivacypolicy);
   c.op(ops::SoundOnn, &CharacterSelect::SoundOnn);
   c.op(ops::SoundOFFF, &CharacterSelect::SoundOFFF);
 }

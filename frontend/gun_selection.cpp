@@ -42,15 +42,15 @@ GunSelection::GunSelection() {
 }
 
 void GunSelection::describe(eng::ClassBuilder<GunSelection>& c) {
-  c.op("nextWeapon", &GunSelection::nextWeapon);
-  c.op("PreviousWeapon", &GunSelection::PreviousWeapon);
+  c.op(ops::nextWeapon, &GunSelection::nextWeapon);
+  c.op(ops::PreviousWeapon, &GunSelection::PreviousWeapon);
   c.op("NextChar", &GunSelection::NextChar);
   c.op(ops::BuyWithCoins, &GunSelection::BuyWithCoins);
-  c.op("ExitCashPopup", &GunSelection::ExitCashPopup);
+  c.op(ops::ExitCashPopup, &GunSelection::ExitCashPopup);
   c.op(ops::GoTOGameplay, &GunSelection::GoTOGameplay);
-  c.op("BackTOMainMenu", &GunSelection::BackTOMainMenu);
-  c.op("ShowCoinStore", &GunSelection::ShowCoinStore);
-  c.op("ShowRewardedVideo", &GunSelection::ShowRewardedVideo);
+  c.op(ops::BackTOMainMenu, &GunSelection::BackTOMainMenu);
+  c.op(ops::ShowCoinStore, &GunSelection::ShowCoinStore);
+  c.op(ops::ShowRewardedVideo, &GunSelection::ShowRewardedVideo);
 }
 
 bool GunSelection::isOwned(const eng::SettingsStore& store, int weapon) {

@@ -16,10 +16,10 @@
 // --- StoreMainScript ---------------------------------------------------------------------------
 
 void StoreMainScript::describe(eng::ClassBuilder<StoreMainScript>& c) {
-  c.op("ShowInventorySrore", &StoreMainScript::ShowInventorySrore);
-  c.op("ShowWeaponStore", &StoreMainScript::ShowWeaponStore);
-  c.op("shoesettingpanel", &StoreMainScript::shoesettingpanel);
-  c.op("ShowStoreSettingspanel", &StoreMainScript::ShowStoreSettingspanel);
+  c.op(ops::ShowInventorySrore, &StoreMainScript::ShowInventorySrore);
+  c.op(ops::ShowWeaponStore, &StoreMainScript::ShowWeaponStore);
+  c.op(ops::shoesettingpanel, &StoreMainScript::shoesettingpanel);
+  c.op(ops::ShowStoreSettingspanel, &StoreMainScript::ShowStoreSettingspanel);
 }
 
 void StoreMainScript::start() {
@@ -66,7 +66,7 @@ void StoreMainScript::ShowStoreSettingspanel() {
 void GameStoreScript::describe(eng::ClassBuilder<GameStoreScript>& c) {
   c.op(ops::ShowPanel, &GameStoreScript::ShowPanel);
   c.op(ops::showgunsDetails, &GameStoreScript::showgunsDetails);
-  c.op("GoTomainMenu", &GameStoreScript::GoTomainMenu);
+  c.op(ops::GoTomainMenu, &GameStoreScript::GoTomainMenu);
 }
 
 void GameStoreScript::ShowPanel(int PanelId) {

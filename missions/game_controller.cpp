@@ -5,6 +5,7 @@
 #include "ads/ad_manager.h"
 #include "core/clock_text.h"
 #include "core/game_manager.h"
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
@@ -47,18 +48,18 @@ void GameController::describe(eng::ClassBuilder<GameController>& c) {
   c.op("levelFail", &GameController::levelFail);
   c.op("ShowDiffusedBomb", &GameController::ShowDiffusedBomb);
   c.op(ops::SelectDefaultWeapon, &GameController::SelectDefaultWeapon);
-  c.op("GivePistol", &GameController::GivePistol);
-  c.op("GiveKnife", &GameController::GiveKnife);
+  c.op(ops::GivePistol, &GameController::GivePistol);
+  c.op(ops::GiveKnife, &GameController::GiveKnife);
   c.op("ShowrandomWeapon", &GameController::ShowrandomWeapon);
   c.op(ops::playGoodLuckSound, &GameController::playGoodLuckSound);
   c.op(ops::PlayEagleSound, &GameController::PlayEagleSound);
   c.op(ops::ShowWeapon, &GameController::ShowWeapon);
-  c.op("PauseGame", &GameController::PauseGame);
-  c.op("ResumeGame", &GameController::ResumeGame);
-  c.op("replay", &GameController::replay);
-  c.op("moveToNextLevel", &GameController::moveToNextLevel);
-  c.op("moveToHome", &GameController::moveToHome);
-  c.op("ShowStore", &GameController::ShowStore);
+  c.op(ops::PauseGame, &GameController::PauseGame);
+  c.op(ops::ResumeGame, &GameController::ResumeGame);
+  c.op(ops::replay, &GameController::replay);
+  c.op(ops::moveToNextLevel, &GameController::moveToNextLevel);
+  c.op(ops::moveToHome, &GameController::moveToHome);
+  c.op(ops::ShowStore, &GameController::ShowStore);
   c.op("LogLevelStart", &GameController::LogLevelStart);
   c.op("LogLevelCompleteSuccessful", &GameController::LogLevelCompleteSuccessful);
   c.op("LogLevelCompleteFailed", &GameController::LogLevelCompleteFailed);

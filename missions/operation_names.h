@@ -38,5 +38,12 @@ inline constexpr const char* ShowWeapon = "ShowWeapon";  // GameController, TDM_
 inline constexpr const char* skipButton = "skipButton";  // cutSceneCameraHandler
 inline constexpr const char* SpawnAgain = "SpawnAgain";  // FireProjectile
 inline constexpr const char* Start = "Start";  // HeliCopterMove, MoveForCutScene, TriAngularMove, RovelEffect
+inline constexpr const char* GiveKnife = "GiveKnife";  // GameController, TDM_Controller
+inline constexpr const char* GivePistol = "GivePistol";  // GameController, TDM_Controller
+inline constexpr const char* PauseGame = "PauseGame";  // GameController, TDM_Controller
+inline constexpr const char* ResumeGame = "ResumeGame";  // GameController, TDM_Controller
+inline constexpr const char* moveToHome = "moveToHome";  // GameController, TDM_Controller
+inline constexpr const char* moveToNextLevel = "moveToNextLevel";  // GameController
+inline constexpr const char* replay = "replay";  // GameController
 
 }  // namespace ops
