@@ -8,6 +8,7 @@
 //     static void describe(eng::ClassBuilder<Blinker>& c) {
 //       c.order(10);                               // runs after lower numbers in every phase
 //       c.op("Toggle", &Blinker::Toggle);          // callable by name (delayed calls, buttons...)
+//       c.sends("Toggle");                         // and called so by itself (below)
 //     }
 //     void start() override { invokeRepeating("Toggle", period, period); }
 //     void Toggle();
