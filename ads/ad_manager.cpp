@@ -1,6 +1,7 @@
 #include "ads/ad_manager.h"
 
 #include "ad_config.h"
+#include "ads/operation_names.h"
 #include "core/settings_keys.h"
 #include "platform/base/log.h"
 #include "platform/store/settings_store.h"
@@ -51,7 +52,7 @@ void AdManager::describe(eng::ClassBuilder<AdManager>& c) {
   c.op("HideBanner", &AdManager::HideBanner);
   c.op("RequestBanner", &AdManager::RequestBanner);
   c.op("HideNativeBanner", &AdManager::HideNativeBanner);
-  c.op("ShowKestroRewardedVideo", &AdManager::ShowKestroRewardedVideo);
+  c.op(ops::ShowKestroRewardedVideo, &AdManager::ShowKestroRewardedVideo);
   c.op("ShowTolvoRewardedVideo", &AdManager::ShowTolvoRewardedVideo);
   c.op("RewardedAdReward", &AdManager::RewardedAdReward);
 }

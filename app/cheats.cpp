@@ -9,6 +9,7 @@
 
 #include "app/console.h"
 #include "app/text.h"
+#include "characters/operation_names.h"
 #include "characters/squad/target_script.h"
 #include "weapons/weapon_catalogue.h"
 #include "core/game_manager.h"
@@ -186,11 +187,11 @@ void registerCheats(Console& console) {
     FPSPlayer* player = o->getComponent<FPSPlayer>();
     int receivers = 0;
     for (const auto& comp : o->components())
-      if (!comp->destroyed() && comp->hasOp("Damage")) ++receivers;
+      if (!comp->destroyed() && comp->hasOp(ops::Damage)) ++receivers;
     if (!player && receivers == 0) return CommandResult::error(quoteWord(a[0]) + " has no damage receiver");
     if (!o->activeInHierarchy()) return CommandResult::error(quoteWord(a[0]) + " is inactive");
     if (player) return killPlayer(a[0], *player);
-    const int n = o->sendMessage("Damage", kLethalDamage);
+    const int n = o->sendMessage(ops::Damage, kLethalDamage);
     return CommandResult::ok("Damage " + fixed(kLethalDamage, 0) + " sent, " + std::to_string(n) +
                              (n == 1 ? " receiver" : " receivers"));
   });

@@ -15,11 +15,14 @@
 #include "content/scenes.h"
 #include "content/weapon_templates.h"
 #include "core/layers.h"
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "deathmatch/name_tags.h"
+#include "deathmatch/operation_names.h"
 #include "deathmatch/tdm_controller.h"
 #include "missions/enemy_healthbar.h"
 #include "missions/highlight_effect.h"
+#include "missions/operation_names.h"
 #include "platform/audio/audio.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -63,30 +66,30 @@ constexpr Widget kHud[] = {
     {"CrosshairCanvs", nullptr, WidgetKind::Group, true},
     {"Crosshair", "CrosshairCanvs", WidgetKind::Picture, true},
     {"ControllerPanel", nullptr, WidgetKind::Group, true},
-    {"PauseGame", nullptr, WidgetKind::Button, true, kController},
-    {"GiveKnife", "ControllerPanel", WidgetKind::Button, true, kController},
-    {"GivePistol", "ControllerPanel", WidgetKind::Button, true, kController},
+    {"PauseGame", nullptr, WidgetKind::Button, true, kController, ops::PauseGame},
+    {"GiveKnife", "ControllerPanel", WidgetKind::Button, true, kController, ops::GiveKnife},
+    {"GivePistol", "ControllerPanel", WidgetKind::Button, true, kController, ops::GivePistol},
     {"InvincibleObj", nullptr, WidgetKind::Picture, false},
     {"VictoryEffect", nullptr, WidgetKind::Picture, false},
     {"DefeatEffect", nullptr, WidgetKind::Picture, false},
     {"DrawEffect", nullptr, WidgetKind::Picture, false},
 
     {"SuccessPanel", nullptr, WidgetKind::Group, false},
-    {"goToNextMatch", "SuccessPanel", WidgetKind::Button, true, kController},
-    {"ShowStore", "SuccessPanel", WidgetKind::Button, true, kController},
-    {"moveToHome", "SuccessPanel", WidgetKind::Button, true, kController},
+    {"goToNextMatch", "SuccessPanel", WidgetKind::Button, true, kController, ops::goToNextMatch},
+    {"ShowStore", "SuccessPanel", WidgetKind::Button, true, kController, ops::ShowStore},
+    {"moveToHome", "SuccessPanel", WidgetKind::Button, true, kController, ops::moveToHome},
     {"Failpanel", nullptr, WidgetKind::Group, false},
-    {"goToNextMatch (fail)", "Failpanel", WidgetKind::Button, true, kController},
-    {"ShowStore (fail)", "Failpanel", WidgetKind::Button, true, kController},
-    {"moveToHome (fail)", "Failpanel", WidgetKind::Button, true, kController},
+    {"goToNextMatch (fail)", "Failpanel", WidgetKind::Button, true, kController, ops::goToNextMatch},
+    {"ShowStore (fail)", "Failpanel", WidgetKind::Button, true, kController, ops::ShowStore},
+    {"moveToHome (fail)", "Failpanel", WidgetKind::Button, true, kController, ops::moveToHome},
     {"Drawpanel", nullptr, WidgetKind::Group, false},
-    {"goToNextMatch (draw)", "Drawpanel", WidgetKind::Button, true, kController},
-    {"ShowStore (draw)", "Drawpanel", WidgetKind::Button, true, kController},
-    {"moveToHome (draw)", "Drawpanel", WidgetKind::Button, true, kController},
+    {"goToNextMatch (draw)", "Drawpanel", WidgetKind::Button, true, kController, ops::goToNextMatch},
+    {"ShowStore (draw)", "Drawpanel", WidgetKind::Button, true, kController, ops::ShowStore},
+    {"moveToHome (draw)", "Drawpanel", WidgetKind::Button, true, kController, ops::moveToHome},
 
     {"PauseScreen", nullptr, WidgetKind::Group, false},
-    {"ResumeGame", "PauseScreen", WidgetKind::Button, true, kController},
-    {"moveToHome (pause)", "PauseScreen", WidgetKind::Button, true, kController},
+    {"ResumeGame", "PauseScreen", WidgetKind::Button, true, kController, ops::ResumeGame},
+    {"moveToHome (pause)", "PauseScreen", WidgetKind::Button, true, kController, ops::moveToHome},
 
     {"BlankSscreen", nullptr, WidgetKind::Picture, true},
 };

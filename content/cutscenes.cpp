@@ -10,6 +10,7 @@
 #include "missions/enemy_group_chooser.h"
 #include "missions/fly_bys.h"
 #include "missions/intro_cutscene.h"
+#include "missions/operation_names.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -53,7 +54,7 @@ GameObject& canvas(SceneMaker& m, const char* name, bool active = true) {
 constexpr const char* kIntro = "CutSceneScript";
 constexpr Widget kIntroWidgets[] = {
     {"Caption", nullptr, WidgetKind::Label, true},
-    {"Nextbutton", nullptr, WidgetKind::Button, false, kIntro, "jumpAndmove"},
+    {"Nextbutton", nullptr, WidgetKind::Button, false, kIntro, ops::jumpAndmove},
 };
 
 constexpr kit::Wire<CutSceneScript> kIntroWiring[] = {
@@ -160,7 +161,7 @@ void buildStreetDemo(eng::Engine& engine) {
   next.addComponent<eng::Image>();
   auto& button = next.addComponent<eng::Button>();
   button.interactable = false;  // until the line is typed
-  button.onClick.push_back({&chooserObj, "LoadEnv2", {}});
+  button.onClick.push_back({&chooserObj, ops::LoadEnv2, {}});
   typer.NextButton = &button;
 }
 
@@ -190,7 +191,7 @@ void buildParkingDemo(eng::Engine& engine) {
   GameObject& back = m.make("LoadEnv1", &ui);
   back.addComponent<eng::RectTransform>();
   back.addComponent<eng::Image>();
-  back.addComponent<eng::Button>().onClick.push_back({&chooserObj, "LoadEnv1", {}});
+  back.addComponent<eng::Button>().onClick.push_back({&chooserObj, ops::LoadEnv1, {}});
 
   GameObject& briefingObj = m.make("flangandbombcutsceneScript", &ui);
   briefingObj.addComponent<eng::RectTransform>();

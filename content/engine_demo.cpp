@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/kit.h"
+#include "content/operation_names.h"
 #include "content/scenes.h"
 #include "core/settings_keys.h"
 #include "platform/audio/audio.h"
@@ -77,8 +78,10 @@ class Director : public eng::Behaviour<Director> {
   bool liftBack = false;
 
   static void describe(eng::ClassBuilder<Director>& c) {
-    c.op("Greet", &Director::Greet);
-    c.op("LiftBack", &Director::LiftBack);
+    c.op(ops::Greet, &Director::Greet);
+    c.op(ops::LiftBack, &Director::LiftBack);
+    c.sends(ops::Greet);
+    c.sendsToObject(ops::LiftBack);
   }
 
   void awake() override {
@@ -99,13 +102,13 @@ class Director : public eng::Behaviour<Director> {
 
   void start() override {
     startRoutine(Steps());
-    invoke("Greet", greetDelay);
+    invoke(ops::Greet, greetDelay);
     if (eng::GameObject* l = lift.get()) {
       eng::TweenOptions o;
       o.ease = eng::Ease::InOutQuad;
       o.loops = 2;
       o.pingPong = true;
-      o.onComplete = {gameObject().ref(), "LiftBack", {}};
+      o.onComplete = {gameObject().ref(), ops::LiftBack, {}};
       const eng::Vec3 top = l->transform().localPosition() + eng::Vec3(0, liftHeight, 0);
       engine().ensureModule<eng::TweenSystem>().moveTo(*l, top, liftSeconds, o);
       eng::log::info("tween: lift rises to y=" + num(top.y) + " and comes back, " + num(liftSeconds) + " s each way");

@@ -1,8 +1,10 @@
 #include "content/front_end.h"
 
 #include "content/scenes.h"
+#include "core/operation_names.h"
 #include "core/pause_sound_on_off.h"
 #include "core/scene_names.h"
+#include "frontend/operation_names.h"
 #include "frontend/settings_popup.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -44,13 +46,13 @@ eng::GameObject& settingsPopup(kit::SceneMaker& m, const std::string& name, eng:
   toggle.addComponent<eng::RectTransform>();
   eng::GameObject& on = make("SoundOn", toggle, true);
   eng::GameObject& off = make("SoundOff", toggle, false);
-  make("SoundOFFF", on, true).addComponent<eng::Button>().onClick.push_back({&toggle, "SoundOFFF", {}});
-  make("SoundOnn", off, true).addComponent<eng::Button>().onClick.push_back({&toggle, "SoundOnn", {}});
+  make("SoundOFFF", on, true).addComponent<eng::Button>().onClick.push_back({&toggle, ops::SoundOFFF, {}});
+  make("SoundOnn", off, true).addComponent<eng::Button>().onClick.push_back({&toggle, ops::SoundOnn, {}});
   auto& sound = toggle.addComponent<PauseSoundOnOff>();
   sound.SoundOn = &on;
   sound.SoundOff = &off;
   popup.addComponent<settingspopupscript>();
-  make("ClosePopUp", popup, true).addComponent<eng::Button>().onClick.push_back({&popup, "ClosePopUp", {}});
+  make("ClosePopUp", popup, true).addComponent<eng::Button>().onClick.push_back({&popup, ops::ClosePopUp, {}});
   return popup;
 }
 

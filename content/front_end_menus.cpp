@@ -4,10 +4,12 @@
 
 #include "content/front_end.h"
 #include "content/kit.h"
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "frontend/carousel.h"
 #include "frontend/character_select.h"
 #include "frontend/main_menu.h"
+#include "frontend/operation_names.h"
 #include "frontend/rate_us.h"
 #include "frontend/settings_popup.h"
 #include "frontend/sky_switcher.h"
@@ -73,26 +75,26 @@ constexpr const char* kSky = "skyboxController";
 constexpr Widget kMenuWidgets[] = {
     {"Title", nullptr, WidgetKind::Label, true},
     {"InGameCurreny", nullptr, WidgetKind::Label, true},
-    {"PlayGame", nullptr, WidgetKind::Button, true, kMenu},
-    {"PlayDeathmatch", nullptr, WidgetKind::Button, true, kMenu},
-    {"GunSelection", nullptr, WidgetKind::Button, true, kMenu},
-    {"GunStore", nullptr, WidgetKind::Button, true, kMenu},
-    {"ShowStore", nullptr, WidgetKind::Button, true, kMenu},
-    {"ShowGifts", nullptr, WidgetKind::Button, true, kMenu},
-    {"ShowTeamMembers", nullptr, WidgetKind::Button, true, kMenu},
-    {"RateOurGames", nullptr, WidgetKind::Button, true, kMenu},
-    {"showsettingpopup", nullptr, WidgetKind::Button, true, kMenu},
-    {"OnExit", nullptr, WidgetKind::Button, true, kMenu},
-    {"QuitGame", nullptr, WidgetKind::Button, true, kMenu},
-    {"WatchVideoAd", nullptr, WidgetKind::Button, true, kMenu},
-    {"OurMoregames", nullptr, WidgetKind::Button, true, kMenu},
-    {"skyboxx", nullptr, WidgetKind::Button, true, kSky},
+    {"PlayGame", nullptr, WidgetKind::Button, true, kMenu, ops::PlayGame},
+    {"PlayDeathmatch", nullptr, WidgetKind::Button, true, kMenu, ops::PlayDeathmatch},
+    {"GunSelection", nullptr, WidgetKind::Button, true, kMenu, ops::GunSelection},
+    {"GunStore", nullptr, WidgetKind::Button, true, kMenu, ops::GunStore},
+    {"ShowStore", nullptr, WidgetKind::Button, true, kMenu, ops::ShowStore},
+    {"ShowGifts", nullptr, WidgetKind::Button, true, kMenu, ops::ShowGifts},
+    {"ShowTeamMembers", nullptr, WidgetKind::Button, true, kMenu, ops::ShowTeamMembers},
+    {"RateOurGames", nullptr, WidgetKind::Button, true, kMenu, ops::RateOurGames},
+    {"showsettingpopup", nullptr, WidgetKind::Button, true, kMenu, ops::showsettingpopup},
+    {"OnExit", nullptr, WidgetKind::Button, true, kMenu, ops::OnExit},
+    {"QuitGame", nullptr, WidgetKind::Button, true, kMenu, ops::QuitGame},
+    {"WatchVideoAd", nullptr, WidgetKind::Button, true, kMenu, ops::WatchVideoAd},
+    {"OurMoregames", nullptr, WidgetKind::Button, true, kMenu, ops::OurMoregames},
+    {"skyboxx", nullptr, WidgetKind::Button, true, kSky, ops::skyboxx},
 
     // Leaving: rate the game first, or just go.
     {"ExitopopUp", nullptr, WidgetKind::Group, false},
     {"ExitQuestion", "ExitopopUp", WidgetKind::Label, true},
-    {"exitYes", "ExitopopUp", WidgetKind::Button, true, kMenu},
-    {"exitNo", "ExitopopUp", WidgetKind::Button, true, kMenu},
+    {"exitYes", "ExitopopUp", WidgetKind::Button, true, kMenu, ops::exitYes},
+    {"exitNo", "ExitopopUp", WidgetKind::Button, true, kMenu, ops::exitNo},
     {kRating, "ExitopopUp", WidgetKind::Group, true},
     {"RatingQuestion", kRating, WidgetKind::Label, true},
     {"GoldenStars 0", kRating, WidgetKind::Picture, false},
@@ -103,9 +105,9 @@ constexpr Widget kMenuWidgets[] = {
     {"GoodText", kRating, WidgetKind::Label, false},
     {"BadText", kRating, WidgetKind::Label, false},
     {"GoodRatingButton", kRating, WidgetKind::Group, false},
-    {"Rateus", "GoodRatingButton", WidgetKind::Button, true, kRating, "RateUs"},
+    {"Rateus", "GoodRatingButton", WidgetKind::Button, true, kRating, ops::RateUs},
     {"BadRatingButtons", kRating, WidgetKind::Group, false},
-    {"Yes", "BadRatingButtons", WidgetKind::Button, true, kRating, "SendEmail"},
+    {"Yes", "BadRatingButtons", WidgetKind::Button, true, kRating, ops::SendEmail},
 };
 
 constexpr kit::Wire<mainmenuscreen> kMenuWiring[] = {
@@ -147,14 +149,14 @@ constexpr Widget kTeamWidgets[] = {
     {"CoinsText", nullptr, WidgetKind::Label, true},
     {"CharStats1", nullptr, WidgetKind::Label, true},
     {"CharStats2", nullptr, WidgetKind::Label, false},
-    {"SelectChar1", nullptr, WidgetKind::Button, true, kTeam},
-    {"SelectChar2", nullptr, WidgetKind::Button, true, kTeam},
-    {"MainMenu", nullptr, WidgetKind::Button, true, kTeam},
-    {"ShowPrivacypolicy", nullptr, WidgetKind::Button, true, kTeam},
+    {"SelectChar1", nullptr, WidgetKind::Button, true, kTeam, ops::SelectChar1},
+    {"SelectChar2", nullptr, WidgetKind::Button, true, kTeam, ops::SelectChar2},
+    {"MainMenu", nullptr, WidgetKind::Button, true, kTeam, ops::MainMenu},
+    {"ShowPrivacypolicy", nullptr, WidgetKind::Button, true, kTeam, ops::ShowPrivacypolicy},
     {"SoundOn", nullptr, WidgetKind::Picture, true},
-    {"SoundOFFF", "SoundOn", WidgetKind::Button, true, kTeam},
+    {"SoundOFFF", "SoundOn", WidgetKind::Button, true, kTeam, ops::SoundOFFF},
     {"SoundOff", nullptr, WidgetKind::Picture, false},
-    {"SoundOnn", "SoundOff", WidgetKind::Button, true, kTeam},
+    {"SoundOnn", "SoundOff", WidgetKind::Button, true, kTeam, ops::SoundOnn},
 };
 
 constexpr kit::Wire<CharacterSelect> kTeamWiring[] = {
@@ -168,8 +170,8 @@ constexpr kit::Wire<CharacterSelect> kTeamWiring[] = {
 
 constexpr const char* kModes = "ModeSelection";
 constexpr Widget kModeWidgets[] = {
-    {"MainMenu", nullptr, WidgetKind::Button, true, kModes},
-    {"GunSelcetion", nullptr, WidgetKind::Button, true, kModes},
+    {"MainMenu", nullptr, WidgetKind::Button, true, kModes, ops::MainMenu},
+    {"GunSelcetion", nullptr, WidgetKind::Button, true, kModes, ops::GunSelcetion},
     {"Scroll View", nullptr, WidgetKind::Group, true},
     {"scrollbar", "Scroll View", WidgetKind::Group, true},
     {"Content", "Scroll View", WidgetKind::Group, true},
@@ -213,7 +215,7 @@ void buildMainMenu(eng::Engine& engine) {
     auto& rate = rating->addComponent<RateUsScript>();
     kit::wire(m, rate, kRatingWiring, "rating pop-up");
     for (int i = 0; i < 5; ++i)
-      argumentButton(m, i == 0 ? "ShowStars" : "ShowStars (" + std::to_string(i) + ")", *rating, *rating, "ShowStars", i);
+      argumentButton(m, i == 0 ? "ShowStars" : "ShowStars (" + std::to_string(i) + ")", *rating, *rating, ops::ShowStars, i);
   }
   auto& menu = screenObj.addComponent<mainmenuscreen>();
   kit::wire(m, menu, kMenuWiring, "main menu");
@@ -250,7 +252,7 @@ void buildModeSelection(eng::Engine& engine) {
     GameObject& item = m.make(card, content);
     item.addComponent<eng::RectTransform>();
     item.addComponent<eng::Image>();
-    item.addComponent<eng::Button>().onClick.push_back({content, "WhichBtnClicked", eng::Value(&item)});
+    item.addComponent<eng::Button>().onClick.push_back({content, ops::WhichBtnClicked, eng::Value(&item)});
     GameObject& picture = m.make(std::string(card) + " Image", images);
     picture.addComponent<eng::RectTransform>();
     picture.addComponent<eng::Image>();

@@ -6,6 +6,7 @@
 #include "content/kit.h"
 #include "core/settings_keys.h"
 #include "frontend/level_selection.h"
+#include "frontend/operation_names.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/ui.h"
@@ -23,18 +24,18 @@ constexpr const char* kScreen = "LevelSelectionScript";
 constexpr Widget kWidgets[] = {
     {"Title", nullptr, WidgetKind::Label, true},
     {"InGameCurreny", nullptr, WidgetKind::Label, true},
-    {"ShowBattleRoyaleMission", nullptr, WidgetKind::Button, true, kScreen},
-    {"ShowTdmMission", nullptr, WidgetKind::Button, true, kScreen},
-    {"ShowAssaultMissions", nullptr, WidgetKind::Button, true, kScreen},
+    {"ShowBattleRoyaleMission", nullptr, WidgetKind::Button, true, kScreen, ops::ShowBattleRoyaleMission},
+    {"ShowTdmMission", nullptr, WidgetKind::Button, true, kScreen, ops::ShowTdmMission},
+    {"ShowAssaultMissions", nullptr, WidgetKind::Button, true, kScreen, ops::ShowAssaultMissions},
     {"MapsGlow 0", nullptr, WidgetKind::Picture, false},
     {"MapsGlow 1", nullptr, WidgetKind::Picture, false},
     {"MapsGlow 2", nullptr, WidgetKind::Picture, true},
     {"Episode1view 0", nullptr, WidgetKind::Group, false},
     {"Episode1view 1", nullptr, WidgetKind::Group, false},
     {"Episode1view 2", nullptr, WidgetKind::Group, true},
-    {"Store", nullptr, WidgetKind::Button, true, kScreen},
-    {"BacktoMenu", nullptr, WidgetKind::Button, true, kScreen},
-    {"SHOWSETTINGSPOPUP", nullptr, WidgetKind::Button, true, kScreen},
+    {"Store", nullptr, WidgetKind::Button, true, kScreen, ops::Store},
+    {"BacktoMenu", nullptr, WidgetKind::Button, true, kScreen, ops::BacktoMenu},
+    {"SHOWSETTINGSPOPUP", nullptr, WidgetKind::Button, true, kScreen, ops::SHOWSETTINGSPOPUP},
     {"Loading", nullptr, WidgetKind::Picture, false},
 };
 
@@ -56,7 +57,7 @@ constexpr const char* kLooks[] = {"CurrentMarker", "UnlockedLook", "LockedLook"}
 
 void buildMissions(SceneMaker& m, GameObject& view, GameObject& screenObj) {
   for (int i = 0; i < progress::kMissionsPerFamily; ++i) {
-    GameObject& mission = argumentButton(m, "Mission" + std::to_string(i), view, screenObj, "SelectedLevel", i);
+    GameObject& mission = argumentButton(m, "Mission" + std::to_string(i), view, screenObj, ops::SelectedLevel, i);
     mission.getComponent<eng::Button>()->interactable = i == 0;
     for (int look = 0; look < 3; ++look) {
       const bool shown = i == 0 ? look != LevelSelectionScript::kLockedLook : look == LevelSelectionScript::kLockedLook;

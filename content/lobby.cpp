@@ -4,8 +4,10 @@
 #include "content/arena.h"
 #include "content/kit.h"
 #include "content/scenes.h"
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "deathmatch/name_tags.h"
+#include "deathmatch/operation_names.h"
 #include "deathmatch/tdm_cutscene.h"
 #include "deathmatch/tdm_env_selection.h"
 #include "platform/core/engine.h"
@@ -33,7 +35,7 @@ const std::vector<std::string> kNamePools[2] = {
 
 constexpr Widget kLobbyScreen[] = {
     {"InGameCurreny", nullptr, WidgetKind::Label, true},
-    {"BackToModes", nullptr, WidgetKind::Button, true, kLobby},
+    {"BackToModes", nullptr, WidgetKind::Button, true, kLobby, ops::BackToModes},
     {"CounterScreen", nullptr, WidgetKind::Group, true},
     {"Counter", "CounterScreen", WidgetKind::Picture, true},
     {"Matchmaking", nullptr, WidgetKind::Group, false},
@@ -51,7 +53,7 @@ constexpr Widget kLobbyScreen[] = {
 };
 
 constexpr Widget kCutsceneScreen[] = {
-    {"tapToStart", nullptr, WidgetKind::Button, false, kCutscene, "Gotogameplay"},
+    {"tapToStart", nullptr, WidgetKind::Button, false, kCutscene, ops::Gotogameplay},
     {"Loaading", nullptr, WidgetKind::Picture, false},
 };
 

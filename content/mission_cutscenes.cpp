@@ -4,6 +4,7 @@
 
 #include "core/mission_table.h"
 #include "missions/briefings.h"
+#include "missions/operation_names.h"
 #include "missions/result_counter.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -90,7 +91,7 @@ void buildBriefing(kit::SceneMaker& m) {
   skipLabel.text = "SKIP";
   skipLabel.fontSize = 26;
   skipLabel.alignment = eng::TextAnchor::MiddleCenter;
-  skipButton.addComponent<eng::Button>().onClick.push_back({&handlerObj, "onOff", {}});
+  skipButton.addComponent<eng::Button>().onClick.push_back({&handlerObj, ops::onOff, {}});
   handler.skipCanvas = &skip;
   handler.SkipButton = &skipGroup;
 }

@@ -4,9 +4,11 @@
 
 #include "content/touch_controls.h"
 
+#include "core/operation_names.h"
 #include "core/pause_sound_on_off.h"
 #include "core/scene_names.h"
 #include "missions/game_controller.h"
+#include "missions/operation_names.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -32,7 +34,7 @@ constexpr Widget kHud[] = {
     {"CrosshairCanvs", nullptr, WidgetKind::Group, true},
     {"Crosshair", "CrosshairCanvs", WidgetKind::Picture, true},
     {"ControllerPanel", nullptr, WidgetKind::Group, true},
-    {"PauseGame", nullptr, WidgetKind::Button, true, kController},
+    {"PauseGame", nullptr, WidgetKind::Button, true, kController, ops::PauseGame},
     {"Killeffects 0", nullptr, WidgetKind::Picture, false},
     {"Killeffects 1", nullptr, WidgetKind::Picture, false},
     {"Killeffects 2", nullptr, WidgetKind::Picture, false},
@@ -48,29 +50,29 @@ constexpr Widget kHud[] = {
     {"Victrykills", "SuccessScreen", WidgetKind::Label, true},
     {"VictoryHead", "SuccessScreen", WidgetKind::Label, true},
     {"VictoryCoins", "SuccessScreen", WidgetKind::Label, true},
-    {"replay", "SuccessScreen", WidgetKind::Button, true, kController},
-    {"moveToNextLevel", "SuccessScreen", WidgetKind::Button, true, kController},
-    {"ShowStore", "SuccessScreen", WidgetKind::Button, true, kController},
-    {"moveToHome", "SuccessScreen", WidgetKind::Button, true, kController},
+    {"replay", "SuccessScreen", WidgetKind::Button, true, kController, ops::replay},
+    {"moveToNextLevel", "SuccessScreen", WidgetKind::Button, true, kController, ops::moveToNextLevel},
+    {"ShowStore", "SuccessScreen", WidgetKind::Button, true, kController, ops::ShowStore},
+    {"moveToHome", "SuccessScreen", WidgetKind::Button, true, kController, ops::moveToHome},
 
     {"LevelFail", nullptr, WidgetKind::Group, false},
     {"FailedKills", "LevelFail", WidgetKind::Label, true},
     {"FailedHead", "LevelFail", WidgetKind::Label, true},
     {"FailedCoins", "LevelFail", WidgetKind::Label, true},
-    {"replay (fail)", "LevelFail", WidgetKind::Button, true, kController},
-    {"ShowStore (fail)", "LevelFail", WidgetKind::Button, true, kController},
-    {"moveToHome (fail)", "LevelFail", WidgetKind::Button, true, kController},
+    {"replay (fail)", "LevelFail", WidgetKind::Button, true, kController, ops::replay},
+    {"ShowStore (fail)", "LevelFail", WidgetKind::Button, true, kController, ops::ShowStore},
+    {"moveToHome (fail)", "LevelFail", WidgetKind::Button, true, kController, ops::moveToHome},
 
     {"PauseScreen", nullptr, WidgetKind::Group, false},
-    {"ResumeGame", "PauseScreen", WidgetKind::Button, true, kController},
-    {"replay (pause)", "PauseScreen", WidgetKind::Button, true, kController},
-    {"ShowStore (pause)", "PauseScreen", WidgetKind::Button, true, kController},
-    {"moveToHome (pause)", "PauseScreen", WidgetKind::Button, true, kController},
+    {"ResumeGame", "PauseScreen", WidgetKind::Button, true, kController, ops::ResumeGame},
+    {"replay (pause)", "PauseScreen", WidgetKind::Button, true, kController, ops::replay},
+    {"ShowStore (pause)", "PauseScreen", WidgetKind::Button, true, kController, ops::ShowStore},
+    {"moveToHome (pause)", "PauseScreen", WidgetKind::Button, true, kController, ops::moveToHome},
     {kSoundToggle, "PauseScreen", WidgetKind::Group, true},
     {"SoundOn", kSoundToggle, WidgetKind::Picture, true},
-    {"SoundOFFF", "SoundOn", WidgetKind::Button, true, kSoundToggle},
+    {"SoundOFFF", "SoundOn", WidgetKind::Button, true, kSoundToggle, ops::SoundOFFF},
     {"SoundOff", kSoundToggle, WidgetKind::Picture, false},
-    {"SoundOnn", "SoundOff", WidgetKind::Button, true, kSoundToggle},
+    {"SoundOnn", "SoundOff", WidgetKind::Button, true, kSoundToggle, ops::SoundOnn},
 
     // Drawn over everything while the mission is set up.
     {"BlankSscreen", nullptr, WidgetKind::Picture, true},

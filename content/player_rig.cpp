@@ -26,6 +26,7 @@
 #include "player/input_control.h"
 #include "player/ironsights.h"
 #include "player/level_load_fade.h"
+#include "player/operation_names.h"
 #include "player/pain_fade.h"
 #include "player/player_weapon_carrier.h"
 #include "player/smooth_mouse_look.h"
@@ -342,7 +343,7 @@ void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
     const char* name;
     const char* op;
   };
-  for (const Toggle& t : {Toggle{"Autofiretrue", "AutoFireBooltrue"}, Toggle{"Autofirefalse", "AutoFireBoolfalse"}}) {
+  for (const Toggle& t : {Toggle{"Autofiretrue", ops::AutoFireBooltrue}, Toggle{"Autofirefalse", ops::AutoFireBoolfalse}}) {
     GameObject& b = widget(m, canvas, t.name, {0.73f, 0.49f});
     b.getComponent<eng::RectTransform>()->sizeDelta = {90, 90};
     b.addComponent<eng::Image>();

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "content/front_end.h"
+#include "ads/operation_names.h"
 #include "content/kit.h"
 #include "core/scene_names.h"
 #include "frontend/drag_code.h"
 #include "frontend/gun_selection.h"
+#include "frontend/operation_names.h"
 #include "frontend/store_pages.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -37,24 +39,24 @@ constexpr Widget kWidgets[] = {
     {"coinsPrice", kWeaponPage, WidgetKind::Label, true},
     {"videoPrice", kWeaponPage, WidgetKind::Label, true},
     {"MissionText", kWeaponPage, WidgetKind::Label, true},
-    {"PreviousWeapon", kWeaponPage, WidgetKind::Button, true, kWeaponPage},
-    {"nextWeapon", kWeaponPage, WidgetKind::Button, true, kWeaponPage},
-    {"buybutton", kWeaponPage, WidgetKind::Button, false, kWeaponPage, "BuyWithCoins"},
-    {"ShowRewardedVideo", kWeaponPage, WidgetKind::Button, true, kWeaponPage},
-    {"Nextbutton", kWeaponPage, WidgetKind::Button, true, kWeaponPage, "GoTOGameplay"},
-    {"BackTOMainMenu", kWeaponPage, WidgetKind::Button, true, kWeaponPage},
-    {"ShowCoinStore", kWeaponPage, WidgetKind::Button, true, kWeaponPage},
-    {"ShowInventorySrore", kWeaponPage, WidgetKind::Button, true, kPages},
-    {"shoesettingpanel", kWeaponPage, WidgetKind::Button, true, kPages},
-    {"ShowStoreSettingspanel", kWeaponPage, WidgetKind::Button, true, kPages},
+    {"PreviousWeapon", kWeaponPage, WidgetKind::Button, true, kWeaponPage, ops::PreviousWeapon},
+    {"nextWeapon", kWeaponPage, WidgetKind::Button, true, kWeaponPage, ops::nextWeapon},
+    {"buybutton", kWeaponPage, WidgetKind::Button, false, kWeaponPage, ops::BuyWithCoins},
+    {"ShowRewardedVideo", kWeaponPage, WidgetKind::Button, true, kWeaponPage, ops::ShowRewardedVideo},
+    {"Nextbutton", kWeaponPage, WidgetKind::Button, true, kWeaponPage, ops::GoTOGameplay},
+    {"BackTOMainMenu", kWeaponPage, WidgetKind::Button, true, kWeaponPage, ops::BackTOMainMenu},
+    {"ShowCoinStore", kWeaponPage, WidgetKind::Button, true, kWeaponPage, ops::ShowCoinStore},
+    {"ShowInventorySrore", kWeaponPage, WidgetKind::Button, true, kPages, ops::ShowInventorySrore},
+    {"shoesettingpanel", kWeaponPage, WidgetKind::Button, true, kPages, ops::shoesettingpanel},
+    {"ShowStoreSettingspanel", kWeaponPage, WidgetKind::Button, true, kPages, ops::ShowStoreSettingspanel},
     {"Thumbnails", kWeaponPage, WidgetKind::Group, true},
     {"NoCoinPopup", kWeaponPage, WidgetKind::Group, false},
     {"NotEnoughCoins", "NoCoinPopup", WidgetKind::Label, true},
-    {"ExitCashPopup", "NoCoinPopup", WidgetKind::Button, true, kWeaponPage},
+    {"ExitCashPopup", "NoCoinPopup", WidgetKind::Button, true, kWeaponPage, ops::ExitCashPopup},
 
     {kInventory, nullptr, WidgetKind::Group, false},
-    {"ShowWeaponStore", kInventory, WidgetKind::Button, true, kPages},
-    {"GoTomainMenu", kInventory, WidgetKind::Button, true, kInventory},
+    {"ShowWeaponStore", kInventory, WidgetKind::Button, true, kPages, ops::ShowWeaponStore},
+    {"GoTomainMenu", kInventory, WidgetKind::Button, true, kInventory, ops::GoTomainMenu},
 };
 
 constexpr kit::Wire<GunSelection> kWeaponWiring[] = {
@@ -144,7 +146,7 @@ void buildInventory(SceneMaker& m, GameStoreScript& inventory) {
     GameObject& glow = m.make("PanelGlows " + i, page, p == 0);
     glow.addComponent<eng::RectTransform>();
     glow.addComponent<eng::Image>();
-    argumentButton(m, p == 0 ? "ShowPanel" : "ShowPanel (" + i + ")", *page, *page, "ShowPanel", p);
+    argumentButton(m, p == 0 ? "ShowPanel" : "ShowPanel (" + i + ")", *page, *page, ops::ShowPanel, p);
     inventory.StorePanels.emplace_back(&panel);
     inventory.PanelGlows.emplace_back(&glow);
   }
@@ -152,7 +154,7 @@ void buildInventory(SceneMaker& m, GameStoreScript& inventory) {
   if (GameObject* weaponsPanel = m.find("StorePanels 0"))
     for (int n = 0; n < weapon_catalogue::kStoreWeapons; ++n)
       argumentButton(m, n == 0 ? "showgunsDetails" : "showgunsDetails (" + std::to_string(n) + ")", *weaponsPanel,
-                     *page, "showgunsDetails", n);
+                     *page, ops::showgunsDetails, n);
   // Free coins: a rewarded video paid by the ad manager.
   GameObject* coinsPanel = m.find("StorePanels 2");
   GameObject* ads = m.engine().find(names::AdManager);
@@ -160,7 +162,7 @@ void buildInventory(SceneMaker& m, GameStoreScript& inventory) {
     GameObject& video = m.make("ShowKestroRewardedVideo", coinsPanel);
     video.addComponent<eng::RectTransform>();
     video.addComponent<eng::Image>();
-    video.addComponent<eng::Button>().onClick.push_back({ads, "ShowKestroRewardedVideo", {}});
+    video.addComponent<eng::Button>().onClick.push_back({ads, ops::ShowKestroRewardedVideo, {}});
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The sound on/off toggle of the pause screens: two faces, the global listener volume and
 // GameManager's sound flag.
+#include "core/operation_names.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 
@@ -10,8 +11,8 @@ class PauseSoundOnOff : public eng::Behaviour<PauseSoundOnOff> {
   eng::ObjectRef SoundOff;  // shown while sound is off
 
   static void describe(eng::ClassBuilder<PauseSoundOnOff>& c) {
-    c.op("SoundOnn", &PauseSoundOnOff::SoundOnn);
-    c.op("SoundOFFF", &PauseSoundOnOff::SoundOFFF);
+    c.op(ops::SoundOnn, &PauseSoundOnOff::SoundOnn);
+    c.op(ops::SoundOFFF, &PauseSoundOnOff::SoundOFFF);
   }
 
   void awake() override;

@@ -6,10 +6,13 @@
 #include "ads/ad_manager.h"
 #include "core/clock_text.h"
 #include "core/game_manager.h"
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
+#include "deathmatch/operation_names.h"
 #include "missions/highlight_effect.h"
+#include "missions/operation_names.h"
 #include "platform/audio/audio.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -28,21 +31,25 @@ void setNumber(const eng::Ref<eng::Text>& label, int value) {
 }  // namespace
 
 void TDM_Controller::describe(eng::ClassBuilder<TDM_Controller>& c) {
-  c.op("ShowWeapon", &TDM_Controller::ShowWeapon);
+  c.op(ops::ShowWeapon, &TDM_Controller::ShowWeapon);
   c.op("Timer", &TDM_Controller::Timer);
   c.op("ShowScreen", &TDM_Controller::ShowScreen);
   c.op("ShowEndEffect", &TDM_Controller::ShowEndEffect);
   c.op("respawnPlayer", &TDM_Controller::respawnPlayer);
-  c.op("ShowPlayer", &TDM_Controller::ShowPlayer);
-  c.op("Hideinvicible", &TDM_Controller::Hideinvicible);
-  c.op("SelectDefaultWeapon", &TDM_Controller::SelectDefaultWeapon);
-  c.op("PauseGame", &TDM_Controller::PauseGame);
-  c.op("ResumeGame", &TDM_Controller::ResumeGame);
-  c.op("moveToHome", &TDM_Controller::moveToHome);
-  c.op("goToNextMatch", &TDM_Controller::goToNextMatch);
-  c.op("ShowStore", &TDM_Controller::ShowStore);
-  c.op("GiveKnife", &TDM_Controller::GiveKnife);
-  c.op("GivePistol", &TDM_Controller::GivePistol);
+  c.op(ops::ShowPlayer, &TDM_Controller::ShowPlayer);
+  c.op(ops::Hideinvicible, &TDM_Controller::Hideinvicible);
+  c.op(ops::SelectDefaultWeapon, &TDM_Controller::SelectDefaultWeapon);
+  c.op(ops::PauseGame, &TDM_Controller::PauseGame);
+  c.op(ops::ResumeGame, &TDM_Controller::ResumeGame);
+  c.op(ops::moveToHome, &TDM_Controller::moveToHome);
+  c.op(ops::goToNextMatch, &TDM_Controller::goToNextMatch);
+  c.op(ops::ShowStore, &TDM_Controller::ShowStore);
+  c.op(ops::GiveKnife, &TDM_Controller::GiveKnife);
+  c.op(ops::GivePistol, &TDM_Controller::GivePistol);
+  c.sends(ops::ShowWeapon);
+  c.sends(ops::Hideinvicible);
+  c.sends(ops::ShowPlayer);
+  c.sends(ops::SelectDefaultWeapon);
 }
 
 PlayerWeapons* TDM_Controller::weapons() {
@@ -80,7 +87,7 @@ void TDM_Controller::start() {
   if (eng::GameObject* t = time.get()) timeLabel_ = t->getComponent<eng::Text>();
   weapons();
   timer = kMatchSeconds;
-  startRoutine("ShowWeapon");
+  startRoutine(ops::ShowWeapon);
 }
 
 eng::Routine TDM_Controller::ShowWeapon() {
@@ -96,7 +103,7 @@ eng::Routine TDM_Controller::ShowWeapon() {
   SelectDefaultWeapon();
   // A death in the intro keeps its own, longer window.
   protectEnds_ = std::max(protectEnds_, engine().time().time + kIntroProtectSeconds);
-  invoke("Hideinvicible", kIntroProtectSeconds);
+  invoke(ops::Hideinvicible, kIntroProtectSeconds);
 }
 
 // --- every frame -----------------------------------------------------------------------------
@@ -145,7 +152,7 @@ void TDM_Controller::respawnPlayer() {
     if (eng::GameObject* p = FpsPlyer.get())
       cam->transform().setPosition(p->transform().position() - eng::Vec3(0, kKillcamDrop, 0));
   show(Healthbar, false);
-  invoke("ShowPlayer", kDeadSeconds);
+  invoke(ops::ShowPlayer, kDeadSeconds);
 }
 
 void TDM_Controller::ShowPlayer() {
@@ -160,12 +167,12 @@ void TDM_Controller::ShowPlayer() {
     show(Healthbar, true);
   }
   protectEnds_ = engine().time().time + kProtectSeconds;
-  invoke("Hideinvicible", kProtectSeconds);
+  invoke(ops::Hideinvicible, kProtectSeconds);
   placeAtSpawn();
   if (FPSPlayer* p = player_.get()) p->hitPoints = kRespawnHitPoints;
   if (PlayerWeapons* w = weapons()) w->ShowunArmed();
   setBlink(true);
-  invoke("SelectDefaultWeapon", 1.0f);
+  invoke(ops::SelectDefaultWeapon, 1.0f);
 }
 
 void TDM_Controller::Hideinvicible() {

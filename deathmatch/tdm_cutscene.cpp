@@ -1,18 +1,22 @@
 #include "deathmatch/tdm_cutscene.h"
 
 #include "ads/ad_manager.h"
+#include "core/operation_names.h"
 #include "core/scene_names.h"
+#include "deathmatch/operation_names.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 
 void TDMCutScene::describe(eng::ClassBuilder<TDMCutScene>& c) {
-  c.op("ShowtaptoStart", &TDMCutScene::ShowtaptoStart);
-  c.op("Gotogameplay", &TDMCutScene::Gotogameplay);
+  c.op(ops::ShowtaptoStart, &TDMCutScene::ShowtaptoStart);
+  c.op(ops::Gotogameplay, &TDMCutScene::Gotogameplay);
+  c.sends(ops::ShowtaptoStart);
+  c.sends(ops::Gotogameplay);
 }
 
 void TDMCutScene::start() {
-  invoke("ShowtaptoStart", kPromptSeconds);
-  invoke("Gotogameplay", kLoadSeconds);
+  invoke(ops::ShowtaptoStart, kPromptSeconds);
+  invoke(ops::Gotogameplay, kLoadSeconds);
 }
 
 void TDMCutScene::ShowtaptoStart() {

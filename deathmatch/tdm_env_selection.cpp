@@ -1,8 +1,10 @@
 #include "deathmatch/tdm_env_selection.h"
 
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
+#include "deathmatch/operation_names.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/input/input.h"
@@ -20,10 +22,12 @@ constexpr float kJoiningSeconds = 2;
 }  // namespace
 
 void TDM_EnvSelection::describe(eng::ClassBuilder<TDM_EnvSelection>& c) {
-  c.op("ShowCounter", &TDM_EnvSelection::ShowCounter);
-  c.op("ShowMatchmaking", &TDM_EnvSelection::ShowMatchmaking);
-  c.op("Gotogameplay", &TDM_EnvSelection::Gotogameplay);
-  c.op("BackToModes", &TDM_EnvSelection::BackToModes);
+  c.op(ops::ShowCounter, &TDM_EnvSelection::ShowCounter);
+  c.op(ops::ShowMatchmaking, &TDM_EnvSelection::ShowMatchmaking);
+  c.op(ops::Gotogameplay, &TDM_EnvSelection::Gotogameplay);
+  c.op(ops::BackToModes, &TDM_EnvSelection::BackToModes);
+  c.sends(ops::ShowCounter);
+  c.sends(ops::ShowMatchmaking);
 }
 
 void TDM_EnvSelection::start() {
@@ -31,7 +35,7 @@ void TDM_EnvSelection::start() {
   eng::TouchInput& input = engine().input();
   input.setCursorLock(eng::CursorLock::None);
   input.setCursorVisible(true);
-  startRoutine("ShowCounter");
+  startRoutine(ops::ShowCounter);
 }
 
 void TDM_EnvSelection::update() {
@@ -47,7 +51,7 @@ eng::Routine TDM_EnvSelection::ShowCounter() {
   co_await eng::wait(kCounterSeconds);
   show(CounterScreen, false);
   show(Matchmaking, true);
-  startRoutine("ShowMatchmaking");
+  startRoutine(ops::ShowMatchmaking);
 }
 
 void TDM_EnvSelection::reveal(int slot) {

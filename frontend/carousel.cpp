@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/operation_names.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -16,7 +17,7 @@ void easeScale(eng::Transform& t, float towards) {
 
 }  // namespace
 
-void swipe::describe(eng::ClassBuilder<swipe>& c) { c.op("WhichBtnClicked", &swipe::WhichBtnClicked); }
+void swipe::describe(eng::ClassBuilder<swipe>& c) { c.op(ops::WhichBtnClicked, &swipe::WhichBtnClicked); }
 
 // The items sit at 0, d, 2d ... 1. One item has no neighbour to divide the bar with: it owns all
 // of it.

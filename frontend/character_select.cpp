@@ -1,19 +1,21 @@
 #include "frontend/character_select.h"
 
 #include "core/game_manager.h"
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "core/sound_manager.h"
 #include "frontend/device_links.h"
+#include "frontend/operation_names.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 
 void CharacterSelect::describe(eng::ClassBuilder<CharacterSelect>& c) {
-  c.op("SelectChar1", &CharacterSelect::SelectChar1);
-  c.op("SelectChar2", &CharacterSelect::SelectChar2);
-  c.op("MainMenu", &CharacterSelect::MainMenu);
-  c.op("ShowPrivacypolicy", &CharacterSelect::ShowPrivacypolicy);
-  c.op("SoundOnn", &CharacterSelect::SoundOnn);
-  c.op("SoundOFFF", &CharacterSelect::SoundOFFF);
+  c.op(ops::SelectChar1, &CharacterSelect::SelectChar1);
+  c.op(ops::SelectChar2, &CharacterSelect::SelectChar2);
+  c.op(ops::MainMenu, &CharacterSelect::MainMenu);
+  c.op(ops::ShowPrivacypolicy, &CharacterSelect::ShowPrivacypolicy);
+  c.op(ops::SoundOnn, &CharacterSelect::SoundOnn);
+  c.op(ops::SoundOFFF, &CharacterSelect::SoundOFFF);
 }
 
 void CharacterSelect::update() { coins_.refresh(engine(), CoinsText); }

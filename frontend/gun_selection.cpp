@@ -7,6 +7,7 @@
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
+#include "frontend/operation_names.h"
 #include "frontend/store_pages.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -41,15 +42,15 @@ GunSelection::GunSelection() {
 }
 
 void GunSelection::describe(eng::ClassBuilder<GunSelection>& c) {
-  c.op("nextWeapon", &GunSelection::nextWeapon);
-  c.op("PreviousWeapon", &GunSelection::PreviousWeapon);
+  c.op(ops::nextWeapon, &GunSelection::nextWeapon);
+  c.op(ops::PreviousWeapon, &GunSelection::PreviousWeapon);
   c.op("NextChar", &GunSelection::NextChar);
-  c.op("BuyWithCoins", &GunSelection::BuyWithCoins);
-  c.op("ExitCashPopup", &GunSelection::ExitCashPopup);
-  c.op("GoTOGameplay", &GunSelection::GoTOGameplay);
-  c.op("BackTOMainMenu", &GunSelection::BackTOMainMenu);
-  c.op("ShowCoinStore", &GunSelection::ShowCoinStore);
-  c.op("ShowRewardedVideo", &GunSelection::ShowRewardedVideo);
+  c.op(ops::BuyWithCoins, &GunSelection::BuyWithCoins);
+  c.op(ops::ExitCashPopup, &GunSelection::ExitCashPopup);
+  c.op(ops::GoTOGameplay, &GunSelection::GoTOGameplay);
+  c.op(ops::BackTOMainMenu, &GunSelection::BackTOMainMenu);
+  c.op(ops::ShowCoinStore, &GunSelection::ShowCoinStore);
+  c.op(ops::ShowRewardedVideo, &GunSelection::ShowRewardedVideo);
 }
 
 bool GunSelection::isOwned(const eng::SettingsStore& store, int weapon) {

@@ -4,9 +4,11 @@
 #include <array>
 #include <string>
 
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
+#include "frontend/operation_names.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -38,16 +40,16 @@ void setPlayable(eng::GameObject& mission, bool playable) {
 }  // namespace
 
 void LevelSelectionScript::describe(eng::ClassBuilder<LevelSelectionScript>& c) {
-  c.op("ShowBattleRoyaleMission", &LevelSelectionScript::ShowBattleRoyaleMission);
-  c.op("ShowTdmMission", &LevelSelectionScript::ShowTdmMission);
-  c.op("ShowAssaultMissions", &LevelSelectionScript::ShowAssaultMissions);
+  c.op(ops::ShowBattleRoyaleMission, &LevelSelectionScript::ShowBattleRoyaleMission);
+  c.op(ops::ShowTdmMission, &LevelSelectionScript::ShowTdmMission);
+  c.op(ops::ShowAssaultMissions, &LevelSelectionScript::ShowAssaultMissions);
   c.op("Episode1", &LevelSelectionScript::Episode1);
-  c.op("SelectedLevel", &LevelSelectionScript::SelectedLevel);
-  c.op("PlayDeathmatch", &LevelSelectionScript::PlayDeathmatch);
-  c.op("Gotogameplay", &LevelSelectionScript::Gotogameplay);
-  c.op("Store", &LevelSelectionScript::Store);
-  c.op("BacktoMenu", &LevelSelectionScript::BacktoMenu);
-  c.op("SHOWSETTINGSPOPUP", &LevelSelectionScript::SHOWSETTINGSPOPUP);
+  c.op(ops::SelectedLevel, &LevelSelectionScript::SelectedLevel);
+  c.op(ops::PlayDeathmatch, &LevelSelectionScript::PlayDeathmatch);
+  c.op(ops::Gotogameplay, &LevelSelectionScript::Gotogameplay);
+  c.op(ops::Store, &LevelSelectionScript::Store);
+  c.op(ops::BacktoMenu, &LevelSelectionScript::BacktoMenu);
+  c.op(ops::SHOWSETTINGSPOPUP, &LevelSelectionScript::SHOWSETTINGSPOPUP);
 }
 
 void LevelSelectionScript::start() {

@@ -1,9 +1,11 @@
 #include "frontend/main_menu.h"
 
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
 #include "frontend/device_links.h"
+#include "frontend/operation_names.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/services/analytics.h"
@@ -13,21 +15,21 @@
 // --- mainmenuscreen ----------------------------------------------------------------------------
 
 void mainmenuscreen::describe(eng::ClassBuilder<mainmenuscreen>& c) {
-  c.op("PlayGame", &mainmenuscreen::PlayGame);
-  c.op("PlayDeathmatch", &mainmenuscreen::PlayDeathmatch);
-  c.op("GunSelection", &mainmenuscreen::GunSelection);
-  c.op("GunStore", &mainmenuscreen::GunStore);
-  c.op("ShowStore", &mainmenuscreen::ShowStore);
-  c.op("ShowGifts", &mainmenuscreen::ShowGifts);
-  c.op("ShowTeamMembers", &mainmenuscreen::ShowTeamMembers);
-  c.op("RateOurGames", &mainmenuscreen::RateOurGames);
-  c.op("showsettingpopup", &mainmenuscreen::showsettingpopup);
-  c.op("OnExit", &mainmenuscreen::OnExit);
-  c.op("exitYes", &mainmenuscreen::exitYes);
-  c.op("exitNo", &mainmenuscreen::exitNo);
-  c.op("QuitGame", &mainmenuscreen::QuitGame);
-  c.op("WatchVideoAd", &mainmenuscreen::WatchVideoAd);
-  c.op("OurMoregames", &mainmenuscreen::OurMoregames);
+  c.op(ops::PlayGame, &mainmenuscreen::PlayGame);
+  c.op(ops::PlayDeathmatch, &mainmenuscreen::PlayDeathmatch);
+  c.op(ops::GunSelection, &mainmenuscreen::GunSelection);
+  c.op(ops::GunStore, &mainmenuscreen::GunStore);
+  c.op(ops::ShowStore, &mainmenuscreen::ShowStore);
+  c.op(ops::ShowGifts, &mainmenuscreen::ShowGifts);
+  c.op(ops::ShowTeamMembers, &mainmenuscreen::ShowTeamMembers);
+  c.op(ops::RateOurGames, &mainmenuscreen::RateOurGames);
+  c.op(ops::showsettingpopup, &mainmenuscreen::showsettingpopup);
+  c.op(ops::OnExit, &mainmenuscreen::OnExit);
+  c.op(ops::exitYes, &mainmenuscreen::exitYes);
+  c.op(ops::exitNo, &mainmenuscreen::exitNo);
+  c.op(ops::QuitGame, &mainmenuscreen::QuitGame);
+  c.op(ops::WatchVideoAd, &mainmenuscreen::WatchVideoAd);
+  c.op(ops::OurMoregames, &mainmenuscreen::OurMoregames);
 }
 
 void mainmenuscreen::start() {
@@ -142,8 +144,8 @@ void mainmenuscreen::OurMoregames() {
 // --- ModeSelection -----------------------------------------------------------------------------
 
 void ModeSelection::describe(eng::ClassBuilder<ModeSelection>& c) {
-  c.op("MainMenu", &ModeSelection::MainMenu);
-  c.op("GunSelcetion", &ModeSelection::GunSelcetion);
+  c.op(ops::MainMenu, &ModeSelection::MainMenu);
+  c.op(ops::GunSelcetion, &ModeSelection::GunSelcetion);
 }
 
 void ModeSelection::MainMenu() {

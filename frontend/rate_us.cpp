@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "frontend/device_links.h"
+#include "frontend/operation_names.h"
 #include "frontend/screen_kit.h"
 #include "platform/base/log.h"
 #include "platform/services/device.h"
 
 void RateUsScript::describe(eng::ClassBuilder<RateUsScript>& c) {
-  c.op("ShowStars", &RateUsScript::ShowStars);
-  c.op("RateUs", &RateUsScript::RateUs);
-  c.op("SendEmail", &RateUsScript::SendEmail);
+  c.op(ops::ShowStars, &RateUsScript::ShowStars);
+  c.op(ops::RateUs, &RateUsScript::RateUs);
+  c.op(ops::SendEmail, &RateUsScript::SendEmail);
 }
 
 void RateUsScript::ShowStars(int StarCount) {

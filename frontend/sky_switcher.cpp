@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "frontend/operation_names.h"
 #include "platform/core/engine.h"
 
 void skyboxController::describe(eng::ClassBuilder<skyboxController>& c) {
-  c.op("skyboxx", &skyboxController::skyboxx);
+  c.op(ops::skyboxx, &skyboxController::skyboxx);
 }
 
 void skyboxController::skyboxx() {

@@ -3,12 +3,16 @@
 #include "ads/ad_manager.h"
 #include "core/scene_names.h"
 #include "core/sound_manager.h"
+#include "frontend/operation_names.h"
 #include "frontend/screen_kit.h"
 #include "platform/core/engine.h"
 #include "platform/services/analytics.h"
 #include "platform/services/device.h"
 
-void splashscreen::describe(eng::ClassBuilder<splashscreen>& c) { c.op("MainMenu", &splashscreen::MainMenu); }
+void splashscreen::describe(eng::ClassBuilder<splashscreen>& c) {
+  c.op(ops::MainMenu, &splashscreen::MainMenu);
+  c.sends(ops::MainMenu);
+}
 
 std::string splashscreen::versionLabel(std::string_view version) { return "V" + std::string(version); }
 
@@ -16,7 +20,7 @@ void splashscreen::start() {
   engine().setTimeScale(1);
   eng::Analytics& analytics = engine().analytics();
   analytics.initialize();
-  invoke("MainMenu", kSeconds);
+  invoke(ops::MainMenu, kSeconds);
   analytics.progression(eng::ProgressionStatus::Start, "Splash_Screen");
   if (SoundManager* sound = screen::sound()) sound->StopBgMusic();
   if (eng::Text* label = Game_Version.get()) label->text = versionLabel(eng::Device::version());

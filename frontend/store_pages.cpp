@@ -6,6 +6,7 @@
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
 #include "frontend/gun_selection.h"
+#include "frontend/operation_names.h"
 #include "frontend/screen_kit.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -15,10 +16,10 @@
 // --- StoreMainScript ---------------------------------------------------------------------------
 
 void StoreMainScript::describe(eng::ClassBuilder<StoreMainScript>& c) {
-  c.op("ShowInventorySrore", &StoreMainScript::ShowInventorySrore);
-  c.op("ShowWeaponStore", &StoreMainScript::ShowWeaponStore);
-  c.op("shoesettingpanel", &StoreMainScript::shoesettingpanel);
-  c.op("ShowStoreSettingspanel", &StoreMainScript::ShowStoreSettingspanel);
+  c.op(ops::ShowInventorySrore, &StoreMainScript::ShowInventorySrore);
+  c.op(ops::ShowWeaponStore, &StoreMainScript::ShowWeaponStore);
+  c.op(ops::shoesettingpanel, &StoreMainScript::shoesettingpanel);
+  c.op(ops::ShowStoreSettingspanel, &StoreMainScript::ShowStoreSettingspanel);
 }
 
 void StoreMainScript::start() {
@@ -63,9 +64,9 @@ void StoreMainScript::ShowStoreSettingspanel() {
 // --- GameStoreScript ---------------------------------------------------------------------------
 
 void GameStoreScript::describe(eng::ClassBuilder<GameStoreScript>& c) {
-  c.op("ShowPanel", &GameStoreScript::ShowPanel);
-  c.op("showgunsDetails", &GameStoreScript::showgunsDetails);
-  c.op("GoTomainMenu", &GameStoreScript::GoTomainMenu);
+  c.op(ops::ShowPanel, &GameStoreScript::ShowPanel);
+  c.op(ops::showgunsDetails, &GameStoreScript::showgunsDetails);
+  c.op(ops::GoTomainMenu, &GameStoreScript::GoTomainMenu);
 }
 
 void GameStoreScript::ShowPanel(int PanelId) {

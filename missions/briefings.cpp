@@ -6,6 +6,7 @@
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
 #include "missions/game_controller.h"
+#include "missions/operation_names.h"
 #include "missions/typewriter.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -33,22 +34,24 @@ eng::AudioSource* typingSound(const eng::Ref<eng::Text>& label) {
 // --- cutSceneCameraHandler ---------------------------------------------------------------------
 
 void cutSceneCameraHandler::describe(eng::ClassBuilder<cutSceneCameraHandler>& c) {
-  c.op("skipButton", &cutSceneCameraHandler::skipButton);
-  c.op("onOff", &cutSceneCameraHandler::onOff);
+  c.op(ops::skipButton, &cutSceneCameraHandler::skipButton);
+  c.op(ops::onOff, &cutSceneCameraHandler::onOff);
+  c.sends(ops::skipButton);
+  c.sends(ops::onOff);
 }
 
 bool cutSceneCameraHandler::isBombMission(int mission) { return mission_table::hasBomb(mission); }
 
 void cutSceneCameraHandler::awake() {
   holding_ = true;
-  invoke("skipButton", kSkipAfter);
+  invoke(ops::skipButton, kSkipAfter);
   if (SoundManager* sound = SoundManager::instance.get()) sound->StopBgMusic();
   // "Level" picks the camera, the text and the briefing; a mission the lists do not have
   // shows none of them.
   mission_ = engine().settings().getInt(keys::Level, 0);
   if (const eng::ObjectRef* cam = at(cutScenecamera, mission_)) show(*cam, true);
   if (at(MissionText, mission_) && at(LevelsDetail, mission_)) startRoutine(typeBriefing(mission_));
-  invoke("onOff", kBriefingSeconds);
+  invoke(ops::onOff, kBriefingSeconds);
   show(timecanVas, isBombMission(mission_));
 }
 
@@ -81,7 +84,9 @@ void cutSceneCameraHandler::onOff() {
 // --- flangandbombcutsceneScript ----------------------------------------------------------------
 
 void flangandbombcutsceneScript::describe(eng::ClassBuilder<flangandbombcutsceneScript>& c) {
-  c.op("ShowGameplay", &flangandbombcutsceneScript::ShowGameplay);
+  c.op(ops::ShowGameplay, &flangandbombcutsceneScript::ShowGameplay);
+  c.sends(ops::ShowGameplay);
+  c.sendsTo<GameController>(ops::ShowWeapon);
 }
 
 void flangandbombcutsceneScript::awake() {
@@ -89,7 +94,7 @@ void flangandbombcutsceneScript::awake() {
   if (eng::Text* t = textComp.get()) t->text.clear();
   if (SoundManager* sound = SoundManager::instance.get()) sound->StopBgMusic();
   startRoutine(typeMessage());
-  invoke("ShowGameplay", kHandOverSeconds);
+  invoke(ops::ShowGameplay, kHandOverSeconds);
 }
 
 eng::Routine flangandbombcutsceneScript::typeMessage() {
@@ -108,7 +113,7 @@ void flangandbombcutsceneScript::ShowGameplay() {
   if (eng::GameObject* gameplay = Gameplay.get())
     if (eng::Transform* first = gameplay->transform().child(0))
       if (auto* controller = first->gameObject().getComponent<GameController>())
-        if (controller->gameObject().activeInHierarchy()) controller->startRoutine("ShowWeapon");
+        if (controller->gameObject().activeInHierarchy()) controller->startRoutine(ops::ShowWeapon);
   gameObject().setActive(false);
   show(GameplayCam, false);
 }

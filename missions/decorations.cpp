@@ -1,5 +1,6 @@
 #include "missions/decorations.h"
 
+#include "missions/operation_names.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/render.h"
@@ -11,21 +12,21 @@ void DeactiveGameObject::DeactivateSelf() { gameObject().setActive(false); }
 void particleScript::DeactivateSelf() { gameObject().setActive(false); }
 
 void lightnigObj::start() {
-  invokeRepeating("EnableDisable", 0.01f, 1);
-  invoke("EnableDisable", 0.1f);
+  invokeRepeating(ops::EnableDisable, 0.01f, 1);
+  invoke(ops::EnableDisable, 0.1f);
 }
 
 void lightnigObj::EnableDisable() {
   if (IsOnce) return;
   if (eng::Image* i = getComponent<eng::Image>()) i->setEnabled(true);
   IsOnce = true;
-  invoke("DisbaleEnable", 0.4f);
+  invoke(ops::DisbaleEnable, 0.4f);
 }
 
 void lightnigObj::DisbaleEnable() {
   IsOnce = false;
   if (eng::Image* i = getComponent<eng::Image>()) i->setEnabled(false);
-  invoke("EnableDisable", 0.4f);
+  invoke(ops::EnableDisable, 0.4f);
 }
 
 void FanRotation::update() {

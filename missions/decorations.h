@@ -1,22 +1,27 @@
 #pragma once
 // Small timed and decorative components of the levels and menus: self-removing effects,
 // spinners, a pulse, a texture scroll and a lightning flicker.
+#include "missions/operation_names.h"
 #include "platform/animation/curve.h"
 #include "platform/core/component.h"
 
 class DestroyGameObj : public eng::Behaviour<DestroyGameObj> {
  public:
-  static void describe(eng::ClassBuilder<DestroyGameObj>& c) { c.op("DestroySelf", &DestroyGameObj::DestroySelf); }
-  void start() override { invoke("DestroySelf", 3.5f); }
+  static void describe(eng::ClassBuilder<DestroyGameObj>& c) {
+    c.op(ops::DestroySelf, &DestroyGameObj::DestroySelf);
+    c.sends(ops::DestroySelf);
+  }
+  void start() override { invoke(ops::DestroySelf, 3.5f); }
   void DestroySelf();
 };
 
 class destroyDeathParticles : public eng::Behaviour<destroyDeathParticles> {
  public:
   static void describe(eng::ClassBuilder<destroyDeathParticles>& c) {
-    c.op("DestroySelf", &destroyDeathParticles::DestroySelf);
+    c.op(ops::DestroySelf, &destroyDeathParticles::DestroySelf);
+    c.sends(ops::DestroySelf);
   }
-  void start() override { invoke("DestroySelf", 3.5f); }
+  void start() override { invoke(ops::DestroySelf, 3.5f); }
   void DestroySelf();
 };
 
@@ -24,16 +29,20 @@ class DeactiveGameObject : public eng::Behaviour<DeactiveGameObject> {
  public:
   float Timer = 0;
   static void describe(eng::ClassBuilder<DeactiveGameObject>& c) {
-    c.op("DeactivateSelf", &DeactiveGameObject::DeactivateSelf);
+    c.op(ops::DeactivateSelf, &DeactiveGameObject::DeactivateSelf);
+    c.sends(ops::DeactivateSelf);
   }
-  void start() override { invoke("DeactivateSelf", Timer); }
+  void start() override { invoke(ops::DeactivateSelf, Timer); }
   void DeactivateSelf();
 };
 
 class particleScript : public eng::Behaviour<particleScript> {
  public:
-  static void describe(eng::ClassBuilder<particleScript>& c) { c.op("DeactivateSelf", &particleScript::DeactivateSelf); }
-  void onEnable() override { invoke("DeactivateSelf", 0.5f); }
+  static void describe(eng::ClassBuilder<particleScript>& c) {
+    c.op(ops::DeactivateSelf, &particleScript::DeactivateSelf);
+    c.sends(ops::DeactivateSelf);
+  }
+  void onEnable() override { invoke(ops::DeactivateSelf, 0.5f); }
   void DeactivateSelf();
 };
 
@@ -41,8 +50,10 @@ class lightnigObj : public eng::Behaviour<lightnigObj> {
  public:
   bool IsOnce = false;
   static void describe(eng::ClassBuilder<lightnigObj>& c) {
-    c.op("EnableDisable", &lightnigObj::EnableDisable);
-    c.op("DisbaleEnable", &lightnigObj::DisbaleEnable);
+    c.op(ops::EnableDisable, &lightnigObj::EnableDisable);
+    c.op(ops::DisbaleEnable, &lightnigObj::DisbaleEnable);
+    c.sends(ops::EnableDisable);
+    c.sends(ops::DisbaleEnable);
   }
   void start() override;
   void EnableDisable();

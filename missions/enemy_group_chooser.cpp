@@ -2,6 +2,7 @@
 
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
+#include "missions/operation_names.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/store/settings_store.h"
@@ -14,12 +15,13 @@ void showAt(const std::vector<eng::ObjectRef>& list, std::size_t i, bool on) {
 }  // namespace
 
 void dummyscript::describe(eng::ClassBuilder<dummyscript>& c) {
-  c.op("ShowEnemyGroup", &dummyscript::ShowEnemyGroup);
-  c.op("LoadEnv1", &dummyscript::LoadEnv1);
-  c.op("LoadEnv2", &dummyscript::LoadEnv2);
+  c.op(ops::ShowEnemyGroup, &dummyscript::ShowEnemyGroup);
+  c.op(ops::LoadEnv1, &dummyscript::LoadEnv1);
+  c.op(ops::LoadEnv2, &dummyscript::LoadEnv2);
+  c.sends(ops::ShowEnemyGroup);
 }
 
-void dummyscript::awake() { invoke("ShowEnemyGroup", kDelay); }
+void dummyscript::awake() { invoke(ops::ShowEnemyGroup, kDelay); }
 
 void dummyscript::ShowEnemyGroup() {
   const bool later = engine().settings().getInt(keys::Level, 0) != 0;

@@ -6,10 +6,12 @@
 #include "core/clock_text.h"
 #include "core/game_manager.h"
 #include "core/mission_table.h"
+#include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "core/sound_manager.h"
 #include "missions/briefings.h"
+#include "missions/operation_names.h"
 #include "platform/services/analytics.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -33,35 +35,43 @@ constexpr float kCompanionOffsetX = 3.0f;
 
 void GameController::describe(eng::ClassBuilder<GameController>& c) {
   c.op("ShowEnemykillEffect", &GameController::ShowEnemykillEffect);
-  c.op("HidekillEffects", &GameController::HidekillEffects);
+  c.op(ops::HidekillEffects, &GameController::HidekillEffects);
   c.op("Show500Coins", &GameController::Show500Coins);
-  c.op("Hide500Coin", &GameController::Hide500Coin);
+  c.op(ops::Hide500Coin, &GameController::Hide500Coin);
   c.op("Changeweapon", &GameController::Changeweapon);
   c.op("ShowCompanionisdead", &GameController::ShowCompanionisdead);
-  c.op("Hideeffect", &GameController::Hideeffect);
+  c.op(ops::Hideeffect, &GameController::Hideeffect);
   c.op("PlayheadShotSound", &GameController::PlayheadShotSound);
-  c.op("headShotTextEnablefasle", &GameController::headShotTextEnablefasle);
+  c.op(ops::headShotTextEnablefasle, &GameController::headShotTextEnablefasle);
   c.op("ShowLowAmmo", &GameController::ShowLowAmmo);
-  c.op("HideLowAmmo", &GameController::HideLowAmmo);
+  c.op(ops::HideLowAmmo, &GameController::HideLowAmmo);
   c.op("PlayWhatIsThat", &GameController::PlayWhatIsThat);
   c.op("levelFail", &GameController::levelFail);
   c.op("ShowDiffusedBomb", &GameController::ShowDiffusedBomb);
-  c.op("SelectDefaultWeapon", &GameController::SelectDefaultWeapon);
-  c.op("GivePistol", &GameController::GivePistol);
-  c.op("GiveKnife", &GameController::GiveKnife);
+  c.op(ops::SelectDefaultWeapon, &GameController::SelectDefaultWeapon);
+  c.op(ops::GivePistol, &GameController::GivePistol);
+  c.op(ops::GiveKnife, &GameController::GiveKnife);
   c.op("ShowrandomWeapon", &GameController::ShowrandomWeapon);
-  c.op("playGoodLuckSound", &GameController::playGoodLuckSound);
-  c.op("PlayEagleSound", &GameController::PlayEagleSound);
-  c.op("ShowWeapon", &GameController::ShowWeapon);
-  c.op("PauseGame", &GameController::PauseGame);
-  c.op("ResumeGame", &GameController::ResumeGame);
-  c.op("replay", &GameController::replay);
-  c.op("moveToNextLevel", &GameController::moveToNextLevel);
-  c.op("moveToHome", &GameController::moveToHome);
-  c.op("ShowStore", &GameController::ShowStore);
+  c.op(ops::playGoodLuckSound, &GameController::playGoodLuckSound);
+  c.op(ops::PlayEagleSound, &GameController::PlayEagleSound);
+  c.op(ops::ShowWeapon, &GameController::ShowWeapon);
+  c.op(ops::PauseGame, &GameController::PauseGame);
+  c.op(ops::ResumeGame, &GameController::ResumeGame);
+  c.op(ops::replay, &GameController::replay);
+  c.op(ops::moveToNextLevel, &GameController::moveToNextLevel);
+  c.op(ops::moveToHome, &GameController::moveToHome);
+  c.op(ops::ShowStore, &GameController::ShowStore);
   c.op("LogLevelStart", &GameController::LogLevelStart);
   c.op("LogLevelCompleteSuccessful", &GameController::LogLevelCompleteSuccessful);
   c.op("LogLevelCompleteFailed", &GameController::LogLevelCompleteFailed);
+  c.sends(ops::playGoodLuckSound);
+  c.sends(ops::ShowWeapon);
+  c.sends(ops::PlayEagleSound);
+  c.sends(ops::HidekillEffects);
+  c.sends(ops::Hide500Coin);
+  c.sends(ops::Hideeffect);
+  c.sends(ops::headShotTextEnablefasle);
+  c.sends(ops::HideLowAmmo);
 }
 
 // --- helpers ---------------------------------------------------------------------------------
@@ -149,8 +159,8 @@ void GameController::start() {
   timer = kMissionSeconds;
   setNumber(Currentmission, level_ + 1);
 
-  invoke("playGoodLuckSound", kGoodLuckDelay);
-  startRoutine("ShowWeapon");
+  invoke(ops::playGoodLuckSound, kGoodLuckDelay);
+  startRoutine(ops::ShowWeapon);
 }
 
 // A mission that has already ended (a death in its first seconds) is not armed again.
@@ -189,7 +199,7 @@ void GameController::PlayEagleSound() {
     eagle->setActive(false);
     eagle->setActive(true);
   }
-  invoke("PlayEagleSound", kEagleSeconds);
+  invoke(ops::PlayEagleSound, kEagleSeconds);
 }
 
 // --- every frame -----------------------------------------------------------------------------
@@ -252,7 +262,7 @@ void GameController::timerStep() {
 void GameController::ShowEnemykillEffect() {
   const int used = static_cast<int>(std::min<std::size_t>(Killeffects.size(), kUsedKillEffects));
   if (used > 0) show(Killeffects[static_cast<std::size_t>(engine().random().range(0, used))], true);
-  invoke("HidekillEffects", kNoticeSeconds);
+  invoke(ops::HidekillEffects, kNoticeSeconds);
 }
 
 void GameController::HidekillEffects() {
@@ -263,7 +273,7 @@ void GameController::Show500Coins() {
   show(Coins500, true);
   // Paid at the kill, so that leaving the mission within the notice's second loses nothing.
   progress::creditCoins(engine().settings(), kKillCoins);
-  invoke("Hide500Coin", kNoticeSeconds);
+  invoke(ops::Hide500Coin, kNoticeSeconds);
 }
 
 void GameController::Hide500Coin() { show(Coins500, false); }
@@ -274,21 +284,21 @@ void GameController::Changeweapon() {
 
 void GameController::ShowCompanionisdead() {
   show(CompanionDeatheffect, true);
-  invoke("Hideeffect", kCompanionNoticeSeconds);
+  invoke(ops::Hideeffect, kCompanionNoticeSeconds);
 }
 
 void GameController::Hideeffect() { show(CompanionDeatheffect, false); }
 
 void GameController::PlayheadShotSound() {
   show(HeadshotImage, true);
-  invoke("headShotTextEnablefasle", kNoticeSeconds);
+  invoke(ops::headShotTextEnablefasle, kNoticeSeconds);
 }
 
 void GameController::headShotTextEnablefasle() { show(HeadshotImage, false); }
 
 void GameController::ShowLowAmmo() {
   show(LowAmmo, true);
-  invoke("HideLowAmmo", kNoticeSeconds);
+  invoke(ops::HideLowAmmo, kNoticeSeconds);
 }
 
 void GameController::HideLowAmmo() { show(LowAmmo, false); }

@@ -1,10 +1,13 @@
 #include "missions/highlight_effect.h"
 
+#include "missions/operation_names.h"
 #include "platform/core/game_object.h"
 
 void CustomHighLighteffect::describe(eng::ClassBuilder<CustomHighLighteffect>& c) {
-  c.op("SetTrue", &CustomHighLighteffect::SetTrue);
-  c.op("SetFalse", &CustomHighLighteffect::SetFalse);
+  c.op(ops::SetTrue, &CustomHighLighteffect::SetTrue);
+  c.op(ops::SetFalse, &CustomHighLighteffect::SetFalse);
+  c.sends(ops::SetFalse);
+  c.sends(ops::SetTrue);
 }
 
 void CustomHighLighteffect::awake() {
@@ -23,7 +26,7 @@ void CustomHighLighteffect::update() {
   // call per frame.
   r->material().color = changeColor ? eng::Color::white() : eng::Color::red();
   if (!phaseQueued_) {
-    invoke(changeColor ? "SetFalse" : "SetTrue", kPhaseSeconds);
+    invoke(changeColor ? ops::SetFalse : ops::SetTrue, kPhaseSeconds);
     phaseQueued_ = true;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
+#include "missions/operation_names.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -17,18 +18,23 @@ void show(const eng::ObjectRef& o, bool on) {
 eng::TweenOptions along(eng::Axis axes, const eng::ObjectRef& completionTarget = {}) {
   eng::TweenOptions o;
   o.axes = axes;
-  if (completionTarget) o.onComplete = {completionTarget, "onComplete"};
+  if (completionTarget) o.onComplete = {completionTarget, ops::onComplete};
   return o;
 }
 
 }  // namespace
 
 void CutSceneScript::describe(eng::ClassBuilder<CutSceneScript>& c) {
-  c.op("OnComplete", &CutSceneScript::OnComplete);
-  c.op("ShowIdleAndNext", &CutSceneScript::ShowIdleAndNext);
-  c.op("jumpAndmove", &CutSceneScript::jumpAndmove);
-  c.op("ShowGameplay", &CutSceneScript::ShowGameplay);
+  c.op(ops::OnComplete, &CutSceneScript::OnComplete);
+  c.op(ops::ShowIdleAndNext, &CutSceneScript::ShowIdleAndNext);
+  c.op(ops::jumpAndmove, &CutSceneScript::jumpAndmove);
+  c.op(ops::ShowGameplay, &CutSceneScript::ShowGameplay);
   c.op("LoadNextScene", &CutSceneScript::LoadNextScene);
+  c.sends(ops::OnComplete);
+  c.sends(ops::ShowIdleAndNext);
+  c.sends(ops::ShowGameplay);
+  // The tweens' completion calls (onComplete on the camera and the door) have no receiver there
+  // and end quietly, so they are not declared.
 }
 
 void CutSceneScript::awake() {
@@ -38,7 +44,7 @@ void CutSceneScript::awake() {
     tweens.moveTo(*cam, kCameraTarget, kCameraMoveSeconds);
     tweens.rotateTo(*cam, {-1, -142, 0}, kCameraTurnSeconds, along(eng::Axis::X | eng::Axis::Y, Outsidecamera));
   }
-  invoke("OnComplete", kStepSeconds);
+  invoke(ops::OnComplete, kStepSeconds);
 }
 
 void CutSceneScript::OnComplete() {
@@ -51,7 +57,7 @@ void CutSceneScript::OnComplete() {
     tweens.moveTo(*character, {0, 0, kCharacterTargetZ}, kStepSeconds, along(eng::Axis::Z));
   }
   show(Outsidecamera, false);
-  invoke("ShowIdleAndNext", kStepSeconds);
+  invoke(ops::ShowIdleAndNext, kStepSeconds);
 }
 
 void CutSceneScript::ShowIdleAndNext() {
@@ -72,7 +78,7 @@ void CutSceneScript::jumpAndmove() {
     engine().ensureModule<eng::TweenSystem>().moveTo(*jumper, {0, kJumpY, kJumpZ}, kJumpSeconds,
                                                      along(eng::Axis::Y | eng::Axis::Z));
   }
-  invoke("ShowGameplay", kStepSeconds);
+  invoke(ops::ShowGameplay, kStepSeconds);
 }
 
 void CutSceneScript::ShowGameplay() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/scene_names.h"
+#include "missions/operation_names.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/colliders.h"
@@ -45,7 +46,7 @@ void pickupgun::onTriggerEnter(eng::Collider& other) {
   hide(Particles);
 }
 
-void IncreseHealth::start() { invoke("DestroyParticles", 3.5f); }
+void IncreseHealth::start() { invoke(ops::DestroyParticles, 3.5f); }
 void IncreseHealth::update() { spin(*this); }
 
 void IncreseHealth::DestroyParticles() {
@@ -62,7 +63,7 @@ void IncreseHealth::onTriggerEnter(eng::Collider& other) {
   DestroyParticles();
 }
 
-void FireProjectile::start() { invoke("InstaniateRocket", 1); }
+void FireProjectile::start() { invoke(ops::InstaniateRocket, 1); }
 
 bool FireProjectile::launch(eng::GameObject& parent) {
   const eng::Rigidbody* tmpl = projectile.get();
@@ -80,7 +81,7 @@ void FireProjectile::InstaniateRocket() {
   if (IsOnce || !parent) return;
   if (!launch(*parent)) return;
   if (eng::AudioSource* a = getComponent<eng::AudioSource>(); a && SpawnMissile) a->playOneShot(SpawnMissile);
-  invoke("SpawnAgain", 2);
+  invoke(ops::SpawnAgain, 2);
   IsOnce = true;
 }
 
@@ -89,7 +90,7 @@ void FireProjectile::SpawnAgain() {
   if (!parent) return;
   launch(*parent);
   IsOnce = false;
-  invoke("InstaniateRocket", 2);
+  invoke(ops::InstaniateRocket, 2);
 }
 
 void rocketscript::onTriggerEnter(eng::Collider& other) {

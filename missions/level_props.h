@@ -1,6 +1,7 @@
 #pragma once
 // Pickups and the rocket launcher placed in the mission levels: a grenade refill, the weapon on
 // display, a health pack, and a launcher that fires a rocket every 2 s into "Instaniateobjects".
+#include "missions/operation_names.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -39,7 +40,10 @@ class IncreseHealth : public eng::Behaviour<IncreseHealth> {
   eng::ObjectRef Particles;
   int PlayerHealth = 0;  // not used
 
-  static void describe(eng::ClassBuilder<IncreseHealth>& c) { c.op("DestroyParticles", &IncreseHealth::DestroyParticles); }
+  static void describe(eng::ClassBuilder<IncreseHealth>& c) {
+    c.op(ops::DestroyParticles, &IncreseHealth::DestroyParticles);
+    c.sends(ops::DestroyParticles);
+  }
   void start() override;
   void update() override;
   void onTriggerEnter(eng::Collider& other) override;
@@ -54,8 +58,10 @@ class FireProjectile : public eng::Behaviour<FireProjectile> {
   bool IsOnce = false;
 
   static void describe(eng::ClassBuilder<FireProjectile>& c) {
-    c.op("InstaniateRocket", &FireProjectile::InstaniateRocket);
-    c.op("SpawnAgain", &FireProjectile::SpawnAgain);
+    c.op(ops::InstaniateRocket, &FireProjectile::InstaniateRocket);
+    c.op(ops::SpawnAgain, &FireProjectile::SpawnAgain);
+    c.sends(ops::InstaniateRocket);
+    c.sends(ops::SpawnAgain);
   }
   void start() override;
   void InstaniateRocket();

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "missions/operation_names.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -26,8 +27,9 @@ class DeathAudioHandler : public eng::Behaviour<DeathAudioHandler> {
   eng::ObjectRef VoiceOvers;
 
   static void describe(eng::ClassBuilder<DeathAudioHandler>& c) {
-    c.op("PlayVoiceOver", &DeathAudioHandler::PlayVoiceOver);
+    c.op(ops::PlayVoiceOver, &DeathAudioHandler::PlayVoiceOver);
+    c.sends(ops::PlayVoiceOver);
   }
-  void start() override { invokeRepeating("PlayVoiceOver", 5, 5); }
+  void start() override { invokeRepeating(ops::PlayVoiceOver, 5, 5); }
   void PlayVoiceOver();
 };

@@ -7,6 +7,8 @@
 #include "characters/npc/character_damage.h"
 #include "characters/npc/location_damage.h"
 #include "characters/npc/npc_registry.h"
+#include "characters/npc/npc_triggers.h"
+#include "characters/operation_names.h"
 #include "core/layers.h"
 #include "core/scene_controller.h"
 #include "core/scene_names.h"
@@ -27,11 +29,13 @@
 #include "player/ironsights.h"
 #include "player/level_load_fade.h"
 #include "player/main_menu.h"
+#include "player/operation_names.h"
 #include "player/pain_fade.h"
 #include "player/smooth_mouse_look.h"
 #include "player/weapon_pivot.h"
 #include "player/world_recenter.h"
 #include "weapons/ammo_pickup.h"
+#include "weapons/operation_names.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_behavior.h"
 #include "weapons/weapon_effects.h"
@@ -64,17 +68,21 @@ void setAlpha(eng::Image* img, float a) {
 
 void FPSPlayer::describe(eng::ClassBuilder<FPSPlayer>& c) {
   c.order(kExecutionOrder);
-  c.op("Die", &FPSPlayer::Die);
+  c.op(ops::Die, &FPSPlayer::Die);
   c.op("UpdateHitTime", &FPSPlayer::UpdateHitTime);
-  c.op("ActivateBulletTime", &FPSPlayer::ActivateBulletTime);
+  c.op(ops::ActivateBulletTime, &FPSPlayer::ActivateBulletTime);
   c.op("RestartMap", &FPSPlayer::RestartMap);
-  c.op("AutoFireBooltrue", &FPSPlayer::AutoFireBooltrue);
-  c.op("AutoFireBoolfalse", &FPSPlayer::AutoFireBoolfalse);
-  c.op("FalseTheMineBool", &FPSPlayer::FalseTheMineBool);
+  c.op(ops::AutoFireBooltrue, &FPSPlayer::AutoFireBooltrue);
+  c.op(ops::AutoFireBoolfalse, &FPSPlayer::AutoFireBoolfalse);
+  c.op(ops::FalseTheMineBool, &FPSPlayer::FalseTheMineBool);
   c.op("UpdateHunger", &FPSPlayer::UpdateHunger);
   c.op("UpdateThirst", &FPSPlayer::UpdateThirst);
   c.op("UpdateReticle", &FPSPlayer::UpdateReticle);
   c.op("UpdateHitmarker", &FPSPlayer::UpdateHitmarker);
+  c.sendsToObject(ops::Die);
+  c.sends(ops::FalseTheMineBool);
+  c.sendsToScene(ops::PickUpItem);
+  c.sendsTo<MonsterItemTrap>(ops::ActivateObject);
 }
 
 // --- start-up --------------------------------------------------------------------------------
@@ -321,7 +329,7 @@ void FPSPlayer::outcome() {
 }
 
 void FPSPlayer::sendDie() {
-  if (!deathSent_) gameObject().sendMessage("Die");
+  if (!deathSent_) gameObject().sendMessage(ops::Die);
 }
 
 void FPSPlayer::Die() {
@@ -762,7 +770,7 @@ void FPSPlayer::useRayStep(float now, WeaponBehavior* w) {
       }
       if (obj.compareTag("Metal") && !IsUsedOnce) {
         if (SceneController* mission = sceneController(engine())) mission->PlayWhatIsThat();
-        invoke("FalseTheMineBool", kMineHintSeconds);
+        invoke(ops::FalseTheMineBool, kMineHintSeconds);
         IsUsedOnce = true;
       }
       if (eng::Image* cross = crosshairUiImage.get()) {
@@ -822,8 +830,8 @@ void FPSPlayer::usableHit(float now, const eng::RaycastHit& h, WeaponBehavior* w
       h.collider && objToPickup.get() == h.collider) {
     // Both messages may remove the pick-up: send them from a handle.
     eng::ObjectRef target = &obj;
-    target->sendMessageUpwards("PickUpItem", eng::Value(&gameObject()));
-    if (eng::GameObject* o = target.get()) o->sendMessageUpwards("ActivateObject");
+    target->sendMessageUpwards(ops::PickUpItem, eng::Value(&gameObject()));
+    if (eng::GameObject* o = target.get()) o->sendMessageUpwards(ops::ActivateObject);
     pickUpBtnState = false;
     if (FPSRigidBodyWalker* walker = FPSWalkerComponent.get()) walker->cancelSprint = true;
     usePressTime = -8;

@@ -7,9 +7,13 @@
 #include "player/camera_control.h"
 #include "player/footsteps.h"
 #include "player/fps_rigid_body_walker.h"
+#include "player/operation_names.h"
 #include "weapons/player_weapons.h"
 
-void WaterZone::describe(eng::ClassBuilder<WaterZone>& c) { c.op("NextCausticsFrame", &WaterZone::NextCausticsFrame); }
+void WaterZone::describe(eng::ClassBuilder<WaterZone>& c) {
+  c.op(ops::NextCausticsFrame, &WaterZone::NextCausticsFrame);
+  c.sends(ops::NextCausticsFrame);
+}
 
 void WaterZone::resolvePlayer() {
   if (!CameraControlComponent)
@@ -69,7 +73,7 @@ void WaterZone::start() {
   if (eng::GameObject* top = waterPlaneTop.get()) top->setActive(true);
   clearWalkerFlags();
   // No frames or no rate: the caustics stand still (a rate of 0 would mean an endless period).
-  if (useCausticsLight && !frames.empty() && fps > 0) invokeRepeating("NextCausticsFrame", 0, 1 / fps);
+  if (useCausticsLight && !frames.empty() && fps > 0) invokeRepeating(ops::NextCausticsFrame, 0, 1 / fps);
 }
 
 void WaterZone::NextCausticsFrame() {

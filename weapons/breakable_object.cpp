@@ -6,11 +6,13 @@
 #include "platform/physics/colliders.h"
 #include "platform/render/particles.h"
 #include "platform/render/render.h"
+#include "weapons/operation_names.h"
 #include "weapons/stuck_objects.h"
 
 void BreakableObject::describe(eng::ClassBuilder<BreakableObject>& c) {
   c.op("ApplyDamage", &BreakableObject::ApplyDamage);
-  c.op("DetectBroken", &BreakableObject::DetectBroken);
+  c.op(ops::DetectBroken, &BreakableObject::DetectBroken);
+  c.sends(ops::DetectBroken);
 }
 
 void BreakableObject::ApplyDamage(float damage) {
@@ -27,7 +29,7 @@ void BreakableObject::ApplyDamage(float damage) {
   }
   if (eng::Renderer* r = getComponent<eng::Renderer>()) r->setEnabled(false);
   if (eng::BoxCollider* box = getComponent<eng::BoxCollider>()) box->setEnabled(false);
-  if (gameObject().activeInHierarchy()) startRoutine("DetectBroken");
+  if (gameObject().activeInHierarchy()) startRoutine(ops::DetectBroken);
 }
 
 eng::Routine BreakableObject::DetectBroken() {

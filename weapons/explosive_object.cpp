@@ -9,14 +9,17 @@
 #include "weapons/blast.h"
 #include "weapons/effects_lookup.h"
 #include "weapons/object_pool.h"
+#include "weapons/operation_names.h"
 #include "weapons/stuck_objects.h"
 #include "weapons/weapon_effects.h"
 
 void ExplosiveObject::describe(eng::ClassBuilder<ExplosiveObject>& c) {
   c.op("ApplyDamage", &ExplosiveObject::ApplyDamage);
-  c.op("Detonate", &ExplosiveObject::Detonate);
-  c.op("DetectDestroyed", &ExplosiveObject::DetectDestroyed);
+  c.op(ops::Detonate, &ExplosiveObject::Detonate);
+  c.op(ops::DetectDestroyed, &ExplosiveObject::DetectDestroyed);
   c.op("ResetExplosiveObject", &ExplosiveObject::ResetExplosiveObject);
+  c.sends(ops::Detonate);
+  c.sends(ops::DetectDestroyed);
 }
 
 void ExplosiveObject::awake() {
@@ -36,7 +39,7 @@ void ExplosiveObject::ApplyDamage(float damage) {
   hitPoints -= damage;
   if (hitPoints > 0) return;
   detonated = true;
-  if (gameObject().activeInHierarchy()) startRoutine("Detonate");
+  if (gameObject().activeInHierarchy()) startRoutine(ops::Detonate);
 }
 
 void ExplosiveObject::showMesh(bool on) {
@@ -82,7 +85,7 @@ eng::Routine ExplosiveObject::Detonate() {
     gameObject().getComponents(own);
     for (eng::Collider* c : own) c->setEnabled(false);
   }
-  startRoutine("DetectDestroyed");
+  startRoutine(ops::DetectDestroyed);
 }
 
 eng::Routine ExplosiveObject::DetectDestroyed() {

@@ -8,11 +8,13 @@
 #include "weapons/blast.h"
 #include "weapons/effects_lookup.h"
 #include "weapons/hit_layers.h"
+#include "weapons/operation_names.h"
 #include "weapons/weapon_effects.h"
 
 void MineExplosion::describe(eng::ClassBuilder<MineExplosion>& c) {
   c.op("ApplyDamage", &MineExplosion::ApplyDamage);
-  c.op("Detonate", &MineExplosion::Detonate);
+  c.op(ops::Detonate, &MineExplosion::Detonate);
+  c.sends(ops::Detonate);
 }
 
 MineExplosion* MineExplosion::body() const {
@@ -54,7 +56,7 @@ void MineExplosion::onTriggerEnter(eng::Collider& other) {
   mine->triggered = true;
   mine->detonated = true;
   if (eng::SphereCollider* s = getComponent<eng::SphereCollider>()) s->setEnabled(false);
-  if (mine->gameObject().activeInHierarchy()) mine->startRoutine("Detonate");
+  if (mine->gameObject().activeInHierarchy()) mine->startRoutine(ops::Detonate);
 }
 
 void MineExplosion::ApplyDamage(float) {
@@ -69,7 +71,7 @@ void MineExplosion::ApplyDamage(float) {
     s->setEnabled(false);
     if (MineExplosion* m = s->gameObject().getComponent<MineExplosion>()) m->detonated = true;
   }
-  if (gameObject().activeInHierarchy()) startRoutine("Detonate");
+  if (gameObject().activeInHierarchy()) startRoutine(ops::Detonate);
 }
 
 eng::Routine MineExplosion::Detonate() {

@@ -7,6 +7,7 @@
 #include "platform/physics/world.h"
 #include "weapons/ammo_pickup.h"
 #include "weapons/arrow_object.h"
+#include "weapons/operation_names.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_pickup.h"
 
@@ -35,7 +36,7 @@ PlayerWeapons* inventory(eng::Engine& engine) {
 
 // --- weapons --------------------------------------------------------------------------------
 
-void WeaponPickup::describe(eng::ClassBuilder<WeaponPickup>& c) { c.op("PickUpItem", &WeaponPickup::PickUpItem); }
+void WeaponPickup::describe(eng::ClassBuilder<WeaponPickup>& c) { c.op(ops::PickUpItem, &WeaponPickup::PickUpItem); }
 
 void WeaponPickup::resolve() {
   if (!PlayerWeaponsComponent) PlayerWeaponsComponent = pickups::inventory(engine());
@@ -110,7 +111,7 @@ void WeaponPickup::give(PlayerWeapons& inv) {
 
 // --- ammunition ------------------------------------------------------------------------------
 
-void AmmoPickup::describe(eng::ClassBuilder<AmmoPickup>& c) { c.op("PickUpItem", &AmmoPickup::PickUpItem); }
+void AmmoPickup::describe(eng::ClassBuilder<AmmoPickup>& c) { c.op(ops::PickUpItem, &AmmoPickup::PickUpItem); }
 
 void AmmoPickup::PickUpItem(eng::GameObject*) {
   // An arrow in flight carries a switched-off pick-up.

@@ -12,6 +12,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/render.h"
 #include "platform/store/settings_store.h"
+#include "weapons/operation_names.h"
 
 namespace {
 constexpr int kCamSwitch = eng::Animator::stringToHash("CamSwitch");
@@ -42,7 +43,9 @@ void PlayerWeapons::describe(eng::ClassBuilder<PlayerWeapons>& c) {
   c.op("DropWeapon", &PlayerWeapons::DropWeapon);
   c.op("UpdateTotalWeapons", &PlayerWeapons::UpdateTotalWeapons);
   c.op("GiveAllWeaponsAndAmmo", &PlayerWeapons::GiveAllWeaponsAndAmmo);
-  c.op("DisplayGrenade", &PlayerWeapons::DisplayGrenade);
+  c.op(ops::DisplayGrenade, &PlayerWeapons::DisplayGrenade);
+  c.sends(ops::DisplayGrenade);
+  c.sendsTo<WeaponBehavior>(ops::Reload);
 }
 
 float PlayerWeapons::now() const { return static_cast<float>(engine().time().time); }
@@ -217,7 +220,7 @@ eng::Routine PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool en
       trigger(WeaponObjAnimatorComponent.get(), kNeutral);
       outgoing->bulletsReloaded = 0;
     }
-    outgoing->stopRoutine("Reload");
+    outgoing->stopRoutine(ops::Reload);
   }
   if (WeaponCarrier* c = carrier.get()) c->setReloading(false);
   switchTime = now();
@@ -412,7 +415,7 @@ void PlayerWeapons::grenadeControls(const CarrierControls& in, const CarrierStan
       displayingGrenade = true;
       grenDisplayTime = t;
       select(grenadeWeapon, true, false);
-      startRoutine("DisplayGrenade");
+      startRoutine(ops::DisplayGrenade);
     }
   }
   const WeaponBehavior* grenade = weaponAt(grenadeWeapon);

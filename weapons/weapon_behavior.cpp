@@ -15,6 +15,7 @@
 #include "platform/ui/ui.h"
 #include "weapons/ammo_text.h"
 #include "weapons/hit_layers.h"
+#include "weapons/operation_names.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_anims.h"
 #include "weapons/weapon_effects.h"
@@ -32,12 +33,15 @@ void WeaponBehavior::describe(eng::ClassBuilder<WeaponBehavior>& c) {
   c.order(kExecutionOrder);
   c.op("InitializeWeapon", &WeaponBehavior::InitializeWeapon);
   c.op("Fire", &WeaponBehavior::Fire);
-  c.op("FireOneShot", &WeaponBehavior::FireOneShot);
-  c.op("Reload", &WeaponBehavior::Reload);
+  c.op(ops::FireOneShot, &WeaponBehavior::FireOneShot);
+  c.op(ops::Reload, &WeaponBehavior::Reload);
   c.op("CheckForReload", &WeaponBehavior::CheckForReload);
   c.op("WeaponKick", &WeaponBehavior::WeaponKick);
   c.op("CancelWeaponPull", &WeaponBehavior::CancelWeaponPull);
-  c.op("SpawnShell", &WeaponBehavior::SpawnShell);
+  c.op(ops::SpawnShell, &WeaponBehavior::SpawnShell);
+  c.sends(ops::Reload);
+  c.sends(ops::FireOneShot);
+  c.sends(ops::SpawnShell);
 }
 
 float WeaponBehavior::now() const { return static_cast<float>(engine().time().time); }
@@ -140,7 +144,7 @@ void WeaponBehavior::InitializeWeapon() {
   const bool emptyThrown = !doReload && !nonReloadWeapon && ammo < 1;
   if (unarmed || emptyThrown || e.time().timeSinceLevelLoad < kSettleSeconds) return;
   if (switching()) {
-    stopRoutine("Reload");
+    stopRoutine(ops::Reload);
     if (WeaponCarrier* c = carrier.get()) c->setReloading(false);
     reloadingLocal_ = false;
     startTime = now();
@@ -406,7 +410,7 @@ void WeaponBehavior::cancelReload(const CarrierStance&, float t) {
   const float ranFor = t - reloadStartTime;
   if (WeaponCarrier* c = carrier.get()) c->setReloading(false);
   reloadingLocal_ = false;
-  stopRoutine("Reload");
+  stopRoutine(ops::Reload);
   const bool whole = !roundByRound();
   const float started = reloadStartTime;
   resetRoundByRound();
@@ -442,7 +446,7 @@ void WeaponBehavior::reloadTriggers(const CarrierControls& in, const CarrierStan
   if (bulletsLeft <= 0 && t > shootStartTime + fireRate && (canShoot || s.sprintReload) && ammo > 0 && !reloading() &&
       !switching() && !s.hideWeapon && t > startTime + readyTimeAmt) {
     sprintReloadState = false;
-    startRoutine("Reload");
+    startRoutine(ops::Reload);
   }
 }
 
@@ -461,7 +465,7 @@ bool WeaponBehavior::CheckForReload() {
   }
   if (!gameObject().activeInHierarchy()) return false;
   sprintReloadState = true;
-  startRoutine("Reload");
+  startRoutine(ops::Reload);
   return true;
 }
 
@@ -519,7 +523,7 @@ eng::Routine WeaponBehavior::Reload() {
     ammo = 0;
   }
   const bool more = bulletsNeeded > step && ammo > 0;
-  startRoutine("Reload");
+  startRoutine(ops::Reload);
   weaponTrigger(kReload);
   cameraTrigger(kCamReloadSingle, 1);
   eng::AudioSource* fx = otherfx.get();

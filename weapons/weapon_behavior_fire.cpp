@@ -17,6 +17,7 @@
 #include "weapons/hit_layers.h"
 #include "weapons/hit_routing.h"
 #include "weapons/object_pool.h"
+#include "weapons/operation_names.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_anims.h"
 #include "weapons/weapon_behavior.h"
@@ -128,7 +129,7 @@ void WeaponBehavior::offhandMeleeStep(const CarrierControls& in, const CarrierSt
   if (!allowed) return;
   meleeActive = true;
   lastMeleeTime = t;
-  stopRoutine("Reload");
+  stopRoutine(ops::Reload);
   if (WeaponCarrier* c = carrier.get()) c->setReloading(false);
   reloadingLocal_ = false;
   lastFireTime = nextFireTime = 0;
@@ -228,12 +229,12 @@ void WeaponBehavior::takeShot(const CarrierStance& s, float t) {
   lastFireTime = nextFireTime;
   nextFireTime += fireRate;
   if (roundByRound()) resetRoundByRound();
-  stopRoutine("FireOneShot");
+  stopRoutine(ops::FireOneShot);
   if (firearm)
     firearmShot(s);  // a firearm never waits: the shot is taken now, without a routine
   else
-    startRoutine("FireOneShot");
-  stopRoutine("Reload");
+    startRoutine(ops::FireOneShot);
+  stopRoutine(ops::Reload);
   if (WeaponCarrier* c = carrier.get()) c->setReloading(false);
   reloadingLocal_ = false;
   if (eng::AudioSource* other = otherfx.get(); other && !fireOnRelease) other->clip.reset();

@@ -8,6 +8,7 @@
 #include "platform/render/particles.h"
 #include "platform/render/render.h"
 #include "weapons/object_pool.h"
+#include "weapons/operation_names.h"
 #include "weapons/player_weapons.h"
 #include "weapons/shell_ejection.h"
 #include "weapons/weapon_behavior.h"
@@ -57,7 +58,7 @@ void WeaponBehavior::EmitTracers(eng::Vec3 from, eng::Vec3 dir) {
 void WeaponBehavior::ejectShell(const CarrierStance& s) {
   // In first person with no ejection delay the shell leaves with the shot; otherwise it waits.
   if (s.thirdPerson || shellEjectDelay > 0) {
-    startRoutine("SpawnShell");
+    startRoutine(ops::SpawnShell);
     return;
   }
   PelloObjectPool* pool = PelloObjectPool::instance.get();

@@ -7,7 +7,9 @@
 #include "characters/npc/npc_player_view.h"
 #include "characters/npc/npc_registry.h"
 #include "characters/npc/npc_remove_body.h"
+#include "characters/operation_names.h"
 #include "characters/play_audio_at_pos.h"
+#include "characters/waves/npc_spawner.h"
 #include "core/scene_controller.h"
 #include "platform/animation/animator.h"
 #include "platform/base/random.h"
@@ -30,12 +32,18 @@ eng::Vec3 normalised(eng::Vec3 v) {
 }
 }  // namespace
 
+// The player's bullet time lives above this folder, on whichever component binds it.
+void CharacterDamage::describe(eng::ClassBuilder<CharacterDamage>& c) {
+  c.sendsToScene(ops::ActivateBulletTime);
+  c.sendsTo<NPCSpawner>(ops::UnregisterSpawnedNPC);
+}
+
 void CharacterDamage::startBulletTime(eng::Engine& engine, eng::GameObject* player, float duration) {
   (void)engine;
   if (!player || !(duration > 0)) return;
   for (const auto& c : player->components())
-    if (!c->destroyed() && c->hasOp("ActivateBulletTime")) {
-      c->startRoutine("ActivateBulletTime", eng::Value(duration));
+    if (!c->destroyed() && c->hasOp(ops::ActivateBulletTime)) {
+      c->startRoutine(ops::ActivateBulletTime, eng::Value(duration));
       return;
     }
 }
@@ -137,7 +145,7 @@ void CharacterDamage::unregister(AI* agent) {
   if (!agent) return;
   if (NPCRegistry* reg = agent->NPCRegistryComponent.get()) reg->UnregisterNPC(agent);
   if (agent->spawned)
-    if (eng::GameObject* s = agent->spawner.get()) s->sendMessage("UnregisterSpawnedNPC", eng::Value(&agent->gameObject()));
+    if (eng::GameObject* s = agent->spawner.get()) s->sendMessage(ops::UnregisterSpawnedNPC, eng::Value(&agent->gameObject()));
 }
 
 void CharacterDamage::setUpRemover(RemoveBody* remover) {

@@ -49,6 +49,7 @@ class CharacterDamage : public eng::Behaviour<CharacterDamage>, public NpcDamage
   bool explosionCheck = false;
   uint32_t raymask = 1u << 13;
 
+  static void describe(eng::ClassBuilder<CharacterDamage>& c);
   void onEnable() override;
   void update() override;
 

@@ -3,6 +3,7 @@
 // and a chain of volumes along which a guide NPC leads the player.
 #include <vector>
 
+#include "characters/operation_names.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -22,7 +23,7 @@ class MonsterItemTrap : public eng::Behaviour<MonsterItemTrap> {
   std::vector<eng::ObjectRef> npcsToTrigger;
 
   static void describe(eng::ClassBuilder<MonsterItemTrap>& c) {
-    c.op("ActivateObject", &MonsterItemTrap::ActivateObject);
+    c.op(ops::ActivateObject, &MonsterItemTrap::ActivateObject);
   }
   void start() override;
   void ActivateObject();

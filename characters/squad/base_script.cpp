@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "characters/operation_names.h"
 #include "characters/squad/animation_script.h"
 #include "characters/squad/behaviours.h"
 #include "characters/squad/controller_script.h"
@@ -23,14 +24,19 @@ namespace Brisvane {
 
 void BaseScript::describe(eng::ClassBuilder<BaseScript>& c) {
   c.order(ai_order::kBaseScript);
-  c.op("AICycle", &BaseScript::AICycle);
-  c.op("PerformanceAICycle", &BaseScript::PerformanceAICycle);
-  c.op("HearSound", &BaseScript::HearSound);
-  c.op("AttackInMelee", &BaseScript::AttackInMelee);
+  c.op(ops::AICycle, &BaseScript::AICycle);
+  c.op(ops::PerformanceAICycle, &BaseScript::PerformanceAICycle);
+  c.op(ops::HearSound, &BaseScript::HearSound);
+  c.op(ops::AttackInMelee, &BaseScript::AttackInMelee);
   c.op("DodgePause", &BaseScript::DodgePause);
-  c.op("EndDodgePause", &BaseScript::EndDodgePause);
+  c.op(ops::EndDodgePause, &BaseScript::EndDodgePause);
   c.op("StopMelee", &BaseScript::StopMelee);
   c.op("KillAI", &BaseScript::KillAI);
+  c.sends(ops::AICycle);
+  c.sends(ops::PerformanceAICycle);
+  c.sends(ops::AttackInMelee);
+  c.sends(ops::EndDodgePause);
+  c.sendsToObject(ops::OnAIDeath);
 }
 
 void BaseScript::awake() {
@@ -58,7 +64,7 @@ void BaseScript::start() {
   GetDefaultBehaviours();
   if (engine().settings().getInt(keys::TDM, 0) != 1) StartEngage();
   started_ = true;
-  startRoutine(ControllerScript::pMode ? "PerformanceAICycle" : "AICycle");
+  startRoutine(ControllerScript::pMode ? ops::PerformanceAICycle : ops::AICycle);
 }
 
 // --- slots -----------------------------------------------------------------------------------
@@ -167,7 +173,7 @@ void BaseScript::KillAI() {
   if (!enabled()) return;
   if (CustomAIBehaviour* b = combatBehaviour.get()) b->KillBehaviour();
   if (CustomAIBehaviour* b = idleBehaviour.get()) b->KillBehaviour();
-  gameObject().sendMessage("OnAIDeath");
+  gameObject().sendMessage(ops::OnAIDeath);
   if (AnimationScript* a = animationScript.get())
     if (eng::GameObject* body = a->myAIBodyTransform.get())
       engine().destroy(body, timeUntilBodyIsDestroyedAfterDeath > 0 ? timeUntilBodyIsDestroyedAfterDeath : 0);
@@ -273,7 +279,7 @@ eng::Routine BaseScript::AICycle() {
           isSprinting = false;
           if (AnimationScript* a = animationScript.get()) a->StopSprinting();
           SetProperSpeed();
-          startRoutine("AttackInMelee");
+          startRoutine(ops::AttackInMelee);
         } else if (!isMeleeing && b && (b->targetVector - me).sqrMagnitude() > distFromTargetToSprint && canSprint &&
                    engaging) {
           if (AnimationScript* a = animationScript.get()) a->StartSprinting();
@@ -336,8 +342,8 @@ void BaseScript::lateUpdate() {
 void BaseScript::startDodgePause() {
   if (!shouldTryAndDodge) return;
   shouldTryAndDodge = false;
-  cancelInvoke("EndDodgePause");
-  invoke("EndDodgePause", std::max(0.0f, timeBetweenLoSDodges + dodgingTime));
+  cancelInvoke(ops::EndDodgePause);
+  invoke(ops::EndDodgePause, std::max(0.0f, timeBetweenLoSDodges + dodgingTime));
 }
 
 eng::Routine BaseScript::DodgePause() {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/operation_names.h"
 #include "characters/squad/animation_script.h"
 #include "characters/squad/base_script.h"
 #include "characters/squad/controller_script.h"
 #include "characters/squad/cover_node_script.h"
+#include "characters/squad/dynamic_object_script.h"
 #include "characters/squad/grenade_script.h"
 #include "characters/squad/gun_script.h"
 #include "characters/squad/navmesh_interface.h"
@@ -120,7 +122,7 @@ void Cover::AICycle() {
     }
     targetVector = found.hidingPosition;
     timeLeftInCover = maxTimeInCover;
-    if (!timerRunning_) startRoutine("CoverTimer");
+    if (!timerRunning_) startRoutine(ops::CoverTimer);
     if (SoundScript* s = soundScript.get()) s->PlayCoverAudio();
   } else if (timeTilNoCoverCharge < 0) {
     holdOrCharge();
@@ -283,7 +285,7 @@ void MoveToTransform::AICycle() {
 
 void Dodge::Initiate() {
   CustomAIBehaviour::Initiate();
-  if (core()) startRoutine("DoDodge");
+  if (core()) startRoutine(ops::DoDodge);
 }
 
 eng::Routine Dodge::DoDodge() {
@@ -344,7 +346,7 @@ void Dodge::restore() {
 
 void Stagger::Initiate() {
   CustomAIBehaviour::Initiate();
-  if (core()) startRoutine("DoStagger");
+  if (core()) startRoutine(ops::DoStagger);
 }
 
 eng::Routine Stagger::DoStagger() {
@@ -388,9 +390,16 @@ void Stagger::OnEndBehaviour() {
 
 // --- ThrowGrenade ----------------------------------------------------------------------------
 
+void ThrowGrenade::describe(eng::ClassBuilder<ThrowGrenade>& c) {
+  c.op(ops::DoThrow, &ThrowGrenade::DoThrow);
+  c.op(ops::OnAIDeath, &ThrowGrenade::OnAIDeath);
+  c.sends(ops::DoThrow);
+  c.sendsTo<GrenadeScript>(ops::SetTarget);
+}
+
 void ThrowGrenade::Initiate() {
   CustomAIBehaviour::Initiate();
-  if (core()) startRoutine("DoThrow");
+  if (core()) startRoutine(ops::DoThrow);
 }
 
 eng::Routine ThrowGrenade::DoThrow() {
@@ -440,7 +449,7 @@ void ThrowGrenade::release() {
   if (!g) return;
   g->transform().setParent(nullptr, true);
   const eng::Vec3 aim = core() ? core()->targetPos : g->transform().position();
-  g->sendMessage("SetTarget", aim);
+  g->sendMessage(ops::SetTarget, aim);
 }
 
 void ThrowGrenade::drop() {
@@ -515,7 +524,7 @@ void InvestigateSound::AICycle() {
 
 void Parkour::Initiate() {
   CustomAIBehaviour::Initiate();
-  if (core()) startRoutine("DoParkour");
+  if (core()) startRoutine(ops::DoParkour);
 }
 
 eng::Routine Parkour::DoParkour() {
@@ -555,6 +564,11 @@ void Parkour::OnEndBehaviour() {
 }
 
 // --- DynamicObject ---------------------------------------------------------------------------
+
+// The object's own method name goes back to it when used; a dynamic object gives this one.
+void DynamicObject::describe(eng::ClassBuilder<DynamicObject>& c) {
+  c.sendsTo<DynamicObjectAddForceScript>(ops::UseDynamicObject);
+}
 
 void DynamicObject::StartDynamicObject(eng::GameObject* obj, const std::string& anim, const std::string& method,
                                        float wait) {

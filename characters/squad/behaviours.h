@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/operation_names.h"
 #include "characters/squad/custom_ai_behaviour.h"
 #include "platform/core/routine.h"
 
@@ -25,7 +26,10 @@ class Cover : public eng::Behaviour<Cover, CustomAIBehaviour> {
   float timeTilNoCoverCharge = 3;
   float timeLeftInCover = 0;  // the leave timer, running while cover is in use
 
-  static void describe(eng::ClassBuilder<Cover>& c) { c.op("CoverTimer", &Cover::CoverTimer); }
+  static void describe(eng::ClassBuilder<Cover>& c) {
+    c.op(ops::CoverTimer, &Cover::CoverTimer);
+    c.sends(ops::CoverTimer);
+  }
   void Initiate() override;
   void AICycle() override;
   void EachFrame() override;
@@ -78,7 +82,10 @@ class MoveToTransform : public eng::Behaviour<MoveToTransform, CustomAIBehaviour
 class Dodge : public eng::Behaviour<Dodge, CustomAIBehaviour> {
  public:
   bool dodgeRight = false;
-  static void describe(eng::ClassBuilder<Dodge>& c) { c.op("DoDodge", &Dodge::DoDodge); }
+  static void describe(eng::ClassBuilder<Dodge>& c) {
+    c.op(ops::DoDodge, &Dodge::DoDodge);
+    c.sends(ops::DoDodge);
+  }
   void Initiate() override;
   void OnEndBehaviour() override { restore(); }
   eng::Routine DoDodge();
@@ -91,7 +98,10 @@ class Dodge : public eng::Behaviour<Dodge, CustomAIBehaviour> {
 
 class Stagger : public eng::Behaviour<Stagger, CustomAIBehaviour> {
  public:
-  static void describe(eng::ClassBuilder<Stagger>& c) { c.op("DoStagger", &Stagger::DoStagger); }
+  static void describe(eng::ClassBuilder<Stagger>& c) {
+    c.op(ops::DoStagger, &Stagger::DoStagger);
+    c.sends(ops::DoStagger);
+  }
   void Initiate() override;
   void OnEndBehaviour() override;
   eng::Routine DoStagger();
@@ -100,10 +110,7 @@ class Stagger : public eng::Behaviour<Stagger, CustomAIBehaviour> {
 class ThrowGrenade : public eng::Behaviour<ThrowGrenade, CustomAIBehaviour> {
  public:
   eng::ObjectRef heldGrenade;
-  static void describe(eng::ClassBuilder<ThrowGrenade>& c) {
-    c.op("DoThrow", &ThrowGrenade::DoThrow);
-    c.op("OnAIDeath", &ThrowGrenade::OnAIDeath);
-  }
+  static void describe(eng::ClassBuilder<ThrowGrenade>& c);
   void Initiate() override;
   void OnEndBehaviour() override;
   // A thrower that dies while still holding the grenade lets it fall, fuse lit.
@@ -134,7 +141,10 @@ class InvestigateSound : public eng::Behaviour<InvestigateSound, CustomAIBehavio
 class Parkour : public eng::Behaviour<Parkour, CustomAIBehaviour> {
  public:
   bool aimWasOn = false;
-  static void describe(eng::ClassBuilder<Parkour>& c) { c.op("DoParkour", &Parkour::DoParkour); }
+  static void describe(eng::ClassBuilder<Parkour>& c) {
+    c.op(ops::DoParkour, &Parkour::DoParkour);
+    c.sends(ops::DoParkour);
+  }
   void Initiate() override;
   void OnEndBehaviour() override;
   eng::Routine DoParkour();
@@ -151,6 +161,7 @@ class DynamicObject : public eng::Behaviour<DynamicObject, CustomAIBehaviour> {
   int cycles = 0;
   bool usingObject = false;
 
+  static void describe(eng::ClassBuilder<DynamicObject>& c);
   void StartDynamicObject(eng::GameObject* obj, const std::string& anim, const std::string& method, float wait);
   void AICycle() override;
   void OnEndBehaviour() override;

@@ -1,6 +1,8 @@
 #include "characters/squad/bullet_script.h"
 
+#include "characters/operation_names.h"
 #include "characters/squad/gun_script.h"
+#include "characters/squad/hit_box.h"
 #include "characters/template_pool.h"
 #include "core/scene_controller.h"
 #include "core/settings_keys.h"
@@ -11,6 +13,9 @@
 #include "weapons/damage_receivers.h"
 
 namespace Brisvane {
+
+// The struck object's hit box takes `damageMethodName`, "Damage" unless the scene says otherwise.
+void BulletScript::describe(eng::ClassBuilder<BulletScript>& c) { c.sendsTo<HitBox>(ops::Damage); }
 
 void BulletScript::awake() { templateDamage_ = damage; }
 

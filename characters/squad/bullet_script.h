@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "characters/operation_names.h"
 #include "characters/squad/ai_types.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -21,7 +22,7 @@ class GunScript;
 
 class BulletScript : public eng::Behaviour<BulletScript> {
  public:
-  std::string damageMethodName = "Damage";
+  std::string damageMethodName = ops::Damage;
   float speed = 1000;
   uint32_t layerMask = 0;
   float maxLifeTime = 3;
@@ -42,6 +43,7 @@ class BulletScript : public eng::Behaviour<BulletScript> {
   bool hasHit = false;
   eng::Ref<GunScript> shooter;  // whose pools the marks come from; none: plain copies
 
+  static void describe(eng::ClassBuilder<BulletScript>& c);
   void awake() override;
   // A projectile is (re)launched each time it is switched on: a pooled copy is the same object
   // fired again. Its damage is decided here, from "TDM".

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "characters/operation_names.h"
 #include "characters/squad/ai_types.h"
 #include "characters/squad/base_script.h"
 #include "characters/squad/controller_script.h"
@@ -78,7 +79,7 @@ bool CoverNodeScript::CheckForSafety(eng::Vec3 targetPos) const {
 }
 
 void CoverNodeScript::ActivateNode(float t) {
-  if (gameObject().activeInHierarchy()) startRoutine("ActivateNodeAfter", t);
+  if (gameObject().activeInHierarchy()) startRoutine(ops::ActivateNodeAfter, t);
 }
 
 eng::Routine CoverNodeScript::ActivateNodeAfter(float t) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "characters/operation_names.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
@@ -45,7 +46,10 @@ class CoverNodeScript : public eng::Behaviour<CoverNodeScript> {
   float nodeRadiusVisualization = 0.1f;
   bool alwaysDisplay = true;
 
-  static void describe(eng::ClassBuilder<CoverNodeScript>& c) { c.op("ActivateNodeAfter", &CoverNodeScript::ActivateNodeAfter); }
+  static void describe(eng::ClassBuilder<CoverNodeScript>& c) {
+    c.op(ops::ActivateNodeAfter, &CoverNodeScript::ActivateNodeAfter);
+    c.sends(ops::ActivateNodeAfter);
+  }
 
   void awake() override;
   void start() override;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "characters/operation_names.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 
@@ -28,7 +29,7 @@ class DismembermentScript : public eng::Behaviour<DismembermentScript> {
   bool shouldParentEffectToSpawn = false;
 
   static void describe(eng::ClassBuilder<DismembermentScript>& c) {
-    c.op("OnAIDeath", &DismembermentScript::OnAIDeath);
+    c.op(ops::OnAIDeath, &DismembermentScript::OnAIDeath);
   }
   void OnAIDeath();
 };

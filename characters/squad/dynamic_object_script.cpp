@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "characters/operation_names.h"
 #include "characters/squad/controller_script.h"
 #include "characters/squad/cover_node_script.h"
 #include "characters/squad/target_script.h"
@@ -64,7 +65,7 @@ void DynamicObjectScript::OfferToNearbyAgents() {
 // --- DynamicObjectAddForceScript -------------------------------------------------------------
 
 void DynamicObjectAddForceScript::describe(eng::ClassBuilder<DynamicObjectAddForceScript>& c) {
-  c.op("UseDynamicObject", &DynamicObjectAddForceScript::UseDynamicObject);
+  c.op(ops::UseDynamicObject, &DynamicObjectAddForceScript::UseDynamicObject);
   c.op("ResetKinematicAfter", &DynamicObjectAddForceScript::ResetKinematicAfter);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/operation_names.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
@@ -24,7 +25,7 @@ class DynamicObjectScript : public eng::Behaviour<DynamicObjectScript> {
   float timeBetweenChecks = 1;
   eng::ObjectRef dynamicObjectTransform;
   std::string dynamicObjectAnimationClipKey = "DynamicObject";
-  std::string dynamicObjectMethod = "UseDynamicObject";
+  std::string dynamicObjectMethod = ops::UseDynamicObject;
   bool requireEngaging = true;
   bool currentlyEnabled = true;
   bool showRadius = true;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/operation_names.h"
+#include "characters/squad/hit_box.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/colliders.h"
@@ -12,6 +14,7 @@
 #include "platform/physics/types.h"
 #include "platform/physics/world.h"
 #include "weapons/damage_receivers.h"
+#include "weapons/operation_names.h"
 
 namespace Brisvane {
 
@@ -26,6 +29,8 @@ float scaledBlastDamage(float damage, float distance, float radius) {
 void ExplosionScript::describe(eng::ClassBuilder<ExplosionScript>& c) {
   c.op("Explode", &ExplosionScript::Explode);
   c.op("PushBodies", &ExplosionScript::PushBodies);
+  c.sendsTo<HitBox>(ops::SingleHitBoxDamage);
+  c.sendsTo<HitBox>(ops::Damage);
 }
 
 void ExplosionScript::onEnable() { exploded_ = false; }
@@ -62,7 +67,7 @@ void ExplosionScript::Explode() {
     const float dist = (col->transform().position() - centre_).magnitude();
     const float amount = scaleDamageByDistance ? scaledBlastDamage(damage, dist, radius) : damage;
     if (PlayerDamageReceiver* p = o.getComponent<PlayerDamageReceiver>()) p->ApplyDamage(damage, nullptr, false);
-    if (shouldDoSingleHitboxDamage) o.sendMessage("SingleHitBoxDamage", amount);
+    if (shouldDoSingleHitboxDamage) o.sendMessage(ops::SingleHitBoxDamage, amount);
     else o.sendMessage(damageMethodName, amount);
     if (eng::Rigidbody* body = col->attachedRigidbody()) {
       // One push per body, however many of its colliders are in reach.
@@ -89,9 +94,9 @@ eng::Routine ExplosionScript::PushBodies() {
 // --- ExplosiveBarrelScript -------------------------------------------------------------------
 
 void ExplosiveBarrelScript::describe(eng::ClassBuilder<ExplosiveBarrelScript>& c) {
-  c.op("Damage", &ExplosiveBarrelScript::Damage);
-  c.op("SingleHitBoxDamage", &ExplosiveBarrelScript::SingleHitBoxDamage);
-  c.op("Detonate", &ExplosiveBarrelScript::Detonate);
+  c.op(ops::Damage, &ExplosiveBarrelScript::Damage);
+  c.op(ops::SingleHitBoxDamage, &ExplosiveBarrelScript::SingleHitBoxDamage);
+  c.op(ops::Detonate, &ExplosiveBarrelScript::Detonate);
 }
 
 void ExplosiveBarrelScript::Damage(float damage) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/operation_names.h"
 #include "characters/squad/ai_types.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -20,7 +21,7 @@ namespace Brisvane {
 
 class ExplosionScript : public eng::Behaviour<ExplosionScript> {
  public:
-  std::string damageMethodName = "Damage";
+  std::string damageMethodName = ops::Damage;
   float explosionRadius = 5;
   float explosionPower = 10;
   float upwardsPower = 10;

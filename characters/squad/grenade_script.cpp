@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/operation_names.h"
 #include "characters/squad/ai_types.h"
 #include "characters/squad/controller_script.h"
 #include "characters/squad/gun_script.h"
@@ -25,7 +26,7 @@ constexpr float kMinDrop = 0.1f;
 }  // namespace
 
 void GrenadeScript::describe(eng::ClassBuilder<GrenadeScript>& c) {
-  c.op("SetTarget", &GrenadeScript::SetTarget);
+  c.op(ops::SetTarget, &GrenadeScript::SetTarget);
   c.op("Release", &GrenadeScript::Release);
   c.op("Fuse", &GrenadeScript::Fuse);
   c.op("AllowWarning", &GrenadeScript::AllowWarning);

@@ -3,6 +3,7 @@
 // stagger, voice lines) and, at death, the game's death accounting (kill counters, the mission's
 // notices and coins, the match scores and the respawn of bots through their wave managers),
 // followed by the agent's shutdown.
+#include "characters/operation_names.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
@@ -46,8 +47,8 @@ class HealthScript : public eng::Behaviour<HealthScript> {
   bool isfirst = false;  // this agent's death has been accounted
 
   static void describe(eng::ClassBuilder<HealthScript>& c) {
-    c.op("Damage", &HealthScript::Damage);
-    c.op("SingleHitBoxDamage", &HealthScript::SingleHitBoxDamage);
+    c.op(ops::Damage, &HealthScript::Damage);
+    c.op(ops::SingleHitBoxDamage, &HealthScript::SingleHitBoxDamage);
   }
 
   void awake() override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "characters/operation_names.h"
 #include "characters/squad/health_script.h"
 #include "core/game_manager.h"
 #include "core/scene_controller.h"
@@ -14,11 +15,13 @@
 namespace Brisvane {
 
 void HitBox::describe(eng::ClassBuilder<HitBox>& c) {
-  c.op("Damage", static_cast<void (HitBox::*)(float)>(&HitBox::Damage));
+  c.op(ops::Damage, static_cast<void (HitBox::*)(float)>(&HitBox::Damage));
   c.op("ApplyDamage", static_cast<void (HitBox::*)(float)>(&HitBox::ApplyDamage));
-  c.op("AddForceVector", &HitBox::AddForceVector);
-  c.op("SingleHitBoxDamage", &HitBox::SingleHitBoxDamage);
-  c.op("StoreDamageTakenRecently", &HitBox::StoreDamageTakenRecently);
+  c.op(ops::AddForceVector, &HitBox::AddForceVector);
+  c.op(ops::SingleHitBoxDamage, &HitBox::SingleHitBoxDamage);
+  c.op(ops::StoreDamageTakenRecently, &HitBox::StoreDamageTakenRecently);
+  c.sends(ops::StoreDamageTakenRecently);
+  c.sends(ops::AddForceVector);
 }
 
 void HitBox::awake() {
@@ -34,7 +37,7 @@ void HitBox::Damage(float damage) {
     ++GameManager::Instance().HeadShotCount;
   }
   const float dd = damageMultiplyer * damage;
-  if (gameObject().activeInHierarchy()) startRoutine("StoreDamageTakenRecently", dd);
+  if (gameObject().activeInHierarchy()) startRoutine(ops::StoreDamageTakenRecently, dd);
   health->Damage(dd);
 }
 
@@ -44,8 +47,8 @@ void HitBox::Damage(float damage, float force, eng::Vec3 dir) {
   const float dd = damageMultiplyer * damage;
   if (gameObject().activeInHierarchy()) {
     const eng::Vec3 fv = dir * force;
-    if (std::isfinite(fv.x) && std::isfinite(fv.y) && std::isfinite(fv.z)) startRoutine("AddForceVector", fv);
-    startRoutine("StoreDamageTakenRecently", dd);
+    if (std::isfinite(fv.x) && std::isfinite(fv.y) && std::isfinite(fv.z)) startRoutine(ops::AddForceVector, fv);
+    startRoutine(ops::StoreDamageTakenRecently, dd);
   }
   health->Damage(dd);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "characters/operation_names.h"
 #include "platform/core/component.h"
 
 namespace eng {
@@ -23,7 +24,7 @@ class SoundScript : public eng::Behaviour<SoundScript> {
         oddsToPlaySuppressedAudio = 0.5f, oddsToPlayCoverAudio = 0.5f, oddsToPlayReloadAudio = 0.5f;
   std::vector<SoundClip> damagedAudio, deathAudio, spottedTargetAudio, suppressedAudio, coverAudio, reloadAudio;
 
-  static void describe(eng::ClassBuilder<SoundScript>& c) { c.op("OnAIDeath", &SoundScript::OnAIDeath); }
+  static void describe(eng::ClassBuilder<SoundScript>& c) { c.op(ops::OnAIDeath, &SoundScript::OnAIDeath); }
 
   void PlayDamagedAudio() { PlayAClip(damagedAudio, oddsToPlayDamagedAudio); }
   void PlaySpottedAudio() { PlayAClip(spottedTargetAudio, oddsToPlaySpottedTargetAudio); }

@@ -4,6 +4,7 @@
 // arrive at each member as its tactical behaviour.
 #include <vector>
 
+#include "characters/operation_names.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 
@@ -53,7 +54,7 @@ class CaptainScript : public eng::Behaviour<CaptainScript> {
   eng::Ref<BaseScript> baseScript;
   bool shouldCancelOrdersOnDeath = false;
 
-  static void describe(eng::ClassBuilder<CaptainScript>& c) { c.op("OnAIDeath", &CaptainScript::OnAIDeath); }
+  static void describe(eng::ClassBuilder<CaptainScript>& c) { c.op(ops::OnAIDeath, &CaptainScript::OnAIDeath); }
   void start() override;
   bool AskForCaptain(CommandCenter* c, const std::vector<eng::Ref<FlankingRoute>>& flankingRoutes,
                      const std::vector<eng::ObjectRef>& suppressingPositions);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "characters/operation_names.h"
 #include "characters/squad/base_script.h"
+#include "characters/squad/health_script.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -11,10 +13,15 @@
 namespace Brisvane {
 
 void TargetScript::describe(eng::ClassBuilder<TargetScript>& c) {
-  c.op("LOSLoop", &TargetScript::LOSLoop);
-  c.op("TargetChoiceLoop", &TargetScript::TargetChoiceLoop);
-  c.op("ReactToSoundsAgain", &TargetScript::ReactToSoundsAgain);
+  c.op(ops::LOSLoop, &TargetScript::LOSLoop);
+  c.op(ops::TargetChoiceLoop, &TargetScript::TargetChoiceLoop);
+  c.op(ops::ReactToSoundsAgain, &TargetScript::ReactToSoundsAgain);
   c.op("ApplyDamage", &TargetScript::ApplyDamage);
+  c.sends(ops::LOSLoop);
+  c.sends(ops::TargetChoiceLoop);
+  c.sends(ops::ReactToSoundsAgain);
+  c.sendsTo<BaseScript>(ops::HearSound);
+  c.sendsTo<HealthScript>(ops::Damage);
 }
 
 void TargetScript::awake() {
@@ -37,8 +44,8 @@ void TargetScript::awake() {
 
 void TargetScript::start() {
   if (!myAIBaseScript) return;
-  startRoutine("LOSLoop");
-  startRoutine("TargetChoiceLoop");
+  startRoutine(ops::LOSLoop);
+  startRoutine(ops::TargetChoiceLoop);
 }
 
 void TargetScript::onDestroy() {
@@ -243,9 +250,9 @@ void TargetScript::HearSound(eng::Vec3 position) {
   if (!core || engaging || !shouldReactToNewSound) return;
   shouldReactToNewSound = false;  // first, so that the check below cannot hear again
   CheckForLOSAwareness(true);
-  if (core->gameObject().activeInHierarchy()) core->startRoutine("HearSound", position);
+  if (core->gameObject().activeInHierarchy()) core->startRoutine(ops::HearSound, position);
   core->SetAlertSpeed();
-  invoke("ReactToSoundsAgain", timeBetweenReactingToSounds > 0 ? timeBetweenReactingToSounds : 0);
+  invoke(ops::ReactToSoundsAgain, timeBetweenReactingToSounds > 0 ? timeBetweenReactingToSounds : 0);
 }
 
 void TargetScript::WarnOfGrenade(eng::GameObject* grenade, float distance) {
@@ -264,7 +271,7 @@ void TargetScript::ApplyDamage(float h) {
   eng::GameObject* holder = healthScriptHolder.get();
   if (!holder || !std::isfinite(h)) return;
   if (PlayerDamageReceiver* p = holder->getComponent<PlayerDamageReceiver>()) p->ApplyDamage(h, nullptr, false);
-  holder->sendMessage("Damage", h);
+  holder->sendMessage(ops::Damage, h);
 }
 
 }  // namespace Brisvane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "characters/operation_names.h"
 #include "characters/waves/wave_manager.h"
 #include "core/scene_names.h"
 #include "platform/core/engine.h"
@@ -11,6 +12,10 @@ namespace {
 constexpr const char* kPlayerName = names::FPSPlayer;
 constexpr const char* kParentName = names::Instaniateobjects;
 }  // namespace
+
+void NPCSpawner::describe(eng::ClassBuilder<NPCSpawner>& c) {
+  c.op(ops::UnregisterSpawnedNPC, static_cast<void (NPCSpawner::*)(eng::GameObject*)>(&NPCSpawner::UnregisterSpawnedNPC));
+}
 
 void NPCSpawner::awake() { spawnTime = -1024; }
 
@@ -66,4 +71,8 @@ void NPCSpawner::UnregisterSpawnedNPC(eng::GameObject& agent) {
   if (!m || !m->isActiveAndEnabled()) return;
   ++m->killedNpcs;
   if (m->killedNpcs == m->NpcsToSpawn) m->StartNewWave();
+}
+
+void NPCSpawner::UnregisterSpawnedNPC(eng::GameObject* agent) {
+  if (agent) UnregisterSpawnedNPC(*agent);
 }

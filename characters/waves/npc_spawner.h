@@ -25,6 +25,7 @@ class NPCSpawner : public eng::Behaviour<NPCSpawner> {
   int spawnedNpcAmt = 0;
   bool pauseSpawning = false;
 
+  static void describe(eng::ClassBuilder<NPCSpawner>& c);
   void awake() override;
   void start() override;
   void update() override;
@@ -32,6 +33,7 @@ class NPCSpawner : public eng::Behaviour<NPCSpawner> {
   void Spawn(const eng::ObjectRef& prefab);
   // A copy of this spawner died: it leaves the live list and counts as a kill of the wave.
   void UnregisterSpawnedNPC(eng::GameObject& agent);
+  void UnregisterSpawnedNPC(eng::GameObject* agent);  // by message; null does nothing
 
   // Drops copies that are gone or inactive, counting each as a kill of the wave.
   void pruneDead();

@@ -8,6 +8,7 @@
 //     static void describe(eng::ClassBuilder<Blinker>& c) {
 //       c.order(10);                               // runs after lower numbers in every phase
 //       c.op("Toggle", &Blinker::Toggle);          // callable by name (delayed calls, buttons...)
+//       c.sends("Toggle");                         // and called so by itself (below)
 //     }
 //     void start() override { invokeRepeating("Toggle", period, period); }
 //     void Toggle();
@@ -51,6 +52,22 @@ struct StringHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+struct TypeInfo;
+
+// A by-name call a class makes, declared in its describe() beside the operations it binds, so
+// that a test can ask the intended receiver whether it responds. Never read per frame.
+struct SentOp {
+  enum class To {
+    Self,    // this class's own table: invoke, startRoutine, stopRoutine by name
+    Object,  // a message to its own object: some component there binds it
+    Class,   // a component of the class `receiver` (referenced, found, or met in play)
+    Scene,   // objects met in play whose class it does not name: some class of the game binds it
+  };
+  std::string name;
+  To to = To::Self;
+  const TypeInfo& (*receiver)() = nullptr;  // To::Class; read lazily, classes may name each other
+};
+
 // What the engine knows about a component class.
 struct TypeInfo {
   std::string name;
@@ -58,6 +75,7 @@ struct TypeInfo {
   bool hasUpdate = false, hasFixedUpdate = false, hasLateUpdate = false;
   std::vector<OpEntry> ops;
   std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> opIndex;
+  std::vector<SentOp> sends;  // the names it calls by name (ClassBuilder::sends...)
   // Dense number of this class in the process; each engine keeps its live components of the
   // class under it.
   const std::size_t index = nextIndex();
@@ -82,6 +100,15 @@ class ClassBuilder {
  public:
   explicit ClassBuilder(TypeInfo& t) : t_(t) {}
   ClassBuilder& order(int o) { t_.order = o; return *this; }
+
+  // The names the class calls by name, each with the receiver it means (see SentOp).
+  ClassBuilder& sends(std::string_view name) { return sent(name, SentOp::To::Self, nullptr); }
+  ClassBuilder& sendsToObject(std::string_view name) { return sent(name, SentOp::To::Object, nullptr); }
+  ClassBuilder& sendsToScene(std::string_view name) { return sent(name, SentOp::To::Scene, nullptr); }
+  template <class R>
+  ClassBuilder& sendsTo(std::string_view name) {
+    return sent(name, SentOp::To::Class, []() -> const TypeInfo& { return TypeInfo::of<R>(); });
+  }
 
   template <class R, class C>
   ClassBuilder& op(std::string_view name, R (C::*fn)()) {
@@ -121,6 +148,10 @@ class ClassBuilder {
   }
 
  private:
+  ClassBuilder& sent(std::string_view name, SentOp::To to, const TypeInfo& (*receiver)()) {
+    t_.sends.push_back(SentOp{std::string(name), to, receiver});
+    return *this;
+  }
   TypeInfo& t_;
 };
 
@@ -244,6 +275,7 @@ TypeInfo& TypeInfo::of() {
       const TypeInfo& p = TypeInfo::of<Parent>();
       t->order = p.order;
       for (const auto& e : p.ops) t->addOp(e);
+      t->sends = p.sends;
     }
     if constexpr (requires(ClassBuilder<T>& b) { T::describe(b); }) {
       ClassBuilder<T> b(*t);

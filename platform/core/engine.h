@@ -144,6 +144,8 @@ class Engine {
   const std::vector<Component*>& liveComponents(const TypeInfo& type) const;
   // Every live scene object (not templates), in creation order.
   void allObjects(std::vector<GameObject*>& out) const;
+  // Every template object (roots and their nodes), in creation order.
+  void allTemplates(std::vector<GameObject*>& out) const;
   std::size_t objectCount() const;
 
   // --- scenes

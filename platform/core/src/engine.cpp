@@ -225,10 +225,10 @@ void EngineImpl::findAllWithTag(std::string_view tag, std::vector<GameObject*>& 
     if (o->activeInHierarchy_ && !o->dead_) out.push_back(o);
 }
 
-void EngineImpl::allObjects(std::vector<GameObject*>& out) const {
+void EngineImpl::allObjects(std::vector<GameObject*>& out, bool templates) const {
   const std::size_t first = out.size();
   for (const auto& o : objects_)
-    if (!o->template_ && !o->dead_) out.push_back(o.get());
+    if (o->template_ == templates && !o->dead_) out.push_back(o.get());
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
             [](const GameObject* a, const GameObject* b) { return a->seq_ < b->seq_; });
 }
@@ -788,6 +788,7 @@ GameObject* Engine::findWithTag(std::string_view tag) const { return impl_->find
 void Engine::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const { impl_->findAllWithTag(tag, out); }
 const std::vector<Component*>& Engine::liveComponents(const TypeInfo& type) const { return impl_->liveComponents(type); }
 void Engine::allObjects(std::vector<GameObject*>& out) const { impl_->allObjects(out); }
+void Engine::allTemplates(std::vector<GameObject*>& out) const { impl_->allObjects(out, true); }
 std::size_t Engine::objectCount() const { return impl_->liveObjects_; }
 
 void Engine::registerScene(std::string name, SceneBuilder builder) { impl_->sceneRegistry_[std::move(name)] = std::move(builder); }

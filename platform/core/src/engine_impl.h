@@ -70,7 +70,7 @@ class EngineImpl {
   GameObject* findWithTag(std::string_view tag) const;
   void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   const std::vector<Component*>& liveComponents(const TypeInfo& type) const;
-  void allObjects(std::vector<GameObject*>& out) const;
+  void allObjects(std::vector<GameObject*>& out, bool templates = false) const;
   bool hasScene(std::string_view name) const;
   void loadScene(std::string_view name);
   std::shared_ptr<const SceneLoadProgress> loadSceneAsync(std::string_view name);

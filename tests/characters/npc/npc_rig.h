@@ -15,6 +15,7 @@
 #include "characters/npc/npc_player_view.h"
 #include "characters/npc/npc_registry.h"
 #include "characters/npc/npc_remove_body.h"
+#include "characters/operation_names.h"
 #include "core/layers.h"
 #include "core/scene_controller.h"
 #include "core/scene_names.h"
@@ -39,7 +40,7 @@ class StandInPlayer : public eng::Behaviour<StandInPlayer>, public NpcPlayerView
   float bulletTimeLength = 0;
 
   static void describe(eng::ClassBuilder<StandInPlayer>& c) {
-    c.op("ActivateBulletTime", &StandInPlayer::ActivateBulletTime);
+    c.op(ops::ActivateBulletTime, &StandInPlayer::ActivateBulletTime);
   }
   void senseForNpcs(NpcPlayerSense& out) const override {
     out = sense;

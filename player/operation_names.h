@@ -1,0 +1,15 @@
+#pragma once
+// Operation names of the player.
+// Every name that code or content calls by name (a delayed call, a routine started by name, a
+// message, a button, a tween's completion) is declared once, in the lowest game folder that both
+// caller and receiver include, and the receiver binds it with the same constant. The comment
+// after each name says which classes bind it.
+namespace ops {
+
+inline constexpr const char* AutoFireBoolfalse = "AutoFireBoolfalse";  // FPSPlayer
+inline constexpr const char* AutoFireBooltrue = "AutoFireBooltrue";  // FPSPlayer
+inline constexpr const char* Die = "Die";  // FPSPlayer
+inline constexpr const char* FalseTheMineBool = "FalseTheMineBool";  // FPSPlayer
+inline constexpr const char* NextCausticsFrame = "NextCausticsFrame";  // WaterZone
+
+}  // namespace ops
