@@ -27,6 +27,7 @@
 #include "weapons/object_pool.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_behavior.h"
+#include "weapons/weapon_catalogue.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class BuildingV2Weapons : public eng::testing::EngineTest {
 };
 
 TEST_F(BuildingV2Weapons, AMissionStartsArmedAndTheMagazineEmptiesAndRefillsOnTheHud) {
-  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  engine.settings().setInt(keys::SelectedGunIndex, weapon_catalogue::kFirstRunSlot);
   engine.settings().setInt(keys::Level, 3);
   engine.loadSceneNow(kBuildingV2Scene);
   eng::testing::holdSoldiersFire(engine);
@@ -61,7 +62,7 @@ TEST_F(BuildingV2Weapons, AMissionStartsArmedAndTheMagazineEmptiesAndRefillsOnTh
   eng::testing::skipMissionBriefing(engine);
 
   PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
-  ASSERT_EQ(inv.currentWeapon, 18);
+  ASSERT_EQ(inv.currentWeapon, weapon_catalogue::kFirstRunSlot);
   WeaponBehavior& w = *inv.CurrentWeaponBehaviorComponent;
   EXPECT_EQ(text("ammoUiObj"), "30 / 180");
   EXPECT_EQ(text("AmmoTexting"), "30");
@@ -99,14 +100,15 @@ TEST_F(BuildingV2Weapons, AMissionStartsArmedAndTheMagazineEmptiesAndRefillsOnTh
 }
 
 TEST_F(BuildingV2Weapons, AMissionsBarrelSetsOffItsNeighbour) {
-  engine.settings().setInt(keys::SelectedGunIndex, 21);
+  constexpr int kSniper = weapon_catalogue::slotNamed("Ghost Sniper");
+  engine.settings().setInt(keys::SelectedGunIndex, kSniper);
   engine.settings().setInt(keys::Level, 0);
   engine.loadSceneNow(kBuildingV2Scene);
   eng::testing::holdSoldiersFire(engine);
   seconds(2.9);
   eng::testing::skipMissionBriefing(engine);
   PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
-  ASSERT_EQ(inv.currentWeapon, 21);
+  ASSERT_EQ(inv.currentWeapon, kSniper);
   // The two barrels of the mission stand side by side; hurt the first until it goes.
   std::vector<ExplosiveObject*> barrels;
   engine.findComponents(barrels);

@@ -1,0 +1,81 @@
+// The arsenal the game builds from the weapon catalogue: every row reaches the rig as a slot
+// with its rules, its models and its store place.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "player/third_person_weapons.h"
+#include "tests/weapons/weapons_rig.h"
+
+namespace weapons_test {
+namespace {
+
+namespace wc = weapon_catalogue;
+
+using Catalogue = WeaponsTest;
+
+TEST_F(Catalogue, EveryRowIsARigSlotWithItsRulesAndModels) {
+  load();
+  ASSERT_EQ(inv().slotCount(), wc::kSlots);
+  ASSERT_EQ(player_rig::kWeaponSlots, wc::kSlots);
+  auto* models = engine.findComponent<ThirdPersonWeapons>();
+  ASSERT_NE(models, nullptr);
+  ASSERT_EQ(models->thirdPersonWeaponModels.size(), static_cast<std::size_t>(wc::kSlots));
+  int grenades = 0;
+  for (const wc::WeaponEntry& row : wc::kWeapons) {
+    SCOPED_TRACE(row.name);
+    eng::GameObject* slotObj = inv().weaponOrder[static_cast<std::size_t>(row.slot)].get();
+    ASSERT_NE(slotObj, nullptr);
+    EXPECT_EQ(slotObj->name(), "Slot " + std::to_string(row.slot));
+    const WeaponBehavior& w = slot(row.slot);
+    EXPECT_EQ(&w.gameObject(), slotObj);
+    EXPECT_EQ(w.weaponNumber, row.slot);
+    EXPECT_EQ(w.damage, row.damage);
+    EXPECT_EQ(w.bulletsPerClip, row.clip);
+    EXPECT_EQ(w.maxAmmo, row.maxAmmo);
+    EXPECT_EQ(w.droppable, row.droppable && row.slot != wc::kBackupSlot);
+    EXPECT_EQ(w.addsToTotalWeaps, row.counted);
+    EXPECT_EQ(w.useLight, row.flashlight);
+    EXPECT_FLOAT_EQ(w.meleeSwingDelay, row.swingDelay);
+    EXPECT_EQ(w.zoomIsBlock, row.blocks);
+    EXPECT_FLOAT_EQ(w.zoomFOV, row.zoomFov);
+    EXPECT_FLOAT_EQ(w.zoomSensitivity, row.zoomSensitivity);
+    EXPECT_EQ(w.useViewClimb, row.viewClimb);
+    if (row.kind == wc::Kind::Bow) {
+      EXPECT_EQ(w.projectilePoolIndex, row.projectile);
+    }
+    // Held in first person (empty hands have nothing to show), in third person, and dropped.
+    EXPECT_EQ(w.meshObj.get() != nullptr, row.kind != wc::Kind::Unarmed);
+    if (row.slot != wc::kUnarmedSlot) {
+      EXPECT_NE(models->thirdPersonWeaponModels[static_cast<std::size_t>(row.slot)].weaponObject.get(), nullptr);
+    }
+    EXPECT_EQ(w.weaponDropObj.get() != nullptr, row.droppable);
+    if (row.kind == wc::Kind::Grenade) ++grenades;
+  }
+  EXPECT_EQ(inv().grenadeOrder.size(), wc::kGrenades.size());
+  EXPECT_EQ(grenades, static_cast<int>(wc::kGrenades.size()));
+  EXPECT_EQ(inv().maxWeapons, wc::kCarryLimit);
+}
+
+TEST_F(Catalogue, TheStoreListsItsRowsInOrderOfPrice) {
+  ASSERT_EQ(wc::kStore.size(), static_cast<std::size_t>(wc::kStoreWeapons));
+  ASSERT_LE(wc::kStoreFirstSlot + wc::kStoreWeapons, wc::kSlots);
+  EXPECT_EQ(wc::kStore[0].price, 0) << "store weapon 0 is free";
+  for (int n = 0; n < wc::kStoreWeapons; ++n) {
+    const wc::WeaponEntry& row = wc::kWeapons[wc::kStoreFirstSlot + n];
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(row.store.listed);
+    EXPECT_STREQ(wc::kStore[static_cast<std::size_t>(n)].name, row.name);
+    EXPECT_EQ(wc::kStore[static_cast<std::size_t>(n)].price, row.store.price);
+    // A bought weapon is an owned, droppable, counted slot the loadout can hold.
+    EXPECT_TRUE(row.owned && row.counted && row.droppable);
+    if (n > 0) {
+      EXPECT_GT(row.store.price, wc::kStore[static_cast<std::size_t>(n - 1)].price);
+    }
+  }
+  EXPECT_GE(wc::kFirstRunSlot, wc::kStoreFirstSlot);
+  EXPECT_LT(wc::kFirstRunSlot, wc::kSlots);
+}
+
+}  // namespace
+}  // namespace weapons_test
