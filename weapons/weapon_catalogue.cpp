@@ -43,7 +43,14 @@ constexpr bool rulesFitTheirKinds() {
   return true;
 }
 
+constexpr int startingCount() {
+  int n = 0;
+  for (const WeaponEntry& w : kWeapons) n += w.owned && w.counted ? 1 : 0;
+  return n;
+}
+
 static_assert(slotsInOrder(), "a row's slot is its index");
+static_assert(startingCount() <= kCarryLimit, "the starting arsenal fits the carry limit");
 static_assert(storeIsOneRun(), "the store's rows are one run of slots");
 static_assert(grenadesMatchRows(), "one grenade type per grenade row");
 static_assert(rulesFitTheirKinds(), "a rule column set on a kind it does not apply to");

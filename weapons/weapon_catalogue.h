@@ -135,7 +135,8 @@ inline constexpr WeaponEntry kWeapons[] = {
     {.slot = 11, .name = "Heavy Grenade", .kind = Kind::Grenade, .mode = Mode::Auto, .reload = Reload::None,
      .owned = true, .ammo = 1, .maxAmmo = 3, .fireRate = 1.2f, .fireSound = "GrenadeThrow",
      .fireSoundLength = 0.4f},
-    {.slot = 12, .name = "Pistol", .kind = Kind::Gun, .owned = true, .counted = true, .droppable = true,
+    // The pistol, like the sidearm, is carried besides the counted weapons.
+    {.slot = 12, .name = "Pistol", .kind = Kind::Gun, .owned = true, .droppable = true,
      .clip = 15, .ammo = 60, .maxAmmo = 120, .damage = 15, .fireRate = 0.18f, .spread = 0.01f, .range = 70,
      .kickUp = 1.5f, .kickSide = 0.6f, .reloadTime = 1.4f, .shell = Shell::Pistol, .pistolPose = true,
      .fireSound = "FirePistol", .fireSoundLength = 0.35f, .reloadSound = "ReloadPistol"},

@@ -203,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LastDrop,
 
 TEST_F(WeaponsTest, TheDropControlLetsTheNextWeaponTakeOver) {
   load();
-  own(inv(), {1, 12, 18});
+  // A counted weapon stays (the pistol does not count), so the next-weapon rule picks the successor.
+  own(inv(), {1, 12, 17, 18});
   draw(wc::kFirstRunSlot);
   seconds(1);
   script.press("Drop Weapon");
