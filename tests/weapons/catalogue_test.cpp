@@ -2,8 +2,11 @@
 // with its rules, its models and its store place.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
+#include "platform/render/render.h"
+#include "player/smooth_mouse_look.h"
 #include "player/third_person_weapons.h"
 #include "tests/weapons/weapons_rig.h"
 
@@ -75,6 +78,41 @@ TEST_F(Catalogue, TheStoreListsItsRowsInOrderOfPrice) {
   }
   EXPECT_GE(wc::kFirstRunSlot, wc::kStoreFirstSlot);
   EXPECT_LT(wc::kFirstRunSlot, wc::kSlots);
+}
+
+// Down the sights each kind has its own view: a scope close in, a rifle's sights between, a
+// pistol's open sights wide; the turning speed falls with the view so the aim stays steady.
+TEST_F(Catalogue, EachKindAimsWithItsOwnViewAndTurningSpeed) {
+  struct AimCase {
+    const char* weapon;
+    float fovLow, fovHigh;
+  };
+  const AimCase cases[] = {
+      {"Ghost Sniper", 17, 23}, {"Falcon AR", 40, 50}, {"AR-7 Rifle", 40, 50}, {"Pistol", 50, 60}, {"Sidearm", 50, 60},
+  };
+  load();
+  SmoothMouseLook* look = engine.findComponent<SmoothMouseLook>();
+  eng::Camera* camera = eng::Camera::main(engine);
+  ASSERT_NE(look, nullptr);
+  ASSERT_NE(camera, nullptr);
+  float turning[std::size(cases)] = {};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const AimCase& c = cases[i];
+    SCOPED_TRACE(c.weapon);
+    draw(named(c.weapon));
+    script.hold("Zoom");
+    seconds(1);
+    ASSERT_TRUE(player().zoomed);
+    EXPECT_GE(camera->fieldOfView, c.fovLow);
+    EXPECT_LE(camera->fieldOfView, c.fovHigh);
+    EXPECT_FLOAT_EQ(look->sensitivityAmt, look->sensitivity * drawn().zoomSensitivity);
+    turning[i] = look->sensitivityAmt;
+    script.release("Zoom");
+    seconds(1);
+    EXPECT_FLOAT_EQ(look->sensitivityAmt, look->sensitivity);
+  }
+  EXPECT_LT(turning[0], turning[1]) << "the scope turns slower than a rifle";
+  EXPECT_LT(turning[1], turning[3]) << "a rifle turns slower than a pistol";
 }
 
 }  // namespace
