@@ -2,6 +2,7 @@
 // with its rules, its models and its store place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -113,6 +114,53 @@ TEST_F(Catalogue, EachKindAimsWithItsOwnViewAndTurningSpeed) {
   }
   EXPECT_LT(turning[0], turning[1]) << "the scope turns slower than a rifle";
   EXPECT_LT(turning[1], turning[3]) << "a rifle turns slower than a pistol";
+}
+
+// A full magazine of every firearm: the kicks may shake the view, but sustained fire keeps it
+// within a few degrees of where the player aims, and it settles back once the trigger is let go.
+TEST_F(Catalogue, AFullMagazineKeepsTheViewNearTheAimAndItRecovers) {
+  constexpr float kMaxDrift = 5;     // degrees, while firing
+  constexpr float kSettled = 0.75f;  // degrees, a second and a half after the last shot
+  load();
+  eng::Camera* camera = eng::Camera::main(engine);
+  SmoothMouseLook* look = engine.findComponent<SmoothMouseLook>();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(look, nullptr);
+  for (const wc::WeaponEntry& row : wc::kWeapons) {
+    if ((row.kind != wc::Kind::Gun && row.kind != wc::Kind::Shotgun) || row.clip <= 0) continue;
+    SCOPED_TRACE(row.name);
+    draw(row.slot);
+    WeaponBehavior& w = slot(row.slot);
+    w.ammo = w.maxAmmo;
+    // Each weapon starts level, whatever the one before left.
+    look->rotationX = look->rotationY = look->recoilX = look->recoilY = 0;
+    seconds(1);
+    const eng::Vec3 aim = camera->transform().forward();
+    float drift = 0;
+    int fired = 0, left = w.bulletsLeft;  // a round-by-round reload may load between shots
+    auto watch = [&](double s) {
+      for (double t = 0; t < s; t += eng::testing::kFrame) {
+        frames(1);
+        drift = std::max(drift, eng::angle(aim, camera->transform().forward()));
+        fired += std::max(0, left - w.bulletsLeft);
+        left = w.bulletsLeft;
+      }
+    };
+    // Held for an automatic weapon; pressed at its fire rate otherwise.
+    const bool automatic = row.mode == wc::Mode::Auto;
+    const double step = row.fireRate + (automatic ? 0.05 : 0.25);
+    const double limit = row.clip * step + 1;
+    if (automatic) script.hold("Fire");
+    for (double t = 0; fired < row.clip && t < limit; t += step) {
+      if (!automatic) script.press("Fire");
+      watch(step);
+    }
+    script.release("Fire");
+    EXPECT_GE(fired, row.clip) << "the magazine was not fired out";
+    EXPECT_LE(drift, kMaxDrift);
+    seconds(1.5);
+    EXPECT_LE(eng::angle(aim, camera->transform().forward()), kSettled);
+  }
 }
 
 }  // namespace
