@@ -137,7 +137,8 @@ TEST_F(BuildingV2Weapons, TheMissionsPickUpSwapsForTheDrawnWeaponWhenTheArsenalI
 
   auto* pickup = engine.findComponent<WeaponPickup>();
   ASSERT_NE(pickup, nullptr);
-  WeaponBehavior* rifle = inv.weaponAt(pickup->weaponNumber);
+  const int picked = pickup->weaponNumber;  // the pick-up goes once taken
+  WeaponBehavior* rifle = inv.weaponAt(picked);
   ASSERT_NE(rifle, nullptr);
   ASSERT_FALSE(rifle->haveWeapon);
   ASSERT_TRUE(rifle->addsToTotalWeaps);
@@ -146,7 +147,7 @@ TEST_F(BuildingV2Weapons, TheMissionsPickUpSwapsForTheDrawnWeaponWhenTheArsenalI
   pickup->gameObject().sendMessage("PickUpItem", eng::Value(engine.findWithTag("Player")));
   seconds(1);
   EXPECT_TRUE(rifle->haveWeapon);
-  EXPECT_EQ(inv.currentWeapon, pickup->weaponNumber);
+  EXPECT_EQ(inv.currentWeapon, picked);
   EXPECT_FALSE(inv.weaponAt(weapon_catalogue::kFirstRunSlot)->haveWeapon) << "the drawn weapon makes room";
   EXPECT_NE(engine.find("Pickup Falcon AR"), nullptr);
   EXPECT_EQ(inv.totalWeapons, before);
