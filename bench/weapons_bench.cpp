@@ -20,6 +20,7 @@
 #include "platform/physics/physics.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_behavior.h"
+#include "weapons/weapon_catalogue.h"
 
 namespace {
 
@@ -81,10 +82,12 @@ void BM_AutomaticFireIntoTwentyTargets(benchmark::State& state) {
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < 150; ++i) engine.step(dt);
   PlayerWeapons* inv = engine.findComponent<PlayerWeapons>();
-  inv->select(18);  // the Falcon AR: automatic, 0.097 s between shots, shells
+  // The Falcon AR: automatic, 0.097 s between shots, shells.
+  constexpr int kFalcon = weapon_catalogue::slotNamed("Falcon AR");
+  inv->select(kFalcon);
   for (int i = 0; i < 60; ++i) engine.step(dt);
   WeaponBehavior* w = inv->CurrentWeaponBehaviorComponent.get();
-  if (!w || inv->currentWeapon != 18) {
+  if (!w || inv->currentWeapon != kFalcon) {
     state.SkipWithError("the weapon was not drawn");
     return;
   }

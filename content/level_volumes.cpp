@@ -14,6 +14,7 @@
 #include "player/moving_elevator.h"
 #include "player/moving_platform.h"
 #include "player/water_zone.h"
+#include "weapons/weapon_catalogue.h"
 #include "weapons/weapon_pickup.h"
 
 namespace level_volumes_content {
@@ -130,7 +131,7 @@ void addLevelVolumes(eng::Engine& e, GameObject& level, GameObject* pool) {
   rifle.setTag("Usable");
   rifle.addComponent<eng::BoxCollider>().size = {0.25f, 0.25f, 0.8f};
   rifle.addComponent<eng::Rigidbody>().mass = 2;
-  rifle.addComponent<WeaponPickup>().weaponNumber = 18;
+  rifle.addComponent<WeaponPickup>().weaponNumber = weapon_catalogue::kFirstRunSlot;
   GameObject& spawner = e.createObject("Weapon Spawn", &level);
   spawner.transform().setPosition(kWeaponSpawnAt);
   spawner.addComponent<WeaponSpawn>().gunPrefab = &rifle;

@@ -146,7 +146,7 @@ GameObject& addPlayerBody(eng::Engine& e, GameObject& player, int weaponSlots) {
     m.muzzleSmokePos = &bone(e, gun, "TP Muzzle Smoke", Vec3(0, 0, 0.3f));
     m.shellEjectPos = &bone(e, gun, "TP Shell Eject", Vec3(0.04f, 0.03f, 0.05f));
     // The bows' grip goes in the left hand (the right holds the nocked arrow).
-    if (slot == weapon_catalogue::kBowSlot || slot == weapon_catalogue::kLongbowSlot)
+    if (const auto* w = weapon_catalogue::find(slot); w && w->kind == weapon_catalogue::Kind::Bow)
       m.weaponObject2 = &part(e, holder, ("TP Weapon " + n + " Left").c_str(), Vec3(), Vec3(0.05f, 0.8f, 0.05f), MeshKind::Box);
   }
   return model;

@@ -9,6 +9,7 @@
 // When the player starts, the look object and the weapon object leave the body and become
 // scene roots: they follow it on their own.
 #include "platform/base/math.h"
+#include "weapons/weapon_catalogue.h"
 
 namespace eng {
 class Engine;
@@ -17,7 +18,7 @@ class GameObject;
 
 namespace player_rig {
 inline constexpr const char* kRootName = "FpsPlyer";
-inline constexpr int kWeaponSlots = 25;  // empty hands, 1..14 fixed slots, 15..24 the store weapons
+inline constexpr int kWeaponSlots = weapon_catalogue::kSlots;  // one per catalogue row
 
 // The body's standing capsule.
 inline constexpr float kCapsuleRadius = 0.5f;

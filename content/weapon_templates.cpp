@@ -191,6 +191,8 @@ void configure(WeaponBehavior& w, const WeaponEntry& entry) {
   w.bulletsLeft = entry.clip;
   w.ammo = entry.ammo;
   w.maxAmmo = entry.maxAmmo;
+  w.zoomFOV = entry.zoomFov;
+  w.zoomSensitivity = entry.zoomSensitivity;
   w.fireSnd = clip(entry.fireSound, entry.fireSoundLength);
   w.reloadSnd = clip(entry.reloadSound, entry.reloadTime > 0 ? entry.reloadTime : 1);
   w.noammoSnd = clip("DryFire", 0.15f);
@@ -237,19 +239,19 @@ void configure(WeaponBehavior& w, const WeaponEntry& entry) {
     case Kind::Shotgun:
       w.offhandMeleeAttack = true;
       w.useRecoilIncrease = entry.mode == Mode::Auto;
-      // The heavy guns climb: long bursts walk the view up and a little to the right.
-      w.useViewClimb = entry.clip >= 80;
+      // Long bursts walk the view up and a little to the right.
+      w.useViewClimb = entry.viewClimb;
       w.viewClimbRight = 0.05f;
       w.initialSilentShots = false;
       break;
     case Kind::Melee:
-      w.meleeSwingDelay = entry.slot == 13 ? 0.2f : 0.3f;
+      w.meleeSwingDelay = entry.swingDelay;
       w.tpMeleeSwingDelay = w.meleeSwingDelay + 0.1f;
       w.doReload = true;
       w.nonReloadWeapon = true;
       w.useTracers = false;
-      w.canZoom = entry.slot == 14;
-      w.zoomIsBlock = entry.slot == 14;  // the machete blocks
+      w.canZoom = entry.blocks;
+      w.zoomIsBlock = entry.blocks;
       break;
     case Kind::Grenade:
       w.fireOnRelease = true;
@@ -284,7 +286,7 @@ void configure(WeaponBehavior& w, const WeaponEntry& entry) {
       w.pullTime = 0.4f;
       w.releaseTime = 0.2f;
       w.tpWeaponAnimType = 6;
-      w.projectilePoolIndex = entry.slot == kBowSlot ? pool::Arrow : pool::LongArrow;
+      w.projectilePoolIndex = entry.projectile;
       w.pullSnd = clip("BowPull", 0.5f);
       break;
   }
@@ -307,6 +309,7 @@ void buildWeaponSlots(eng::Engine& e, GameObject& bob, PlayerWeapons& inventory)
   inventory.grenadeOrder.clear();
   inventory.changesnd = clip("WeaponSwitch", 0.4f);
   inventory.backupWeapon = kBackupSlot;
+  inventory.maxWeapons = kCarryLimit;
   GameObject* grenadeSlot = nullptr;
   for (const WeaponEntry& entry : kWeapons) {
     GameObject& slot = e.createObject("Slot " + std::to_string(entry.slot), &bob);
@@ -327,8 +330,7 @@ void buildWeaponSlots(eng::Engine& e, GameObject& bob, PlayerWeapons& inventory)
       w.meshObj = &mesh;
     }
     if (entry.kind == Kind::Gun || entry.kind == Kind::Shotgun) muzzleParts(e, slot, w, entry);
-    if (entry.slot == 5 || entry.slot == 18) {
-      // A rail flashlight.
+    if (entry.flashlight) {
       w.useLight = true;
       GameObject& cone = node(e, "LightCone", &slot, {0.05f, 0, 0.5f});
       renderer(cone, eng::MeshKind::Cylinder, {0.05f, 0.3f, 0.05f}, eng::Color(1, 1, 0.9f, 0.2f));
@@ -380,7 +382,8 @@ GameObject& shellTemplate(eng::Engine& e, const char* name, Vec3 size) {
   return t;
 }
 
-GameObject& arrowTemplate(eng::Engine& e, const char* name, int slot, float damage) {
+// An arrow of the bow `bow`: its damage and the slot its pick-up refills.
+GameObject& arrowTemplate(eng::Engine& e, const char* name, const WeaponEntry& bow) {
   GameObject& t = e.createTemplate(name);
   t.setActive(false);
   auto& body = t.addComponent<eng::Rigidbody>();
@@ -388,13 +391,13 @@ GameObject& arrowTemplate(eng::Engine& e, const char* name, int slot, float dama
   auto& box = t.addComponent<eng::BoxCollider>();
   box.isTrigger = true;
   auto& arrow = t.addComponent<ArrowObject>();
-  arrow.damage = damage;
+  arrow.damage = static_cast<float>(bow.damage);
   arrow.rayMask = bulletMask();
   arrow.scale = Vec3::one();
   arrow.initialColSize = {0.03f, 0.03f, 0.7f};
   box.size = arrow.initialColSize;
   auto& ammo = t.addComponent<AmmoPickup>();
-  ammo.weaponNumber = slot;
+  ammo.weaponNumber = bow.slot;
   ammo.ammoToAdd = 1;
   ammo.pickupSound = clip("PickupArrow", 0.2f);
   ammo.fullSound = clip("PickupFull", 0.3f);
@@ -464,8 +467,8 @@ GameObject& buildWeaponWorld(eng::Engine& e, GameObject* weapons) {
   entry(pool::RifleShell, shellTemplate(e, "RifleShell", {0.012f, 0.012f, 0.05f}), pool::kShellCopies);
   entry(pool::PistolShell, shellTemplate(e, "PistolShell", {0.01f, 0.01f, 0.025f}), pool::kShellCopies);
   entry(pool::ShotgunShell, shellTemplate(e, "ShotgunShell", {0.02f, 0.02f, 0.07f}), pool::kShellCopies / 2);
-  entry(pool::Arrow, arrowTemplate(e, "Arrow", kBowSlot, 50), pool::kArrowCopies, true);
-  entry(pool::LongArrow, arrowTemplate(e, "LongArrow", kLongbowSlot, 70), pool::kArrowCopies, true);
+  entry(pool::Arrow, arrowTemplate(e, "Arrow", kWeapons[kBowSlot]), pool::kArrowCopies, true);
+  entry(pool::LongArrow, arrowTemplate(e, "LongArrow", kWeapons[kLongbowSlot]), pool::kArrowCopies, true);
   entry(pool::FragGrenade, grenadeTemplate(e, "FragGrenade", kGrenades[0]), pool::kGrenadeCopies, true);
   entry(pool::HeavyGrenade, grenadeTemplate(e, "HeavyGrenade", kGrenades[1]), pool::kGrenadeCopies, true);
 

@@ -9,12 +9,12 @@
 namespace keys {
 
 std::string BuyGun(int n) {
-  if (n < 1 || n > 9) return {};
+  if (n < 1 || n > kLastBoughtGun) return {};
   return "BuyGun" + std::to_string(n);
 }
 
 std::string GunVideos(int n) {
-  if (n < 1 || n > 9) return {};
+  if (n < 1 || n > kLastBoughtGun) return {};
   return "GunVideos" + std::to_string(n);
 }
 

@@ -39,6 +39,7 @@ inline constexpr const char* Playername4 = "Playername4";
 
 // "BuyGun1" ... "BuyGun9": store weapon n is owned. Empty for n outside 1..9 (weapon 0 is
 // always owned and has no key).
+inline constexpr int kLastBoughtGun = 9;
 std::string BuyGun(int n);
 // "GunVideos1" ... "GunVideos9": rewarded videos watched toward store weapon n's video price.
 // Empty for n outside 1..9.
@@ -54,8 +55,6 @@ namespace progress {
 // team-deathmatch list has as many).
 inline constexpr int kMissionsPerFamily = mission_table::kCount;
 inline constexpr int kLastMission = kMissionsPerFamily - 1;
-// Store weapon n sits in weapon slot kStoreWeaponSlot + n.
-inline constexpr int kStoreWeaponSlot = 15;
 
 inline bool isMissionIndex(int level) { return level >= 0 && level <= kLastMission; }
 

@@ -16,6 +16,9 @@
 #include "platform/store/settings_store.h"
 #include "weapons/weapon_catalogue.h"
 
+// Every store weapon but the free first one has its ownership and video keys.
+static_assert(weapon_catalogue::kStoreWeapons == keys::kLastBoughtGun + 1);
+
 namespace {
 
 template <class T>
@@ -84,7 +87,7 @@ bool GunSelection::showable(int weapon) const {
 void GunSelection::start() {
   // Each visit starts on weapon 0's slot, unless the player already chose a weapon on the way
   // in (a weapon tile of the inventory page opened this page before its set-up ran).
-  if (!shownThisVisit_) engine().settings().setInt(keys::SelectedGunIndex, progress::kStoreWeaponSlot);
+  if (!shownThisVisit_) engine().settings().setInt(keys::SelectedGunIndex, weapon_catalogue::kStoreFirstSlot);
   engine().setTimeScale(1);
   engine().analytics().progression(eng::ProgressionStatus::Start, "Weapon Selection");
   screen::show(WeaponModel, true);
@@ -145,7 +148,7 @@ void GunSelection::NextChar(int currentGun) {
   } else if (isOwned(store, currentGun)) {
     screen::show(Nextbutton, true);
     screen::show(buybutton, false);
-    store.setInt(keys::SelectedGunIndex, progress::kStoreWeaponSlot + currentGun);
+    store.setInt(keys::SelectedGunIndex, weapon_catalogue::kStoreFirstSlot + currentGun);
     showAt(GunGlows, currentGun, true);
   } else {
     screen::show(Nextbutton, false);

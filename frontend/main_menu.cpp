@@ -11,6 +11,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/device.h"
 #include "platform/store/settings_store.h"
+#include "weapons/weapon_catalogue.h"
 
 // --- mainmenuscreen ----------------------------------------------------------------------------
 
@@ -60,8 +61,9 @@ void mainmenuscreen::PlayGame() {
     engine().loadScene(scenes::CutScene);
     store.setInt(keys::AssaultMissions, 1);
     // The intro hands over its weapon: the loadout and its ownership are written together.
-    store.setIntsTogether({{keys::SelectedGunIndex, kFirstRunSlot},
-                           {keys::BuyGun(kFirstRunSlot - progress::kStoreWeaponSlot), 1}});
+    // The first run starts with its store weapon, owned from then on.
+    using namespace weapon_catalogue;
+    store.setIntsTogether({{keys::SelectedGunIndex, kFirstRunSlot}, {keys::BuyGun(kFirstRunSlot - kStoreFirstSlot), 1}});
     store.setInt(keys::Episode, 1);
     if (SoundManager* sound = screen::sound()) sound->StopBgMusic();
   } else {

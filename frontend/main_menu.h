@@ -10,9 +10,6 @@
 
 class mainmenuscreen : public eng::Behaviour<mainmenuscreen> {
  public:
-  // The first run starts with store weapon 3 (slot 18), owned from then on.
-  static constexpr int kFirstRunSlot = 18;
-
   eng::ObjectRef settingpopup;
   eng::Ref<eng::Text> InGameCurreny;
   eng::ObjectRef ExitopopUp;

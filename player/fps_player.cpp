@@ -847,7 +847,7 @@ void FPSPlayer::chooseUsableReticle(const eng::RaycastHit& h) {
     const WeaponBehavior* slot = weapons ? weapons->weaponAt(pickup->weaponNumber) : nullptr;
     if (slot && (slot->haveWeapon || slot->dropWillDupe) && !pickup->removeOnUse)
       pickupTex = noPickupReticle;
-    else if (slot && weapons->totalWeapons == weapons->maxWeapons && slot->addsToTotalWeaps && !slot->haveWeapon &&
+    else if (slot && weapons->totalWeapons >= weapons->maxWeapons && slot->addsToTotalWeaps && !slot->haveWeapon &&
              useSwapReticle)
       pickupTex = swapReticle;
     else

@@ -76,7 +76,8 @@ void WeaponPickup::PickUpItem(eng::GameObject*) {
 
 void WeaponPickup::give(PlayerWeapons& inv) {
   WeaponBehavior* w = inv.weaponAt(weaponNumber);
-  if (inv.totalWeapons == inv.maxWeapons && w->addsToTotalWeaps) {
+  // At or over the limit (a give-all, an edited arsenal): a counted weapon takes another's place.
+  if (inv.totalWeapons >= inv.maxWeapons && w->addsToTotalWeaps) {
     // Full: the drawn weapon makes room, or else the first droppable one from the drawn slot on.
     auto makeRoom = [&](int slot) {
       WeaponBehavior* out = inv.weaponAt(slot);

@@ -13,6 +13,7 @@
 #include "platform/core/routine.h"
 #include "weapons/weapon_behavior.h"
 #include "weapons/weapon_carrier.h"
+#include "weapons/weapon_catalogue.h"
 
 namespace eng {
 class Animator;
@@ -24,12 +25,14 @@ class PlayerWeapons : public eng::Behaviour<PlayerWeapons> {
   static constexpr int kExecutionOrder = WeaponBehavior::kExecutionOrder;
 
   // The game's fixed slots.
-  static constexpr int kUnarmedSlot = 0;
-  static constexpr int kPistolSlot = 12;
-  static constexpr int kKnifeSlot = 13;
-  static constexpr int kPickupGunSlot = 19;
-  static constexpr int kRandomGunFirst = 12, kRandomGunLast = 21;
-  static constexpr int kRandomWeaponFirst = 17, kRandomWeaponLast = 22;
+  static constexpr int kUnarmedSlot = weapon_catalogue::kUnarmedSlot;
+  static constexpr int kPistolSlot = weapon_catalogue::kPistolSlot;
+  static constexpr int kKnifeSlot = weapon_catalogue::kKnifeSlot;
+  static constexpr int kPickupGunSlot = weapon_catalogue::kPickupGunSlot;
+  static constexpr int kRandomGunFirst = weapon_catalogue::kRandomGunFirst;
+  static constexpr int kRandomGunLast = weapon_catalogue::kRandomGunLast;
+  static constexpr int kRandomWeaponFirst = weapon_catalogue::kRandomWeaponFirst;
+  static constexpr int kRandomWeaponLast = weapon_catalogue::kRandomWeaponLast;
 
   static constexpr float kSwitchSeconds = 0.87f;
   static constexpr float kSprintSwitchSeconds = 0.44f;

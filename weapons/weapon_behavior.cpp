@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/scene_controller.h"
 #include "core/settings_keys.h"
@@ -188,6 +189,8 @@ void WeaponBehavior::onDisable() {
     if (eng::Renderer* r = flash->getComponent<eng::Renderer>()) r->setEnabled(false);
   if (eng::Light* l = muzzleLight.get()) l->setEnabled(false);
   meleeActive = false;
+  // A weapon put away leaves no climb behind in the view.
+  returnClimb(std::numeric_limits<float>::infinity());
 }
 
 void WeaponBehavior::CancelWeaponPull(bool neutralAnim) {
@@ -247,6 +250,7 @@ void WeaponBehavior::update() {
     burstStep(s, t);
   }
   if (t > shootStartTime + kShootingSeconds) shooting = false;
+  if (!shooting) returnClimb(viewClimbReturn * dt);
   anglesAndLightStep(in, s, dt);
   // The HUD after this frame's shots, as the mission's label reads them later in the frame.
   for (const eng::Ref<AmmoText>& r : ammoTexts)

@@ -132,6 +132,11 @@ class WeaponBehavior : public eng::Behaviour<WeaponBehavior> {
   float viewClimbUp = 1;
   float viewClimbSide = 1;
   float viewClimbRight = 0.75f;
+  // The climb stays within viewClimbMax degrees of the aim on each axis and goes back at
+  // viewClimbReturn degrees a second once the weapon stops firing, so a long burst never
+  // carries the view away.
+  float viewClimbMax = 2;
+  float viewClimbReturn = 6;
   float randZkick = 0;
   eng::Quat kickRotation;
 
@@ -405,6 +410,8 @@ class WeaponBehavior : public eng::Behaviour<WeaponBehavior> {
   bool firstPerson(const CarrierStance& s) const { return !s.thirdPerson; }
   bool reloading() const;
   bool switching() const;
+  // Gives back up to `step` degrees of this weapon's view climb on each axis.
+  void returnClimb(float step);
 
   bool setUp_ = false;
   bool reloadingLocal_ = false;   // the reload flag when no aim view carries it
@@ -418,4 +425,5 @@ class WeaponBehavior : public eng::Behaviour<WeaponBehavior> {
   CarrierStance stance_;     // this frame's, read once
   CarrierControls controls_;
   eng::Vec3 poseVelocity_;
+  float climbX_ = 0, climbY_ = 0;  // the view climb this weapon has added and not given back
 };

@@ -469,8 +469,21 @@ void WeaponBehavior::WeaponKick() {
       y *= m / 6;
       x *= m / 2;
     }
-    c->addRecoil(x, y);
+    const float dx = std::clamp(climbX_ + x, -viewClimbMax, viewClimbMax) - climbX_;
+    const float dy = std::clamp(climbY_ + y, -viewClimbMax, viewClimbMax) - climbY_;
+    climbX_ += dx;
+    climbY_ += dy;
+    c->addRecoil(dx, dy);
   }
+}
+
+void WeaponBehavior::returnClimb(float step) {
+  if (climbX_ == 0 && climbY_ == 0) return;
+  const float dx = std::clamp(-climbX_, -step, step);
+  const float dy = std::clamp(-climbY_, -step, step);
+  climbX_ += dx;
+  climbY_ += dy;
+  if (WeaponCarrier* c = carrier.get()) c->addRecoil(dx, dy);
 }
 
 // --- where a hit goes ----------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "tests/support/mission_briefing.h"
 #include "tests/support/soldiers.h"
 #include "weapons/player_weapons.h"
+#include "weapons/weapon_catalogue.h"
 
 namespace app {
 namespace {
@@ -101,7 +102,8 @@ TEST_F(ConsoleInMission, GiveDrawsTheWeaponInASlot) {
   result("wait 1");  // the switch takes its time
   EXPECT_EQ(weapons->currentWeapon, 17);
   EXPECT_EQ(gc().CurrentWeapon, weapons->weaponOrder[17]);
-  EXPECT_EQ(result("give 25"), "error: no weapon in slot 25, nothing given");
+  const std::string past = std::to_string(weapon_catalogue::kSlots);
+  EXPECT_EQ(result("give " + past), "error: no weapon in slot " + past + ", nothing given");
   EXPECT_EQ(result("give -1"), "error: no weapon in slot -1, nothing given");
   EXPECT_EQ(weapons->currentWeapon, 17);
 

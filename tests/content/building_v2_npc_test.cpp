@@ -27,6 +27,7 @@
 #include "player/smooth_mouse_look.h"
 #include "tests/support/fixture.h"
 #include "tests/support/soldiers.h"
+#include "weapons/weapon_catalogue.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class BuildingV2Npc : public eng::testing::EngineTest {
 };
 
 TEST_F(BuildingV2Npc, AStoreyGuardPatrolsNoticesAttacksAndDiesToThePlayersFire) {
-  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  engine.settings().setInt(keys::SelectedGunIndex, weapon_catalogue::kFirstRunSlot);
   engine.settings().setInt(keys::Level, npc_content::kPatrolMission);
   engine.loadSceneNow(kBuildingV2Scene);
   eng::testing::holdSoldiersFire(engine);

@@ -74,7 +74,7 @@ TEST_F(BuildingV2Player, TheControllerDrivesTheRealRig) {
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slot->name(), "Slot 0");
   EXPECT_EQ(slot->transform().parent()->gameObject().name(), "Weapon Pivot V Bob");
-  EXPECT_EQ(weapons->getComponent<PlayerWeapons>()->weaponOrder.size(), 25u);
+  EXPECT_EQ(weapons->getComponent<PlayerWeapons>()->weaponOrder.size(), static_cast<std::size_t>(player_rig::kWeaponSlots));
 
   // One view: the rig's camera and HUD canvas, no camera of the scene's own.
   std::vector<eng::Camera*> cameras;

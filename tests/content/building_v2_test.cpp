@@ -197,9 +197,9 @@ TEST_F(BuildingV2OnDisk, WinningTheMostAdvancedAssaultMissionPaysAndUnlocks) {
       enemy.addComponent<Brisvane::HealthScript>().Damage(150);
       engine.step(1.0f / 60);
     }
-    // Assault kills re-arm the player with a random weapon of slots 12..21.
-    EXPECT_GE(weapons->firstWeapon, 12);
-    EXPECT_LE(weapons->firstWeapon, 21);
+    // Assault kills re-arm the player with a random gun.
+    EXPECT_GE(weapons->firstWeapon, PlayerWeapons::kRandomGunFirst);
+    EXPECT_LE(weapons->firstWeapon, PlayerWeapons::kRandomGunLast);
     EXPECT_TRUE(c.isFinishedLevel);
     EXPECT_TRUE(c.VictoryEffect->activeSelf());
     EXPECT_FALSE(level->activeSelf());

@@ -11,6 +11,7 @@
 #include "content/bootstrap.h"
 #include "content/building_v2.h"
 #include "content/scenes.h"
+#include "content/weapon_templates.h"
 #include "core/game_manager.h"
 #include "core/settings_keys.h"
 #include "missions/game_controller.h"
@@ -27,6 +28,8 @@
 #include "weapons/object_pool.h"
 #include "weapons/player_weapons.h"
 #include "weapons/weapon_behavior.h"
+#include "weapons/weapon_catalogue.h"
+#include "weapons/weapon_pickup.h"
 
 namespace {
 
@@ -52,7 +55,7 @@ class BuildingV2Weapons : public eng::testing::EngineTest {
 };
 
 TEST_F(BuildingV2Weapons, AMissionStartsArmedAndTheMagazineEmptiesAndRefillsOnTheHud) {
-  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  engine.settings().setInt(keys::SelectedGunIndex, weapon_catalogue::kFirstRunSlot);
   engine.settings().setInt(keys::Level, 3);
   engine.loadSceneNow(kBuildingV2Scene);
   eng::testing::holdSoldiersFire(engine);
@@ -61,7 +64,7 @@ TEST_F(BuildingV2Weapons, AMissionStartsArmedAndTheMagazineEmptiesAndRefillsOnTh
   eng::testing::skipMissionBriefing(engine);
 
   PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
-  ASSERT_EQ(inv.currentWeapon, 18);
+  ASSERT_EQ(inv.currentWeapon, weapon_catalogue::kFirstRunSlot);
   WeaponBehavior& w = *inv.CurrentWeaponBehaviorComponent;
   EXPECT_EQ(text("ammoUiObj"), "30 / 180");
   EXPECT_EQ(text("AmmoTexting"), "30");
@@ -99,14 +102,15 @@ TEST_F(BuildingV2Weapons, AMissionStartsArmedAndTheMagazineEmptiesAndRefillsOnTh
 }
 
 TEST_F(BuildingV2Weapons, AMissionsBarrelSetsOffItsNeighbour) {
-  engine.settings().setInt(keys::SelectedGunIndex, 21);
+  constexpr int kSniper = weapon_catalogue::slotNamed("Ghost Sniper");
+  engine.settings().setInt(keys::SelectedGunIndex, kSniper);
   engine.settings().setInt(keys::Level, 0);
   engine.loadSceneNow(kBuildingV2Scene);
   eng::testing::holdSoldiersFire(engine);
   seconds(2.9);
   eng::testing::skipMissionBriefing(engine);
   PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
-  ASSERT_EQ(inv.currentWeapon, 21);
+  ASSERT_EQ(inv.currentWeapon, kSniper);
   // The two barrels of the mission stand side by side; hurt the first until it goes.
   std::vector<ExplosiveObject*> barrels;
   engine.findComponents(barrels);
@@ -162,6 +166,52 @@ TEST_F(BuildingV2Weapons, BothAmmunitionLabelsCountTheWeaponInHand) {
   ASSERT_TRUE(engine.findComponent<GameController>()->isFinishedLevel);
   EXPECT_EQ(text("AmmoTexting"), bottomCount());
   EXPECT_EQ(text("AmmoTexting"), std::to_string(inv.CurrentWeaponBehaviorComponent->bulletsLeft));
+}
+
+// The arsenal starts at its carry limit, so the mission's pick-up rifle takes the place of the
+// weapon in hand: dropped where the player stands, and the count stays within the limit.
+TEST_F(BuildingV2Weapons, TheMissionsPickUpSwapsForTheDrawnWeaponWhenTheArsenalIsFull) {
+  engine.settings().setInt(keys::SelectedGunIndex, weapon_catalogue::kFirstRunSlot);
+  engine.settings().setInt(keys::Level, 0);
+  engine.loadSceneNow(kBuildingV2Scene);
+  eng::testing::holdSoldiersFire(engine);
+  seconds(2.9);
+  eng::testing::skipMissionBriefing(engine);
+  PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
+  ASSERT_EQ(inv.currentWeapon, weapon_catalogue::kFirstRunSlot);
+  EXPECT_EQ(inv.maxWeapons, weapon_catalogue::kCarryLimit);
+  EXPECT_LE(inv.totalWeapons, inv.maxWeapons) << "the starting arsenal is over its carry limit";
+
+  auto* pickup = engine.findComponent<WeaponPickup>();
+  ASSERT_NE(pickup, nullptr);
+  const int picked = pickup->weaponNumber;  // the pick-up goes once taken
+  WeaponBehavior* rifle = inv.weaponAt(picked);
+  ASSERT_NE(rifle, nullptr);
+  ASSERT_FALSE(rifle->haveWeapon);
+  ASSERT_TRUE(rifle->addsToTotalWeaps);
+  inv.maxWeapons = inv.totalWeapons;  // at the limit, whatever the arsenal
+  const int before = inv.totalWeapons;
+  pickup->gameObject().sendMessage("PickUpItem", eng::Value(engine.findWithTag("Player")));
+  seconds(1);
+  EXPECT_TRUE(rifle->haveWeapon);
+  EXPECT_EQ(inv.currentWeapon, picked);
+  EXPECT_FALSE(inv.weaponAt(weapon_catalogue::kFirstRunSlot)->haveWeapon) << "the drawn weapon makes room";
+  EXPECT_NE(engine.find("Pickup Falcon AR"), nullptr);
+  EXPECT_EQ(inv.totalWeapons, before);
+
+  // Over the limit (an edited save, a give-all): a pick-up still swaps instead of adding.
+  inv.GiveAllWeaponsAndAmmo();
+  inv.maxWeapons = inv.totalWeapons - 2;
+  const int full = inv.totalWeapons;
+  WeaponBehavior* falcon = inv.weaponAt(weapon_catalogue::kFirstRunSlot);
+  falcon->haveWeapon = false;
+  inv.UpdateTotalWeapons();
+  eng::GameObject& again = weapon_content::makeWeaponPickup(
+      engine, weapon_catalogue::kFirstRunSlot, engine.findWithTag("Player")->transform().position() + eng::Vec3(3, 0, 0));
+  again.sendMessage("PickUpItem", eng::Value(engine.findWithTag("Player")));
+  seconds(1);
+  EXPECT_TRUE(falcon->haveWeapon);
+  EXPECT_EQ(inv.totalWeapons, full - 1) << "one weapon left for the one picked up";
 }
 
 }  // namespace

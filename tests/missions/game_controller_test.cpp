@@ -417,8 +417,8 @@ TEST_F(MissionTest, EveryWeaponHitsByTheMissionsDamageBand) {
   // A re-arm moves the HUD and the damage to the new weapon.
   gc().GivePistol();
   frames(1);
-  EXPECT_EQ(gc().CurrentWeapon, weapons->weaponOrder[12]);
-  EXPECT_EQ(weapons->weaponAt(12)->damage, 50);
+  EXPECT_EQ(gc().CurrentWeapon, weapons->weaponOrder[PlayerWeapons::kPistolSlot]);
+  EXPECT_EQ(weapons->weaponAt(PlayerWeapons::kPistolSlot)->damage, 50);
 }
 
 TEST_F(MissionTest, HealthBarFollowsThePlayersWholeHitPoints) {

@@ -25,7 +25,7 @@
 namespace mission_test {
 
 inline constexpr const char* kScene = "TestMission";
-inline constexpr int kSlots = 25;
+inline constexpr int kSlots = player_rig::kWeaponSlots;
 
 inline eng::Vec3 spawnOf(int mission) { return eng::Vec3(10.0f * mission, 0, 5); }
 

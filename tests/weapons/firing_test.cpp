@@ -24,6 +24,8 @@ namespace {
 
 using eng::Vec3;
 using weapons_test::WeaponsTest;
+using weapons_test::named;
+namespace wc = weapon_catalogue;
 
 // Stands in for the mission controller on "GameController".
 class ControllerProbe : public eng::Behaviour<ControllerProbe>, public SceneController {
@@ -45,7 +47,7 @@ std::vector<double> shotTimes(eng::AudioSystem& audio, std::size_t& cursor, cons
 
 TEST_F(WeaponsTest, AutomaticFireKeepsTheScheduleOfTheAudioClockAndRestartsAfterAPause) {
   load();
-  draw(18);  // fire rate 0.097
+  draw(named("Falcon AR"));  // fire rate 0.097
   std::size_t cursor = audio().playCount();
   script.hold("Fire");
   seconds(0.7);
@@ -70,33 +72,33 @@ TEST_F(WeaponsTest, AutomaticFireKeepsTheScheduleOfTheAudioClockAndRestartsAfter
 
 TEST_F(WeaponsTest, SlowWeaponsAndAStalledAudioClockUseTheGameClockButStillScheduleOnTheAudioClock) {
   load();
-  draw(8);  // the marksman rifle: fire rate 0.35, on the game clock
-  slot(8).semiAuto = false;
+  draw(named("Marksman DMR"));  // the marksman rifle: fire rate 0.35, on the game clock
+  slot(named("Marksman DMR")).semiAuto = false;
   // The audio clock runs far from game time, as it does in a real game.
   engine.time().audioTime += 500;
   std::size_t cursor = audio().playCount();
-  const int before = slot(8).bulletsLeft;
+  const int before = slot(named("Marksman DMR")).bulletsLeft;
   script.hold("Fire");
   seconds(0.8);
   script.release("Fire");
   const std::vector<double> shots = shotTimes(audio(), cursor, "FireDMR");
   // Shots may go up to 0.1 s ahead of their sound, and never sooner than 0.8 of the fire rate.
-  EXPECT_EQ(before - slot(8).bulletsLeft, 3);
+  EXPECT_EQ(before - slot(named("Marksman DMR")).bulletsLeft, 3);
   ASSERT_EQ(shots.size(), 3u);
   for (double t : shots) EXPECT_GT(t, 500);  // on the audio clock, not at game-clock times
   EXPECT_NEAR(shots[1] - shots[0], 0.35, 0.02);
 
   // A stalled audio clock: automatic fire falls back to the game clock and keeps firing.
   seconds(2.1);
-  draw(18);
+  draw(named("Falcon AR"));
   engine.time().audioClockStalled = true;
   seconds(2.1);  // the watchdog reads the stalled clock
-  const int left = slot(18).bulletsLeft;
+  const int left = slot(named("Falcon AR")).bulletsLeft;
   script.hold("Fire");
   seconds(0.5);
   script.release("Fire");
-  EXPECT_GE(left - slot(18).bulletsLeft, 4);
-  EXPECT_LE(left - slot(18).bulletsLeft, 6);
+  EXPECT_GE(left - slot(named("Falcon AR")).bulletsLeft, 4);
+  EXPECT_LE(left - slot(named("Falcon AR")).bulletsLeft, 6);
 }
 
 // --- fire modes ------------------------------------------------------------------------------------
@@ -139,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FireModes,
 
 TEST_F(WeaponsTest, TheFireModeControlCyclesSemiBurstAutomatic) {
   load();
-  draw(9);  // the burst carbine starts semi-automatic
-  WeaponBehavior& w = slot(9);
+  draw(named("Burst Carbine"));  // the burst carbine starts semi-automatic
+  WeaponBehavior& w = slot(named("Burst Carbine"));
   auto mode = [&] { return w.semiAuto ? "semi" : (w.burstFire ? "burst" : "auto"); };
   EXPECT_STREQ(mode(), "semi");
   const char* expected[] = {"burst", "auto", "semi", "burst"};
@@ -153,8 +155,8 @@ TEST_F(WeaponsTest, TheFireModeControlCyclesSemiBurstAutomatic) {
 
 TEST_F(WeaponsTest, AReloadCutsABurstShortAndResetsIt) {
   load();
-  draw(22);
-  WeaponBehavior& w = slot(22);
+  draw(named("Storm Burst"));
+  WeaponBehavior& w = slot(named("Storm Burst"));
   w.bulletsLeft = 2;  // the burst empties the magazine: the reload starts and ends the burst
   script.press("Fire");
   seconds(0.4);
@@ -182,8 +184,8 @@ class ReloadArithmetic : public WeaponsTest, public ::testing::WithParamInterfac
 TEST_P(ReloadArithmetic, AWholeMagazineComesFromTheReserve) {
   const ReloadCase& c = GetParam();
   load();
-  draw(18);
-  WeaponBehavior& w = slot(18);
+  draw(named("Falcon AR"));
+  WeaponBehavior& w = slot(named("Falcon AR"));
   w.bulletsPerClip = w.bulletsToReload = c.clip;
   w.bulletsLeft = c.left;
   w.ammo = c.reserve;
@@ -203,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ReloadArithmetic,
 
 TEST_F(WeaponsTest, AShotgunLoadsRoundByRoundAndCloses) {
   load();
-  draw(2);
-  WeaponBehavior& w = slot(2);  // 8 shells, one per 0.6 s step
+  draw(named("Pump Shotgun"));
+  WeaponBehavior& w = slot(named("Pump Shotgun"));  // 8 shells, one per 0.6 s step
   w.bulletsLeft = 3;
   w.ammo = 24;
   sounds();
@@ -232,8 +234,8 @@ TEST_F(WeaponsTest, AShotgunLoadsRoundByRoundAndCloses) {
 
 TEST_F(WeaponsTest, FiringAfterTwoShellsInterruptsTheShotgunReload) {
   load();
-  draw(2);
-  WeaponBehavior& w = slot(2);
+  draw(named("Pump Shotgun"));
+  WeaponBehavior& w = slot(named("Pump Shotgun"));
   w.bulletsLeft = 1;
   w.ammo = 24;
   ASSERT_TRUE(w.CheckForReload());
@@ -260,8 +262,8 @@ class SprintDuringReload : public WeaponsTest, public ::testing::WithParamInterf
 TEST_P(SprintDuringReload, LateCompletesEarlyAbandonsEveryTime) {
   const SprintCase& c = GetParam();
   load();
-  draw(18);
-  WeaponBehavior& w = slot(18);
+  draw(named("Falcon AR"));
+  WeaponBehavior& w = slot(named("Falcon AR"));
   // Twice in a row: each reload is judged by how it was started.
   for (int round = 0; round < 2; ++round) {
     w.ammo = 100;
@@ -298,9 +300,9 @@ TEST_F(WeaponsTest, AReloadShowsTheLowAmmunitionHintInAMissionOnly) {
     engine.settings().setInt(keys::TDM, tdm);
     ControllerProbe* probe = nullptr;
     load([&probe](eng::Engine& e) { probe = &e.createObject("GameController").addComponent<ControllerProbe>(); });
-    draw(18);
-    slot(18).bulletsLeft = 10;
-    ASSERT_TRUE(slot(18).CheckForReload());
+    draw(named("Falcon AR"));
+    slot(named("Falcon AR")).bulletsLeft = 10;
+    ASSERT_TRUE(slot(named("Falcon AR")).CheckForReload());
     EXPECT_EQ(probe->lowAmmo, tdm == 0 ? 1 : 0) << tdm;
   }
 }
@@ -321,7 +323,7 @@ class Routing : public WeaponsTest, public ::testing::WithParamInterface<RouteCa
 TEST_P(Routing, TheStruckLayerPicksTheReceiver) {
   const RouteCase& c = GetParam();
   load();
-  draw(18);
+  draw(named("Falcon AR"));
   WeaponBehavior& w = drawn();
   const Vec3 at{0, 1.6f, 4};
   eng::GameObject& o = weapons_test::box(engine, "Target", at, {1, 1, 0.5f});
@@ -420,7 +422,7 @@ TEST_F(WeaponsTest, AShotThroughWaterHurtsWhatLiesBehindWithoutASecondImpact) {
     water.getComponent<eng::BoxCollider>()->isTrigger = true;
     weapons_test::box(e, "Crate", {0, 1.6f, 6}, {2, 2, 1}, "Wood").addComponent<BreakableObject>();
   });
-  draw(8);  // the marksman rifle: precise
+  draw(named("Marksman DMR"));  // the marksman rifle: precise
   sounds();
   script.press("Fire");
   frames(3);
@@ -432,7 +434,7 @@ TEST_F(WeaponsTest, AShotThroughWaterHurtsWhatLiesBehindWithoutASecondImpact) {
 
 TEST_F(WeaponsTest, AKnifeHitsAfterItsSwingAndLeavesABladeMark) {
   load([](eng::Engine& e) { weapons_test::box(e, "Post", {0, 1.6f, 1.3f}, {1, 2, 0.3f}, "Wood").addComponent<BreakableObject>(); });
-  draw(13);
+  draw(wc::kKnifeSlot);
   BreakableObject& post = *engine.find("Post")->getComponent<BreakableObject>();
   script.press("Fire");
   frames(3);
@@ -523,16 +525,16 @@ TEST_F(WeaponsTest, TheOffhandMeleePlaysNoHitMarker) {
 
 TEST_F(WeaponsTest, TheOffhandMeleeHitsCloseWithItsOwnDamageAndWaitsBetweenAttacks) {
   load([](eng::Engine& e) { weapons_test::box(e, "Crate", {0, 1.6f, 1.2f}, {1, 1, 0.4f}, "Wood").addComponent<BreakableObject>().hitPoints = 1000; });
-  draw(18);
+  draw(named("Falcon AR"));
   BreakableObject& crate = *engine.find("Crate")->getComponent<BreakableObject>();
-  const int left = slot(18).bulletsLeft;
+  const int left = slot(named("Falcon AR")).bulletsLeft;
   sounds();
   script.press("Melee Attack");
   frames(3);
   EXPECT_FLOAT_EQ(crate.hitPoints, 1000);  // the swing is still on its way
   seconds(0.2);
   EXPECT_FLOAT_EQ(crate.hitPoints, 1000 - 100);
-  EXPECT_EQ(slot(18).bulletsLeft, left);  // no round used
+  EXPECT_EQ(slot(named("Falcon AR")).bulletsLeft, left);  // no round used
   EXPECT_EQ(count(sounds(), "OffhandSwing"), 1);
 }
 

@@ -22,6 +22,7 @@ namespace {
 using eng::GameObject;
 using eng::Vec3;
 using weapons_test::WeaponsTest;
+using weapons_test::named;
 namespace pool = weapon_catalogue::pool;
 
 constexpr float kSturdy = 100000;  // a breakable that never breaks, to read damage from
@@ -248,7 +249,7 @@ TEST_F(WeaponsTest, AMarkStartsItsLifeWhenPlacedFadesOutAndGoesAfterTenSeconds) 
     GameObject& wall = weapons_test::box(e, "Wall", {0, 1.6f, 4}, {4, 4, 0.5f}, "Wood");
     wall.transform().setLocalScale({2, 2, 2});
   });
-  draw(8);
+  draw(named("Marksman DMR"));
   script.press("Fire");
   frames(2);
   GameObject& wall = *engine.find("Wall");
@@ -409,7 +410,7 @@ TEST_F(WeaponsTest, AnArrowRidesAMovingBodyDropsWhenItGoesAndReturnsToThePool) {
 
 TEST_F(WeaponsTest, ShellsRideWithTheWeaponThenFallClinkOnceAndReturn) {
   load();
-  draw(18);
+  draw(named("Falcon AR"));
   sounds();
   script.press("Fire");
   frames(2);
@@ -418,7 +419,7 @@ TEST_F(WeaponsTest, ShellsRideWithTheWeaponThenFallClinkOnceAndReturn) {
   ASSERT_EQ(shells.size(), 1u);
   ShellEjection& shell = *shells[0];
   EXPECT_TRUE(shell.parentState);
-  EXPECT_EQ(shell.transform().parent(), &slot(18).transform());
+  EXPECT_EQ(shell.transform().parent(), &slot(named("Falcon AR")).transform());
   seconds(0.6);
   EXPECT_FALSE(shell.parentState);
   EXPECT_EQ(shell.transform().parent(), nullptr);

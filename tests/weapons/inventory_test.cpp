@@ -15,6 +15,7 @@ namespace {
 
 using eng::Vec3;
 using weapons_test::WeaponsTest;
+using weapons_test::named;
 namespace wc = weapon_catalogue;
 
 // Owns exactly the listed slots.
@@ -60,14 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WeaponsTest, ANotCycledSlotIsSkippedAndRefused) {
   load();
   own(inv(), {1, 12, 18});
-  slot(18).cycleSelect = false;
+  slot(wc::kFirstRunSlot).cycleSelect = false;
   inv().currentWeapon = 12;
   EXPECT_EQ(inv().nextWeaponSlot(), 1);
   // A grant of it is refused too.
-  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  engine.settings().setInt(keys::SelectedGunIndex, wc::kFirstRunSlot);
   inv().SelectDefaultGun();
   seconds(0.3);
-  EXPECT_NE(inv().currentWeapon, 18);
+  EXPECT_NE(inv().currentWeapon, wc::kFirstRunSlot);
 }
 
 // --- the game's grants ---------------------------------------------------------------------------
@@ -75,23 +76,23 @@ TEST_F(WeaponsTest, ANotCycledSlotIsSkippedAndRefused) {
 TEST_F(WeaponsTest, TheMissionStartsWithTheStoredLoadoutAndFirstWeaponFollowsTheHand) {
   engine.settings().setInt(keys::SelectedGunIndex, wc::kFirstRunSlot);
   load();
-  EXPECT_EQ(inv().currentWeapon, 0);  // empty hands at start
-  EXPECT_EQ(inv().firstWeapon, 0);
+  EXPECT_EQ(inv().currentWeapon, wc::kUnarmedSlot);  // empty hands at start
+  EXPECT_EQ(inv().firstWeapon, wc::kUnarmedSlot);
   inv().SelectDefaultGun();
   seconds(0.25);
   EXPECT_EQ(inv().currentWeapon, wc::kFirstRunSlot);
   EXPECT_EQ(drawn().weaponNumber, wc::kFirstRunSlot);
   EXPECT_EQ(player().WeaponBehaviorComponent.get(), &slot(wc::kFirstRunSlot));
   EXPECT_TRUE(slot(wc::kFirstRunSlot).gameObject().activeSelf());
-  EXPECT_FALSE(slot(0).gameObject().activeSelf());
-  EXPECT_FALSE(slot(0).haveWeapon);  // empty hands leave the cycle once a weapon is drawn
+  EXPECT_FALSE(slot(wc::kUnarmedSlot).gameObject().activeSelf());
+  EXPECT_FALSE(slot(wc::kUnarmedSlot).haveWeapon);  // empty hands leave the cycle once a weapon is drawn
 
   // The player's own switch moves firstWeapon too, so the HUD follows the weapon in hand.
   seconds(1);
   script.press("Select Previous Weapon");
   seconds(0.35);
-  EXPECT_EQ(inv().currentWeapon, 17);
-  EXPECT_EQ(inv().firstWeapon, 17);
+  EXPECT_EQ(inv().currentWeapon, named("Bulldog Shotgun"));
+  EXPECT_EQ(inv().firstWeapon, named("Bulldog Shotgun"));
 }
 
 // A loadout never written, zero, or naming a weapon the player lacks or a slot the arsenal does
@@ -125,9 +126,9 @@ TEST_F(WeaponsTest, GrantsDrawTheirFixedSlots) {
     void (PlayerWeapons::*op)();
     int slot;
   };
-  const Grant grants[] = {{&PlayerWeapons::SelectPistol, 12},
-                          {&PlayerWeapons::SelectKnife, 13},
-                          {static_cast<void (PlayerWeapons::*)()>(&PlayerWeapons::SelectWeapon), 19}};
+  const Grant grants[] = {{&PlayerWeapons::SelectPistol, wc::kPistolSlot},
+                          {&PlayerWeapons::SelectKnife, wc::kKnifeSlot},
+                          {static_cast<void (PlayerWeapons::*)()>(&PlayerWeapons::SelectWeapon), wc::kPickupGunSlot}};
   for (const Grant& g : grants) {
     (inv().*g.op)();
     seconds(0.25);
@@ -136,7 +137,7 @@ TEST_F(WeaponsTest, GrantsDrawTheirFixedSlots) {
   }
   inv().ShowunArmed();
   seconds(0.25);
-  EXPECT_EQ(inv().currentWeapon, 0);
+  EXPECT_EQ(inv().currentWeapon, wc::kUnarmedSlot);
   std::set<int> randomGuns, randomWeapons;
   for (int i = 0; i < 200; ++i) {
     inv().Showrandomgun();
@@ -145,34 +146,34 @@ TEST_F(WeaponsTest, GrantsDrawTheirFixedSlots) {
     randomWeapons.insert(inv().firstWeapon);
     seconds(0.22);
   }
-  EXPECT_EQ(*randomGuns.begin(), 12);
-  EXPECT_EQ(*randomGuns.rbegin(), 21);
-  EXPECT_EQ(*randomWeapons.begin(), 17);
-  EXPECT_EQ(*randomWeapons.rbegin(), 22);
+  EXPECT_EQ(*randomGuns.begin(), wc::kRandomGunFirst);
+  EXPECT_EQ(*randomGuns.rbegin(), wc::kRandomGunLast);
+  EXPECT_EQ(*randomWeapons.begin(), wc::kRandomWeaponFirst);
+  EXPECT_EQ(*randomWeapons.rbegin(), wc::kRandomWeaponLast);
 }
 
 TEST_F(WeaponsTest, SwitchControlsWaitForTheSwitchToEnd) {
   load();
-  draw(12);
+  draw(wc::kPistolSlot);
   seconds(1);
   script.press("Select Next Weapon");
   seconds(0.1);
   script.press("Select Next Weapon");  // within 0.87 s of the switch: ignored
   seconds(0.4);
-  EXPECT_EQ(inv().currentWeapon, 13);
+  EXPECT_EQ(inv().currentWeapon, wc::kKnifeSlot);
   seconds(0.6);
   script.press("Select Next Weapon");
   seconds(0.3);
-  EXPECT_EQ(inv().currentWeapon, 14);
+  EXPECT_EQ(inv().currentWeapon, wc::kMacheteSlot);
   // Number controls draw their slot; the holster control empty hands.
   seconds(1);
   script.press("Select Weapon 1");
   seconds(0.3);
-  EXPECT_EQ(inv().currentWeapon, 1);
+  EXPECT_EQ(inv().currentWeapon, wc::kBackupSlot);
   seconds(1);
   script.press("Holster Weapon");
   seconds(0.3);
-  EXPECT_EQ(inv().currentWeapon, 0);
+  EXPECT_EQ(inv().currentWeapon, wc::kUnarmedSlot);
 }
 
 // --- dropping ------------------------------------------------------------------------------------
@@ -188,17 +189,17 @@ class LastDrop : public WeaponsTest, public ::testing::WithParamInterface<DropCa
 TEST_P(LastDrop, TheLastCountedWeaponLeavesTheBackupOrEmptyHands) {
   load();
   own(inv(), {1, 18});
-  draw(18);
+  draw(wc::kFirstRunSlot);
   player().hitPoints = GetParam().hitPoints;
   const std::size_t before = engine.objectCount();
-  inv().DropWeapon(18);
+  inv().DropWeapon(wc::kFirstRunSlot);
   seconds(0.3);
-  EXPECT_FALSE(slot(18).haveWeapon);
+  EXPECT_FALSE(slot(wc::kFirstRunSlot).haveWeapon);
   EXPECT_EQ(inv().currentWeapon, GetParam().expected);
   EXPECT_GT(engine.objectCount(), before);  // the pick-up lies in the world
   eng::GameObject* pickup = engine.find("Pickup Falcon AR");
   ASSERT_NE(pickup, nullptr);
-  EXPECT_EQ(pickup->getComponent<WeaponPickup>()->weaponNumber, 18);
+  EXPECT_EQ(pickup->getComponent<WeaponPickup>()->weaponNumber, wc::kFirstRunSlot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LastDrop,
@@ -208,88 +209,89 @@ INSTANTIATE_TEST_SUITE_P(Table, LastDrop,
 
 TEST_F(WeaponsTest, TheDropControlLetsTheNextWeaponTakeOver) {
   load();
-  own(inv(), {1, 12, 18});
-  draw(18);
+  // A counted weapon stays (the pistol does not count), so the next-weapon rule picks the successor.
+  own(inv(), {1, 12, 17, 18});
+  draw(wc::kFirstRunSlot);
   seconds(1);
   script.press("Drop Weapon");
   seconds(0.4);
-  EXPECT_FALSE(slot(18).haveWeapon);
-  EXPECT_EQ(inv().currentWeapon, 12);  // the next weapon, wrapping, and never the backup
+  EXPECT_FALSE(slot(wc::kFirstRunSlot).haveWeapon);
+  EXPECT_EQ(inv().currentWeapon, wc::kPistolSlot);  // the next weapon, wrapping, and never the backup
   // The backup is never dropped by the control.
   own(inv(), {1});
-  draw(1);
+  draw(wc::kBackupSlot);
   seconds(1);
   script.press("Drop Weapon");
   seconds(0.4);
-  EXPECT_TRUE(slot(1).haveWeapon);
+  EXPECT_TRUE(slot(wc::kBackupSlot).haveWeapon);
 }
 
 TEST_F(WeaponsTest, AMatchRespawnGivesTheLoadoutBack) {
   engine.settings().setInt(keys::TDM, 1);
-  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  engine.settings().setInt(keys::SelectedGunIndex, wc::kFirstRunSlot);
   load();
   inv().SelectDefaultGun();
   seconds(1.2);
-  ASSERT_EQ(inv().currentWeapon, 18);
+  ASSERT_EQ(inv().currentWeapon, wc::kFirstRunSlot);
   // A lethal hit: the death drop takes the weapon and leaves empty hands.
   player().hitPoints = 0;
   seconds(0.4);
   EXPECT_TRUE(inv().deadDropped);
-  EXPECT_EQ(inv().currentWeapon, 0);
+  EXPECT_EQ(inv().currentWeapon, wc::kUnarmedSlot);
   // The respawn brings the player back; the match draws the loadout again.
   player().hitPoints = 100;
   inv().SelectDefaultGun();
   seconds(0.3);
-  EXPECT_EQ(inv().currentWeapon, 18);
-  EXPECT_TRUE(slot(18).haveWeapon);
+  EXPECT_EQ(inv().currentWeapon, wc::kFirstRunSlot);
+  EXPECT_TRUE(slot(wc::kFirstRunSlot).haveWeapon);
   EXPECT_FALSE(inv().deadDropped);
 }
 
 TEST_F(WeaponsTest, ADeathInAMissionDropsTheWeaponForGood) {
-  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  engine.settings().setInt(keys::SelectedGunIndex, wc::kFirstRunSlot);
   load();
   inv().SelectDefaultGun();
   seconds(1.2);
   player().hitPoints = 0;
   seconds(0.4);
   EXPECT_TRUE(inv().deadDropped);
-  EXPECT_FALSE(slot(18).haveWeapon);
-  EXPECT_EQ(inv().currentWeapon, 0);
+  EXPECT_FALSE(slot(wc::kFirstRunSlot).haveWeapon);
+  EXPECT_EQ(inv().currentWeapon, wc::kUnarmedSlot);
 }
 
 // --- pick-ups ------------------------------------------------------------------------------------
 
 TEST_F(WeaponsTest, APickUpGivesALackingWeaponOrAMagazine) {
   load([](eng::Engine& e) {
-    weapon_content::makeWeaponPickup(e, 5, {0, 0, 3});
-    weapon_content::makeWeaponPickup(e, 18, {2, 0, 3});
+    weapon_content::makeWeaponPickup(e, named("AR-7 Rifle"), {0, 0, 3});
+    weapon_content::makeWeaponPickup(e, wc::kFirstRunSlot, {2, 0, 3});
   });
   eng::GameObject* rifle = engine.find("AR-7 Rifle");
   ASSERT_NE(rifle, nullptr);
   rifle->sendMessage("PickUpItem", eng::Value(root));
   seconds(0.3);
-  EXPECT_TRUE(slot(5).haveWeapon);
-  EXPECT_EQ(inv().currentWeapon, 5);
+  EXPECT_TRUE(slot(named("AR-7 Rifle")).haveWeapon);
+  EXPECT_EQ(inv().currentWeapon, named("AR-7 Rifle"));
   EXPECT_EQ(engine.find("AR-7 Rifle"), nullptr);  // taken
 
   // A weapon the player has gives one magazine, up to the cap.
-  WeaponBehavior& falcon = slot(18);
+  WeaponBehavior& falcon = slot(wc::kFirstRunSlot);
   falcon.ammo = falcon.maxAmmo - 10;
   engine.find("Falcon AR")->sendMessage("PickUpItem", eng::Value(root));
   EXPECT_EQ(falcon.ammo, falcon.maxAmmo);
 }
 
 TEST_F(WeaponsTest, AFullInventoryWithNothingDroppableStillTakesThePickUp) {
-  load([](eng::Engine& e) { weapon_content::makeWeaponPickup(e, 5, {0, 0, 3}); });
+  load([](eng::Engine& e) { weapon_content::makeWeaponPickup(e, named("AR-7 Rifle"), {0, 0, 3}); });
   own(inv(), {1, 13});
-  draw(13);  // the knife: not droppable
+  draw(wc::kKnifeSlot);  // the knife: not droppable
   for (int i = 0; i < inv().slotCount(); ++i) slot(i).droppable = false;
   inv().maxWeapons = inv().totalWeapons;  // "full"
   engine.find("AR-7 Rifle")->sendMessage("PickUpItem", eng::Value(root));
   seconds(0.3);
-  EXPECT_TRUE(slot(5).haveWeapon);
-  EXPECT_TRUE(slot(13).haveWeapon);  // nothing to make room with: nothing lost
-  EXPECT_EQ(inv().currentWeapon, 5);
+  EXPECT_TRUE(slot(named("AR-7 Rifle")).haveWeapon);
+  EXPECT_TRUE(slot(wc::kKnifeSlot).haveWeapon);  // nothing to make room with: nothing lost
+  EXPECT_EQ(inv().currentWeapon, named("AR-7 Rifle"));
 }
 
 TEST_F(WeaponsTest, AmmunitionTopsUpToTheCapAndAThrownWeaponComesWithIt) {
@@ -313,7 +315,7 @@ TEST_F(WeaponsTest, AmmunitionTopsUpToTheCapAndAThrownWeaponComesWithIt) {
 
 TEST_F(WeaponsTest, TheLastOffhandGrenadeReturnsToThePreviousWeapon) {
   load();
-  draw(18);
+  draw(wc::kFirstRunSlot);
   WeaponBehavior& frag = slot(wc::kFragGrenadeSlot);
   frag.ammo = 1;
   seconds(1);
@@ -325,8 +327,8 @@ TEST_F(WeaponsTest, TheLastOffhandGrenadeReturnsToThePreviousWeapon) {
   seconds(1.2);
   EXPECT_EQ(frag.ammo, 0);  // thrown
   EXPECT_FALSE(inv().pullGrenadeState);
-  EXPECT_EQ(inv().currentWeapon, 18);  // back in hand although the empty grenade lowered itself
-  EXPECT_EQ(inv().firstWeapon, 18);
+  EXPECT_EQ(inv().currentWeapon, wc::kFirstRunSlot);  // back in hand although the empty grenade lowered itself
+  EXPECT_EQ(inv().firstWeapon, wc::kFirstRunSlot);
 }
 
 // "Select Next Grenade" pressed while an off-hand throw is pulling: the throw keeps its type,
@@ -373,7 +375,7 @@ TEST_F(WeaponsTest, TheGrenadeControlWaitsWhileAnOffhandThrowIsUnderWay) {
 
 TEST_F(WeaponsTest, TheGrenadeControlShowsTheNextTypeAndReturns) {
   load();
-  draw(12);
+  draw(wc::kPistolSlot);
   seconds(1);
   script.press("Select Next Grenade");
   seconds(0.5);
@@ -382,12 +384,12 @@ TEST_F(WeaponsTest, TheGrenadeControlShowsTheNextTypeAndReturns) {
   EXPECT_EQ(inv().currentWeapon, wc::kHeavyGrenadeSlot);
   EXPECT_TRUE(inv().displayingGrenade);
   seconds(1.0);
-  EXPECT_EQ(inv().currentWeapon, 12);
+  EXPECT_EQ(inv().currentWeapon, wc::kPistolSlot);
 }
 
 TEST_F(WeaponsTest, TheWeaponsRideWithTheViewAndAimWhereItLooks) {
   load();
-  draw(18);
+  draw(wc::kFirstRunSlot);
   script.axis("Joystick Look X", 1);
   seconds(0.5);
   script.axis("Joystick Look X", 0);

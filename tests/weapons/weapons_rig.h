@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/layers.h"
@@ -44,6 +45,14 @@ inline eng::GameObject& box(eng::Engine& e, const std::string& name, eng::Vec3 c
   o.setLayer(layer);
   o.addComponent<eng::BoxCollider>().size = size;
   return o;
+}
+
+// The slot of the catalogue's weapon of that name: a test picks a weapon by what it is.
+inline int named(std::string_view name) {
+  const int slot = weapon_catalogue::slotNamed(name);
+  if (slot >= 0) return slot;
+  ADD_FAILURE() << "no weapon named " << name;
+  return 0;
 }
 
 class WeaponsTest : public eng::testing::EngineTest {

@@ -26,6 +26,7 @@
 #include "platform/store/settings_store.h"
 #include "player/smooth_mouse_look.h"
 #include "tests/support/game_state.h"
+#include "weapons/weapon_catalogue.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class SoldiersMission : public eng::testing::GameTest {
 };
 
 TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
-  engine.settings().setInt(keys::SelectedGunIndex, 18);
+  engine.settings().setInt(keys::SelectedGunIndex, weapon_catalogue::kFirstRunSlot);
   engine.settings().setInt(keys::Level, 0);
   engine.loadSceneNow(kBuildingV2Scene);
   seconds(3.5);
