@@ -9,6 +9,14 @@
 
 #include "characters/squad/gun_script.h"
 #include "content/agent_weapons.h"
+#include "content/scenes.h"
+#include "core/game_manager.h"
+#include "core/scene_names.h"
+#include "core/settings_keys.h"
+#include "deathmatch/tdm_controller.h"
+#include "missions/game_controller.h"
+#include "platform/render/render.h"
+#include "platform/store/settings_store.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -246,6 +254,73 @@ TEST(FightSound, ShotsAndBlastsPlayAtTheirPositions) {
   const Ear blast = hear([&] { e.instantiate(*armed.blast.get(), {-6, 0, 0}, {}); });
   EXPECT_GT(blast.peak[0], 4 * blast.peak[1] + 1e-4f) << "a blast on the left, heard on the right";
   EXPECT_GT(blast.peak[0], 0.02f);
+}
+
+// --- the screens -------------------------------------------------------------------------------
+
+class ScreenSoundTest : public eng::testing::GameTest {
+ protected:
+  ScreenSoundTest() { registerAllScenes(engine); }
+  // What the main camera hears over `seconds` of frames (the time scale as the screen set it).
+  Ear hear(double seconds) {
+    Ear ear(engine);
+    for (int f = 0; f < int(seconds * 60); ++f) {
+      frames(1);
+      eng::SoundListener l;
+      if (eng::Camera* cam = eng::Camera::main(engine)) {
+        l.position = cam->transform().position();
+        l.rotation = cam->transform().rotation();
+      }
+      l.volume = engine.ensureModule<eng::AudioSystem>().listenerVolume;
+      ear.listen(l);
+    }
+    return ear;
+  }
+  bool playing(const char* object) const {
+    const eng::GameObject* o = engine.find(object);
+    const auto* s = o ? o->getComponent<eng::AudioSource>() : nullptr;
+    return s && s->isPlaying();
+  }
+};
+
+// The screens that have no music (it is turned down there) keep the air of their place: the
+// intro, a mission and the arena, their pause screens and a mission's failure screen.
+TEST_F(ScreenSoundTest, TheIntroTheMissionAndTheArenaAreHeardAlsoWhenPausedOrFailed) {
+  struct Case {
+    const char* screen;
+    const char* scene;
+    int tdm;
+    void (*then)(eng::Engine&);  // the screen's own step, after 3 s of play
+  };
+  const Case cases[] = {
+      {"the first-run intro", scenes::CutScene, 0, nullptr},
+      {"a mission", scenes::Building_v2, 0, nullptr},
+      {"a mission's pause screen", scenes::Building_v2, 0,
+       [](eng::Engine& e) { e.findComponent<GameController>()->PauseGame(); }},
+      {"a mission's failure screen", scenes::Building_v2, 0,
+       [](eng::Engine& e) { e.findComponent<GameController>()->levelFail(); }},
+      {"the arena's pause screen", scenes::TDM_Building_v2, 1,
+       [](eng::Engine& e) { e.findComponent<TDM_Controller>()->PauseGame(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    engine.setTimeScale(1);
+    engine.settings().setInt(keys::TDM, c.tdm);
+    engine.settings().setInt(keys::Level, 0);
+    engine.loadSceneNow(c.scene);
+    seconds(3);
+    if (c.then) {
+      c.then(engine);
+      seconds(5);  // the failure banner runs 3.5 s before its screen
+    }
+    const Ear ear = hear(1);
+    EXPECT_TRUE(playing("Ambience"));
+    EXPECT_GT(ear.loudest(), 0.02f) << "silent";
+    EXPECT_LT(ear.loudest(), 1.0f);
+    if (c.then) {
+      EXPECT_EQ(engine.timeScale(), 0.0f) << "not the paused or failed screen";
+    }
+  }
 }
 
 }  // namespace

@@ -161,6 +161,24 @@ TEST_F(MixerTest, TheLimiterHoldsALoudMixUnderTheCeilingAndLeavesAQuietOneAlone)
   EXPECT_EQ(quiet[0], quiet[1]);
 }
 
+// A mixer that first renders long after the plays (a stall, a slow scene load): an overdue shot
+// is dropped, a loop joins where it has got to instead of staying silent while it "plays".
+TEST_F(MixerTest, ALongOverdueLoopJoinsInProgressAndAnOverdueShotIsDropped) {
+  AudioSource& shot = source({0, 0, 1});
+  AudioSource& air = source({0, 0, 1}, "Mission Wind");
+  air.clip = AudioClip::make("Mission Wind", 6);
+  air.loop = true;
+  air.spatialBlend = 0;
+  shot.play();
+  air.play();
+  SoundMixer mixer(kRate);
+  mixer.update(engine, listener);
+  std::vector<float> out(static_cast<std::size_t>(0.2 * kRate) * 2, 0.0f);
+  mixer.render(out.data(), out.size() / 2, engine.time().audioTime + 2.0);
+  EXPECT_GT(peak(out, 0), 0.01f) << "the loop stayed silent";
+  EXPECT_EQ(mixer.voiceCount(), 1u) << "only the loop is left";
+}
+
 TEST(SoundBank, ClipNamesPickTheirKindOfSound) {
   const std::pair<const char*, SoundKind> cases[] = {
       {"AK47 Fire", SoundKind::Shot},   {"BulletImpactConcrete", SoundKind::Impact},

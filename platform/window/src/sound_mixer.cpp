@@ -156,6 +156,7 @@ void synthesiseAmbience(std::vector<float>& out, std::string_view name, int rate
     }
     raw[i] = v;
   }
+  float peak = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (i < fade) {
       const float w = static_cast<float>(i) / static_cast<float>(fade);
@@ -163,7 +164,11 @@ void synthesiseAmbience(std::vector<float>& out, std::string_view name, int rate
     } else {
       out[i] = raw[i];
     }
+    peak = std::max(peak, std::fabs(out[i]));
   }
+  // A bed under the game's sounds: its peak at a fixed level whatever the noise drew.
+  const float scale = peak > 0 ? 0.25f / peak : 0.0f;
+  for (float& v : out) v *= scale;
 }
 
 std::vector<float> synthesise(SoundKind kind, std::string_view name, float length, int rate, std::uint32_t seed) {
@@ -391,8 +396,12 @@ void SoundMixer::render(float* out, std::size_t frames, double startTime) {
     if (v.start > startTime) {
       i = static_cast<std::size_t>(std::llround((v.start - startTime) * rate));
     } else if (v.pos == 0 && startTime - v.start > kLateLimit) {
-      v.done = true;  // long overdue: dropped
-      continue;
+      if (!v.loop) {
+        v.done = true;  // long overdue: dropped
+        continue;
+      }
+      // A loop (music, the air of a place) joins where it has got to, never drops out.
+      v.pos = std::fmod((startTime - v.start) * rate * v.pitch, len);
     }
     for (; i < frames; ++i) {
       if (v.pos >= len) {
