@@ -229,6 +229,13 @@ void buildScene(eng::Engine& engine, const BotTemplateMaker& makeBot) {
   voice.setEnabled(false);
   auto& tdm = controller.addComponent<TDM_Controller>();
   kit::wire(m, tdm, kWiring, "TDM_Building_v2");
+
+  // The air of the arena under the match, its pause and its result panels (the music is
+  // turned down here).
+  auto& air = m.make("Ambience").addComponent<eng::AudioSource>();
+  air.clip = eng::AudioClip::make("Arena Wind", 6);
+  air.loop = true;
+  air.volume = 0.35f;
 }
 
 }  // namespace

@@ -206,6 +206,12 @@ void buildController(SceneMaker& m, GameObject& obj) {
 
   GameObject& eagle = m.make("Eaglesound", nullptr, false);
   eagle.addComponent<eng::AudioSource>().clip = eng::AudioClip::make("EagleCry", 3.0f);
+  // The air of the place under the whole mission: the music is turned down here, and the pause
+  // and result screens stop time, not sound.
+  auto& air = m.make("Ambience").addComponent<eng::AudioSource>();
+  air.clip = eng::AudioClip::make("Mission Wind", 6);
+  air.loop = true;
+  air.volume = 0.35f;
   m.make("Instaniateobjects");
   npc_content::buildNpcManager(m.engine());
 

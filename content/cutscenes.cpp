@@ -12,6 +12,7 @@
 #include "missions/intro_cutscene.h"
 #include "missions/operation_names.h"
 #include "platform/animation/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/particles.h"
@@ -100,6 +101,17 @@ void buildIntro(eng::Engine& engine) {
 
   GameObject& heli = shape(m, "Helicopter", nullptr, {60, 40, 80}, {3, 2, 10}, eng::MeshKind::Box, {0.2f, 0.25f, 0.2f, 1});
   heli.addComponent<HeliCopterMove>();
+  // The intro has no music (the menu turns it down on the way here): the wind over the roof and
+  // the helicopter's rotor, heard from where it flies.
+  auto& rotor = heli.addComponent<eng::AudioSource>();
+  rotor.clip = eng::AudioClip::make("Helicopter Rotor", 6);
+  rotor.loop = true;
+  rotor.spatialBlend = 1;
+  rotor.minDistance = 40;
+  auto& air = m.make("Ambience").addComponent<eng::AudioSource>();
+  air.clip = eng::AudioClip::make("Intro Wind", 6);
+  air.loop = true;
+  air.volume = 0.4f;
 
   GameObject& ui = canvas(m, "Canvas", false);
   kit::buildWidgets(m, ui, kIntroWidgets);

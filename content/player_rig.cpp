@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/kit.h"
 #include "content/player_body.h"
@@ -90,6 +91,41 @@ std::shared_ptr<const eng::AnimatorController> pivotAnimations() {
                                      .loop()
                                      .build();
   return controller;
+}
+
+// The footstep clips, made by the sound bank from their names: a few variants of a step per
+// surface kind, so that a walk does not repeat one sound, and one landing per surface.
+struct StepList {
+  std::vector<eng::ClipRef> Footsteps::*list;
+  const char* name;  // "<name> <n>" for n = 1..variants
+  int variants;
+  float seconds;
+};
+constexpr StepList kStepLists[] = {
+    {&Footsteps::defaultSteps, "Footstep Concrete", 3, 0.15f}, {&Footsteps::dirtSteps, "Footstep Dirt", 3, 0.15f},
+    {&Footsteps::stoneSteps, "Footstep Stone", 3, 0.15f},      {&Footsteps::grassSteps, "Footstep Grass", 3, 0.15f},
+    {&Footsteps::gravelSteps, "Footstep Gravel", 3, 0.15f},    {&Footsteps::sandSteps, "Footstep Sand", 3, 0.15f},
+    {&Footsteps::woodSteps, "Footstep Wood", 3, 0.15f},        {&Footsteps::metalSteps, "Footstep Metal", 3, 0.15f},
+    {&Footsteps::waterSounds, "Footstep Water", 3, 0.3f},      {&Footsteps::climbSounds, "Footstep Ladder", 2, 0.15f},
+    {&Footsteps::proneSteps, "Footstep Crawl", 2, 0.18f},
+};
+struct LandClip {
+  eng::ClipRef Footsteps::*clip;
+  const char* name;
+};
+constexpr LandClip kLandClips[] = {
+    {&Footsteps::dirtLand, "Land Dirt"},   {&Footsteps::woodLand, "Land Wood"},   {&Footsteps::metalLand, "Land Metal"},
+    {&Footsteps::stoneLand, "Land Stone"}, {&Footsteps::waterLand, "Land Water"},
+};
+
+void setStepClips(Footsteps& f) {
+  for (const StepList& l : kStepLists) {
+    auto& list = f.*(l.list);
+    list.clear();
+    for (int i = 1; i <= l.variants; ++i)
+      list.push_back(eng::AudioClip::make(std::string(l.name) + " " + std::to_string(i), l.seconds));
+  }
+  for (const LandClip& c : kLandClips) f.*(c.clip) = eng::AudioClip::make(c.name, 0.3f);
 }
 
 std::string slotName(int slot) { return "Slot " + std::to_string(slot); }
@@ -224,7 +260,7 @@ void buildView(eng::Engine& e, GameObject& player, GameObject& cameraObj, GameOb
   cameraObj.transform().setLocalPosition(kEyeOffset);
   cameraObj.addComponent<SmoothMouseLook>();
   cameraObj.addComponent<CamAndWeapAnims>();
-  cameraObj.addComponent<Footsteps>();
+  setStepClips(cameraObj.addComponent<Footsteps>());
   cameraObj.addComponent<eng::Animator>().controller = bobAnimations();
 
   GameObject& mainCam = e.createObject("Main Camera", &cameraObj);

@@ -37,6 +37,7 @@ void Footsteps::start() {
     aSource = source;
   }
   stepPhase = firstStepPhase;
+  picks_.setSeed(engine().random().seed());
 }
 
 float Footsteps::strideFor(const FPSRigidBodyWalker& w) const {
@@ -75,7 +76,7 @@ void Footsteps::update() {
 void Footsteps::playFrom(const std::vector<eng::ClipRef>& list, float volume) {
   eng::AudioSource* source = aSource.get();
   if (!source || list.empty()) return;
-  const int pick = engine().random().range(0, int(list.size()));
+  const int pick = picks_.range(0, int(list.size()));
   if (pick < 0 || std::size_t(pick) >= list.size()) return;
   if (const eng::ClipRef& clip = list[std::size_t(pick)]) source->playOneShot(clip, volume);
 }

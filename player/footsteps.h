@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/base/random.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 
@@ -85,4 +86,8 @@ class Footsteps : public eng::Behaviour<Footsteps> {
 
  private:
   void playFrom(const std::vector<eng::ClipRef>& list, float volume);
+
+  // Which clip of a list plays is drawn from a stream of its own, seeded from the engine's
+  // seed: a step sound never moves the game's random sequence.
+  eng::Random picks_;
 };

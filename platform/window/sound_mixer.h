@@ -11,6 +11,12 @@
 // stereo frames for the audio-clock span starting at `startTime`; a voice due inside the span
 // starts at its own sample. Gains: volume x listener volume x (2D share + 3D share x distance
 // rolloff), the 3D share panned against the listener's right.
+//
+// A limiter rides the gain of the whole mix so that it never passes kCeiling: it looks ahead
+// within the rendered span and lowers the gain in a short ramp before a peak, then lets it
+// recover slowly, so a heavy fight gets quieter instead of clipping. Below the ceiling it leaves
+// the mix untouched.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,7 +30,7 @@
 
 namespace eng {
 
-enum class SoundKind : std::uint8_t { Shot, Impact, Footstep, Click, Voice, Music };
+enum class SoundKind : std::uint8_t { Shot, Impact, Footstep, Click, Voice, Music, Ambience };
 
 // Mono samples of one clip.
 struct SoundSamples {
@@ -57,6 +63,9 @@ struct SoundListener {
 class SoundMixer {
  public:
   static constexpr std::size_t kMaxVoices = 64;
+  static constexpr float kCeiling = 0.9f;         // the limiter's ceiling, a little under full scale
+  static constexpr float kLookAhead = 0.0015f;     // seconds of gain ramp before a peak
+  static constexpr float kRelease = 0.08f;         // seconds for the gain to win back most of the way
 
   explicit SoundMixer(int sampleRate);
   int sampleRate() const { return bank_.sampleRate(); }
@@ -69,6 +78,9 @@ class SoundMixer {
   void render(float* out, std::size_t frames, double startTime);
 
   std::size_t voiceCount() const { return voices_.size(); }
+  // The limiter's gain after the last rendered frame (1 when it is not holding the mix down).
+  float limiterGain() const { return gain_; }
+  bool limit = true;  // off only to hear (or test) the raw mix
   // Distance gain of a fully 3D source at `distance` (1 inside minDistance).
   static float rolloff(const AudioSource& s, float distance);
 
@@ -89,11 +101,22 @@ class SoundMixer {
   };
   void startVoice(AudioSource* s, const ClipRef& clip, double start, bool main, float volumeScale);
   void refresh(Voice& v, const SoundListener& listener);
+  void limitSpan(float* out, std::size_t frames);
+
+  static constexpr std::size_t kBlock = 1024;
+  static constexpr std::size_t kMaxAhead = 512;
 
   SoundBank bank_;
   std::size_t cursor_ = 0;
   std::vector<Voice> voices_;
   std::vector<AudioSource*> sources_;  // reused scan buffer
+  // The limiter: its gain carried across spans and a fixed work buffer, so a mix call allocates
+  // nothing.
+  float gain_ = 1;
+  std::size_t ahead_ = 1;
+  float attackStep_ = 1;
+  float releaseCoeff_ = 0;
+  std::array<float, kBlock + kMaxAhead> work_{};
 };
 
 }  // namespace eng

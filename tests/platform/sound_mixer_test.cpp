@@ -112,17 +112,108 @@ TEST_F(MixerTest, VolumeMuteListenerAndStopFollowTheSource) {
   EXPECT_EQ(mixer.voiceCount(), 0u);
 }
 
+// Many loud shots on the same sample: the raw sum passes full scale, the limited mix stays under
+// the ceiling, ramps its gain down and back up without a jump, and leaves a quiet mix as it was.
+TEST_F(MixerTest, TheLimiterHoldsALoudMixUnderTheCeilingAndLeavesAQuietOneAlone) {
+  std::vector<AudioSource*> guns;
+  for (int i = 0; i < 8; ++i) guns.push_back(&source({0.2f * float(i) - 0.7f, 0, 1}));
+  float peaks[2];
+  std::vector<float> limited;
+  for (int limit = 0; limit < 2; ++limit) {
+    SoundMixer mixer(kRate);
+    mixer.limit = limit == 1;
+    for (AudioSource* g : guns) g->play();
+    mixer.update(engine, listener);
+    std::vector<float> out = render(mixer, 0.3);
+    peaks[limit] = std::max(peak(out, 0), peak(out, 1));
+    if (limit) limited = std::move(out);
+  }
+  EXPECT_GT(peaks[0], 1.5f) << "the fixture must clip without the limiter";
+  EXPECT_LE(peaks[1], SoundMixer::kCeiling + 1e-6f);
+  EXPECT_GT(peaks[1], 0.5f) << "limited, not silenced";
+
+  // The gain the limiter applied, frame by frame, moves in small steps: no click.
+  SoundMixer raw(kRate);
+  raw.limit = false;
+  for (AudioSource* g : guns) g->play();
+  raw.update(engine, listener);
+  const std::vector<float> dry = render(raw, 0.3);
+  float largestStep = 0;
+  for (std::size_t i = 2; i < dry.size(); i += 2) {
+    if (std::fabs(dry[i]) < 0.05f || std::fabs(dry[i - 2]) < 0.05f) continue;
+    largestStep = std::max(largestStep, std::fabs(limited[i] / dry[i] - limited[i - 2] / dry[i - 2]));
+  }
+  EXPECT_LT(largestStep, 0.15f);
+
+  // One quiet voice: bit for bit what the mixer renders without the limiter.
+  for (AudioSource* g : guns) g->stop();
+  AudioSource& voice = source({0, 0, 1}, "GoodLuck");
+  voice.spatialBlend = 0;
+  std::vector<float> quiet[2];
+  for (int limit = 0; limit < 2; ++limit) {
+    SoundMixer mixer(kRate);
+    mixer.limit = limit == 1;
+    voice.play();
+    mixer.update(engine, listener);
+    quiet[limit] = render(mixer, 0.2);
+    EXPECT_EQ(mixer.limiterGain(), 1.0f);
+  }
+  EXPECT_EQ(quiet[0], quiet[1]);
+}
+
+// A mixer that first renders long after the plays (a stall, a slow scene load): an overdue shot
+// is dropped, a loop joins where it has got to instead of staying silent while it "plays".
+TEST_F(MixerTest, ALongOverdueLoopJoinsInProgressAndAnOverdueShotIsDropped) {
+  AudioSource& shot = source({0, 0, 1});
+  AudioSource& air = source({0, 0, 1}, "Mission Wind");
+  air.clip = AudioClip::make("Mission Wind", 6);
+  air.loop = true;
+  air.spatialBlend = 0;
+  shot.play();
+  air.play();
+  SoundMixer mixer(kRate);
+  mixer.update(engine, listener);
+  std::vector<float> out(static_cast<std::size_t>(0.2 * kRate) * 2, 0.0f);
+  mixer.render(out.data(), out.size() / 2, engine.time().audioTime + 2.0);
+  EXPECT_GT(peak(out, 0), 0.01f) << "the loop stayed silent";
+  EXPECT_EQ(mixer.voiceCount(), 1u) << "only the loop is left";
+}
+
 TEST(SoundBank, ClipNamesPickTheirKindOfSound) {
   const std::pair<const char*, SoundKind> cases[] = {
       {"AK47 Fire", SoundKind::Shot},   {"BulletImpactConcrete", SoundKind::Impact},
       {"Footstep Dirt 2", SoundKind::Footstep}, {"ButtonClick", SoundKind::Click},
       {"GoodLuck", SoundKind::Voice},  {"MainMenuMusic", SoundKind::Music},
+      {"Land Metal", SoundKind::Footstep}, {"WaterSplash", SoundKind::Footstep},
+      {"Mission Wind", SoundKind::Ambience}, {"Underwater", SoundKind::Ambience},
   };
   for (const auto& [name, kind] : cases) EXPECT_EQ(SoundBank::kindOf(name), kind) << name;
   SoundBank bank(kRate);
   auto a = bank.get(*AudioClip::make("Reload", 1));
   EXPECT_EQ(a, bank.get(*AudioClip::make("Reload", 1))) << "made once per name";
   EXPECT_FALSE(a->data.empty());
+
+  // Each surface's step is a sound of its own, and a loop of air joins its end to its start.
+  std::vector<std::shared_ptr<const SoundSamples>> steps;
+  for (const char* name : {"Footstep Concrete 1", "Footstep Dirt 1", "Footstep Stone 1", "Footstep Grass 1",
+                           "Footstep Gravel 1", "Footstep Sand 1", "Footstep Wood 1", "Footstep Metal 1",
+                           "Footstep Water 1", "Footstep Ladder 1", "Footstep Crawl 1", "Land Dirt", "Land Water"}) {
+    SCOPED_TRACE(name);
+    steps.push_back(bank.get(*AudioClip::make(name, 0.15f)));
+    const auto& d = steps.back()->data;
+    ASSERT_FALSE(d.empty());
+    float p = 0;
+    for (float x : d) p = std::max(p, std::fabs(x));
+    EXPECT_GT(p, 0.05f) << "audible";
+    EXPECT_LT(p, 1.0f);
+    for (std::size_t j = 0; j + 1 < steps.size(); ++j) EXPECT_NE(steps[j]->data, d) << "like another surface";
+  }
+  const auto wind = bank.get(*AudioClip::make("Mission Wind", 6));
+  ASSERT_GT(wind->data.size(), 2u);
+  float largestStep = 0;
+  for (std::size_t i = 1; i < wind->data.size(); ++i)
+    largestStep = std::max(largestStep, std::fabs(wind->data[i] - wind->data[i - 1]));
+  EXPECT_LE(std::fabs(wind->data.front() - wind->data.back()), 2 * largestStep + 1e-6f) << "the loop's seam clicks";
 }
 
 }  // namespace

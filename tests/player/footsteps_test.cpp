@@ -230,3 +230,22 @@ TEST(FootstepsTerrain, TextureIndexesChooseTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which clip of a list plays is the footsteps' own draw: a step leaves the game's random
+// sequence where it was, so step sounds never change how a fight goes.
+TEST_F(FootstepsTest, AStepLeavesTheGamesRandomSequenceAlone) {
+  load(ml::kFlatStart);
+  rig.steps->defaultSteps = {eng::AudioClip::make("a", 0.2f), eng::AudioClip::make("b", 0.2f)};
+  script.hold("Forward");
+  frames(1);
+  std::size_t cursor = engine.ensureModule<eng::AudioSystem>().playCount();
+  eng::Random before = engine.random();
+  for (int i = 0; i < 8; ++i) rig.steps->FootstepSfx();
+  script.release("Forward");
+  EXPECT_EQ(stepsSince(cursor).size(), 8u);
+  EXPECT_EQ(engine.random().nextU32(), before.nextU32());
+}
+
+}  // namespace

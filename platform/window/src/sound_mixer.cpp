@@ -44,20 +44,159 @@ float envelope(float t, float attack, float decay) {
   return std::exp(-(t - attack) / decay);
 }
 
-std::vector<float> synthesise(SoundKind kind, float length, int rate, std::uint32_t seed) {
-  constexpr float kTwoPi = 6.28318530718f;
+// What a footstep clip is made of, told from its name: the surface, and a landing, a crawl or a
+// ladder rung instead of a plain step.
+enum class StepSurface : std::uint8_t { Dirt, Stone, Grass, Gravel, Sand, Wood, Metal, Water, Cloth };
+struct StepStyle {
+  StepSurface surface = StepSurface::Dirt;
+  bool landing = false;
+};
+
+StepStyle stepStyle(std::string_view name) {
+  StepStyle s;
+  s.landing = hasWord(name, {"land", "jump"});
+  if (hasWord(name, {"water", "splash", "swim", "wade"})) s.surface = StepSurface::Water;
+  else if (hasWord(name, {"metal", "ladder", "climb"})) s.surface = StepSurface::Metal;
+  else if (hasWord(name, {"wood"})) s.surface = StepSurface::Wood;
+  else if (hasWord(name, {"gravel"})) s.surface = StepSurface::Gravel;
+  else if (hasWord(name, {"sand"})) s.surface = StepSurface::Sand;
+  else if (hasWord(name, {"grass"})) s.surface = StepSurface::Grass;
+  else if (hasWord(name, {"stone", "concrete", "tile"})) s.surface = StepSurface::Stone;
+  else if (hasWord(name, {"prone", "crawl"})) s.surface = StepSurface::Cloth;
+  return s;
+}
+
+constexpr float kTwoPi = 6.28318530718f;
+
+// One footstep: a heel and toe strike shaped by the surface (a landing is one heavier strike
+// with a low thump under it).
+void synthesiseStep(std::vector<float>& out, StepStyle style, int rate, Noise& noise) {
+  const float dt = 1.0f / static_cast<float>(rate);
+  const float toeAt = style.landing ? 1e9f : 0.045f;
+  float low = 0, low2 = 0, prev = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const float t = static_cast<float>(i) * dt;
+    const float heel = envelope(t, 0.003f, style.landing ? 0.06f : 0.025f);
+    const float toe = t >= toeAt ? 0.6f * envelope(t - toeAt, 0.002f, 0.02f) : 0.0f;
+    const float hit = heel + toe;
+    const float n = noise.next();
+    float v = 0;
+    switch (style.surface) {
+      case StepSurface::Dirt:  // dull and soft
+        low += 0.08f * (n - low);
+        v = 1.6f * low * hit;
+        break;
+      case StepSurface::Stone: {  // short and bright
+        const float bright = n - prev;
+        v = 0.35f * bright * (envelope(t, 0.001f, 0.012f) + 0.6f * (t >= toeAt ? envelope(t - toeAt, 0.001f, 0.01f) : 0)) +
+            0.25f * n * hit;
+        break;
+      }
+      case StepSurface::Grass:  // a brushing rustle
+        low += 0.3f * (n - low);
+        v = 0.45f * (n - low) * envelope(t, 0.012f, 0.05f);
+        break;
+      case StepSurface::Gravel: {  // crunch: sparse grains over the strike
+        const float grain = std::fabs(n) > 0.93f ? n : 0.0f;
+        low += 0.2f * (n - low);
+        v = (0.9f * grain + 0.6f * low) * envelope(t, 0.004f, 0.05f);
+        break;
+      }
+      case StepSurface::Sand:  // a soft hiss
+        low += 0.25f * (n - low);
+        v = 0.5f * low * envelope(t, 0.01f, 0.04f);
+        break;
+      case StepSurface::Wood:  // a hollow knock
+        low += 0.1f * (n - low);
+        v = 0.45f * std::sin(kTwoPi * 190.0f * t) * envelope(t, 0.002f, 0.03f) + 0.8f * low * hit;
+        break;
+      case StepSurface::Metal:  // a ring over the strike
+        v = (0.22f * std::sin(kTwoPi * 820.0f * t) + 0.14f * std::sin(kTwoPi * 1370.0f * t)) *
+                envelope(t, 0.001f, 0.07f) +
+            0.25f * n * envelope(t, 0.001f, 0.01f);
+        break;
+      case StepSurface::Water: {  // a splash: band noise with a little wobble
+        low += 0.35f * (n - low);
+        low2 += 0.05f * (low - low2);
+        const float wobble = 1.0f + 0.4f * std::sin(kTwoPi * 9.0f * t);
+        v = 0.9f * (low - low2) * wobble * envelope(t, 0.01f, 0.09f);
+        break;
+      }
+      case StepSurface::Cloth:  // a crawl's rustle
+        low += 0.15f * (n - low);
+        v = 0.5f * low * envelope(t, 0.03f, 0.06f);
+        break;
+    }
+    if (style.landing && style.surface != StepSurface::Water)
+      v += 0.45f * std::sin(kTwoPi * (90.0f - 120.0f * t) * t) * envelope(t, 0.004f, 0.07f);
+    prev = n;
+    out[i] = v;
+  }
+}
+
+// A seamless loop of a place's air: wind, or a helicopter's rotor over it.
+void synthesiseAmbience(std::vector<float>& out, std::string_view name, int rate, Noise& noise) {
+  const bool rotor = hasWord(name, {"rotor", "heli"});
+  const std::size_t n = out.size();
+  const std::size_t fade = std::min<std::size_t>(n / 4, static_cast<std::size_t>(rate / 2));
+  std::vector<float> raw(n + fade);
+  const float dt = 1.0f / static_cast<float>(rate);
+  const float seconds = static_cast<float>(n) * dt;
+  float low = 0, low2 = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const float t = static_cast<float>(i) * dt;
+    low += 0.02f * (noise.next() - low);
+    low2 += 0.004f * (low - low2);
+    // Gusts on whole cycles of the loop, so the seam does not show.
+    const float gust = 0.6f + 0.4f * std::sin(kTwoPi * 2.0f * t / seconds) * std::sin(kTwoPi * 3.0f * t / seconds);
+    float v = 0.5f * (low - 0.5f * low2) * gust;
+    if (rotor) {
+      const float chop = 0.5f + 0.5f * std::sin(kTwoPi * 17.0f * t);
+      v = 0.25f * v + 1.2f * low * chop * chop + 0.05f * std::sin(kTwoPi * 34.0f * t);
+    }
+    raw[i] = v;
+  }
+  float peak = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < fade) {
+      const float w = static_cast<float>(i) / static_cast<float>(fade);
+      out[i] = raw[i] * w + raw[n + i] * (1 - w);
+    } else {
+      out[i] = raw[i];
+    }
+    peak = std::max(peak, std::fabs(out[i]));
+  }
+  // A bed under the game's sounds: its peak at a fixed level whatever the noise drew.
+  const float scale = peak > 0 ? 0.25f / peak : 0.0f;
+  for (float& v : out) v *= scale;
+}
+
+std::vector<float> synthesise(SoundKind kind, std::string_view name, float length, int rate, std::uint32_t seed) {
   float seconds = 0;
+  const StepStyle step = kind == SoundKind::Footstep ? stepStyle(name) : StepStyle{};
   switch (kind) {
     case SoundKind::Shot: seconds = std::clamp(length, 0.08f, 0.5f); break;
     case SoundKind::Impact: seconds = std::clamp(length, 0.06f, 0.4f); break;
-    case SoundKind::Footstep: seconds = std::clamp(length, 0.05f, 0.15f); break;
+    case SoundKind::Footstep:
+      seconds = step.landing || step.surface == StepSurface::Water ? std::clamp(length, 0.15f, 0.35f)
+                                                                   : std::clamp(length, 0.08f, 0.18f);
+      break;
     case SoundKind::Click: seconds = std::clamp(length, 0.03f, 0.08f); break;
     case SoundKind::Voice: seconds = std::clamp(length, 0.2f, 1.5f); break;
     case SoundKind::Music: seconds = 4.0f; break;
+    case SoundKind::Ambience: seconds = 6.0f; break;
   }
   const std::size_t n = static_cast<std::size_t>(seconds * static_cast<float>(rate));
   std::vector<float> out(n);
   Noise noise{seed | 1u};
+  if (kind == SoundKind::Footstep) {
+    synthesiseStep(out, step, rate, noise);
+    return out;
+  }
+  if (kind == SoundKind::Ambience) {
+    synthesiseAmbience(out, name, rate, noise);
+    return out;
+  }
   float low = 0;  // one-pole low-pass state
   const float dt = 1.0f / static_cast<float>(rate);
   for (std::size_t i = 0; i < n; ++i) {
@@ -71,10 +210,6 @@ std::vector<float> synthesise(SoundKind kind, float length, int rate, std::uint3
       case SoundKind::Impact:
         low += 0.15f * (noise.next() - low);
         v = 0.8f * low * envelope(t, 0.001f, 0.04f);
-        break;
-      case SoundKind::Footstep:
-        low += 0.08f * (noise.next() - low);
-        v = 0.6f * low * envelope(t, 0.004f, 0.03f);
         break;
       case SoundKind::Click:
         v = 0.25f * std::sin(kTwoPi * 1800.0f * t) * envelope(t, 0.001f, 0.015f);
@@ -96,6 +231,9 @@ std::vector<float> synthesise(SoundKind kind, float length, int rate, std::uint3
         v = 0.05f * fade * (std::sin(kTwoPi * c[0] * t) + std::sin(kTwoPi * c[1] * t) + std::sin(kTwoPi * c[2] * t)) / 3.0f;
         break;
       }
+      case SoundKind::Footstep:
+      case SoundKind::Ambience:
+        break;
     }
     out[i] = v;
   }
@@ -107,8 +245,10 @@ std::vector<float> synthesise(SoundKind kind, float length, int rate, std::uint3
 // --- SoundBank -------------------------------------------------------------------------------
 
 SoundKind SoundBank::kindOf(std::string_view name) {
-  if (hasWord(name, {"music", "theme", "bgsound", "bg sound", "background", "ambient", "menu loop"})) return SoundKind::Music;
-  if (hasWord(name, {"foot", "step", "walk", "land", "jump"})) return SoundKind::Footstep;
+  if (hasWord(name, {"ambien", "wind", "rotor", "underwater"})) return SoundKind::Ambience;
+  if (hasWord(name, {"music", "theme", "bgsound", "bg sound", "background", "menu loop"})) return SoundKind::Music;
+  if (hasWord(name, {"foot", "step", "walk", "land", "jump", "splash", "wade", "crawl", "climb"}))
+    return SoundKind::Footstep;
   if (hasWord(name, {"impact", "hit", "explo", "blast", "break", "bullet", "ricochet", "grenade", "bomb"}))
     return SoundKind::Impact;
   if (hasWord(name, {"fire", "shot", "shoot", "gun", "pistol", "rifle", "sniper", "rocket", "reload", "empty"}))
@@ -125,7 +265,7 @@ std::shared_ptr<const SoundSamples> SoundBank::get(const AudioClip& clip) {
   s->kind = kindOf(clip.name);
   std::uint32_t seed = 2166136261u;
   for (char ch : clip.name) seed = (seed ^ static_cast<unsigned char>(ch)) * 16777619u;
-  s->data = synthesise(s->kind, clip.length, rate_, seed);
+  s->data = synthesise(s->kind, clip.name, clip.length, rate_, seed);
   sounds_.emplace(clip.name, s);
   return s;
 }
@@ -135,6 +275,10 @@ std::shared_ptr<const SoundSamples> SoundBank::get(const AudioClip& clip) {
 SoundMixer::SoundMixer(int sampleRate) : bank_(sampleRate > 0 ? sampleRate : 48000) {
   voices_.reserve(kMaxVoices);
   sources_.reserve(64);
+  const float rate = static_cast<float>(bank_.sampleRate());
+  ahead_ = std::clamp<std::size_t>(static_cast<std::size_t>(kLookAhead * rate), 1, kMaxAhead);
+  attackStep_ = 1.0f / static_cast<float>(ahead_);
+  releaseCoeff_ = 1.0f - std::exp(-1.0f / (kRelease * rate));
 }
 
 float SoundMixer::rolloff(const AudioSource& s, float distance) {
@@ -252,8 +396,12 @@ void SoundMixer::render(float* out, std::size_t frames, double startTime) {
     if (v.start > startTime) {
       i = static_cast<std::size_t>(std::llround((v.start - startTime) * rate));
     } else if (v.pos == 0 && startTime - v.start > kLateLimit) {
-      v.done = true;  // long overdue: dropped
-      continue;
+      if (!v.loop) {
+        v.done = true;  // long overdue: dropped
+        continue;
+      }
+      // A loop (music, the air of a place) joins where it has got to, never drops out.
+      v.pos = std::fmod((startTime - v.start) * rate * v.pitch, len);
     }
     for (; i < frames; ++i) {
       if (v.pos >= len) {
@@ -273,6 +421,29 @@ void SoundMixer::render(float* out, std::size_t frames, double startTime) {
     }
   }
   std::erase_if(voices_, [](const Voice& x) { return x.done; });
+  if (limit) limitSpan(out, frames);
+}
+
+void SoundMixer::limitSpan(float* out, std::size_t frames) {
+  // Block by block: the gain each frame needs (both channels alike, so the image holds),
+  // ramped down ahead of a peak by a backward pass that also sees `ahead_` frames past the
+  // block, then a forward pass that lets the gain recover no faster than the release.
+  for (std::size_t begin = 0; begin < frames; begin += kBlock) {
+    const std::size_t end = std::min(frames, begin + kBlock);
+    const std::size_t seen = std::min(frames, end + ahead_);
+    float next = 1;
+    for (std::size_t i = seen; i-- > begin;) {
+      const float peak = std::max(std::fabs(out[2 * i]), std::fabs(out[2 * i + 1]));
+      const float need = peak > kCeiling ? kCeiling / peak : 1.0f;  // non-finite samples are zeroed below
+      next = std::min(need, next + attackStep_);
+      work_[i - begin] = next;
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+      gain_ = std::min(work_[i - begin], gain_ + (1.0f - gain_) * releaseCoeff_);
+      if (gain_ > 0.99999f && work_[i - begin] >= 1.0f) gain_ = 1;  // exactly transparent again
+      for (std::size_t c = 2 * i; c < 2 * i + 2; ++c) out[c] = std::isfinite(out[c]) ? out[c] * gain_ : 0.0f;
+    }
+  }
 }
 
 }  // namespace eng
