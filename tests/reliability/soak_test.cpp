@@ -4,8 +4,8 @@
 // not end within its time. Short missions (BREACHLINE_SOAK_MISSIONS runs of 2-6 s) shake the
 // mission's start; long plays (BREACHLINE_SOAK_PLAYS runs of 60-90 s, in story missions, the
 // arena, the menus and the store) last until the soldiers fight. A failing run prints the script
-// that replays it. BREACHLINE_SOAK_SHARD=i/n plays only every n-th long run from the i-th, so that
-// a long run can be split over processes and still play the same runs.
+// that replays it. BREACHLINE_SOAK_SHARD=i/n plays only every n-th run of each from the i-th, so
+// that a long run can be split over processes and still play the same runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -218,6 +218,7 @@ void soak(std::uint64_t seed, double missionSeconds, const Start& start, Figures
   ++figures.runs;
 }
 
+
 // Plays only every n-th run from the i-th when BREACHLINE_SOAK_SHARD is "i/n".
 bool inShard(int run) {
   const char* v = std::getenv("BREACHLINE_SOAK_SHARD");
@@ -235,7 +236,8 @@ TEST(RandomMissions, NoCrashNoNonFiniteTransformAndEveryRunEnds) {
   std::mt19937_64 rng(baseSeed() + 2);
   for (int i = 0; i < runs && !::testing::Test::HasFatalFailure(); ++i) {
     const double seconds = std::uniform_real_distribution<double>(2, 6)(rng);
-    soak(rng(), seconds, kShortStart, figures, watchdog);
+    const std::uint64_t seed = rng();
+    if (inShard(i)) soak(seed, seconds, kShortStart, figures, watchdog);
   }
   eng::log::setEcho(echo);
   std::cout << "[ figures  ] random missions: " << figures.runs << " runs, " << figures.frames << " frames, "
