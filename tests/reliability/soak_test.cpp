@@ -218,7 +218,6 @@ void soak(std::uint64_t seed, double missionSeconds, const Start& start, Figures
   ++figures.runs;
 }
 
-
 // Plays only every n-th run from the i-th when BREACHLINE_SOAK_SHARD is "i/n".
 bool inShard(int run) {
   const char* v = std::getenv("BREACHLINE_SOAK_SHARD");
