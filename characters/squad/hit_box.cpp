@@ -62,7 +62,9 @@ void HitBox::SingleHitBoxDamage(float damage) {
   HealthScript* health = myScript.get();
   if (!health || !std::isfinite(damage)) return;
   // The agent's once-per-frame routine runs on this part; a part that cannot run it passes the
-  // damage straight on.
+  // damage straight on. Its steps are the health's own: a kill frees the health at the end of
+  // the frame while the body and its parts stay, so the engine ends the routine with the health
+  // too (the routine knows whose member it runs).
   if (canDoSingleHealthBoxDamage && gameObject().activeInHierarchy())
     startRoutine(health->SingleHitBoxDamage(damage));
   else

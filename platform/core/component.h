@@ -234,6 +234,8 @@ class Component {
   friend class detail::EngineImpl;
   friend class GameObject;
   friend class Scheduler;
+  friend class Routine;
+  friend struct Routine::promise_type;
   void schedule(std::string_view op, float delay, float period);
   GameObject* object_ = nullptr;
   detail::AnchorPtr anchor_;
@@ -247,6 +249,7 @@ class Component {
   bool inLists_ = false;
   uint32_t invokeCount_ = 0;   // pending delayed calls, so most components skip the scan
   uint32_t routineCount_ = 0;  // running routines
+  uint32_t foreignRoutineCount_ = 0;  // frames of its members running in other components' routines
 };
 
 // Base for every concrete component class: provides the class's TypeInfo and the copy.

@@ -8,15 +8,19 @@
 //
 // Starting a routine runs it synchronously up to its first wait. A routine belongs to the
 // component it was started on and stops with it (destroy, deactivation, stop by name or all,
-// scene unload); disabling the component does not stop it.
+// scene unload); disabling the component does not stop it. A routine that is a member of
+// another component (`startRoutine(other->Steps())`, or awaiting one) also ends when that
+// component is destroyed: its steps would otherwise run on freed memory.
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace eng {
 
+class Component;
 class Engine;
 struct RoutineState;
 
@@ -33,6 +37,21 @@ class Routine {
   struct promise_type {
     RoutineState* root = nullptr;             // the started routine this frame runs under
     std::coroutine_handle<> parent = nullptr;  // the routine awaiting this one, if nested
+    // The component whose member function this frame runs; none for free functions and lambdas.
+    Component* self = nullptr;
+    bool countedOnSelf = false;  // self counts this frame among the routines running on it
+
+    promise_type() = default;
+    // The compiler hands a member coroutine's object to the promise first (GCC deduces Self as
+    // a reference, hence remove_cvref).
+    template <class Self, class... Args>
+      requires std::is_base_of_v<Component, std::remove_cvref_t<Self>>
+    explicit promise_type(Self& s, Args&...) : self(const_cast<std::remove_cvref_t<Self>*>(&s)) {}
+    promise_type(const promise_type&) = delete;
+    promise_type& operator=(const promise_type&) = delete;
+    ~promise_type();
+    // Counts this frame on `self` when it runs in a routine that belongs to another component.
+    void countOnSelf(const RoutineState& s);
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -55,6 +55,8 @@ class Scheduler {
   void stop(RoutineHandle h);
   void stopByName(Component& owner, std::string_view name);
   void stopAll(Component& owner);
+  // Ends the routines of other components that are running one of c's members (c is going).
+  void endRoutinesRunningOn(Component& c);
   bool isRunning(RoutineHandle h) const;
   // Resumes routines waiting for time, a frame or a condition (after the per-frame hooks).
   void runDueRoutines();

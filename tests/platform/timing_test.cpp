@@ -278,6 +278,75 @@ TEST_F(TimingTest, RoutineStartedOnAnotherComponentBelongsToIt) {
   EXPECT_EQ(engine.scheduler().runningRoutineCount(), 0u) << "the owner going away does";
 }
 
+// A routine whose steps are a member of another component: started on one component, its body
+// runs on the other, as a soldier's hit box runs its health's once-per-frame damage.
+struct Body : Behaviour<Body> {
+  int steps = 0;
+  bool flag = false;
+  Routine Steps(int n) {
+    for (int i = 0; i < n; ++i) {
+      ++steps;
+      co_await nextFrame();
+    }
+  }
+  Routine UntilFlag() { co_await waitUntil([this] { return flag; }); }
+  Routine Nested(int n) {
+    co_await nextFrame();
+    co_await Steps(n);
+  }
+};
+
+TEST_F(TimingTest, ARoutineRunningAnotherComponentsMemberEndsWhenThatComponentGoes) {
+  // How the body's member is reached: started directly, waiting on a condition, nested in a
+  // routine of the starter. Each would resume on the freed body after it is destroyed.
+  struct Starter : Behaviour<Starter> {
+    Routine Awaits(Body* b) { co_await b->Nested(100); }
+  };
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
+    auto& starter = engine.createObject("starter").addComponent<Starter>();
+    auto& body = engine.createObject("body").addComponent<Body>();
+    RoutineHandle h = how == 0 ? starter.startRoutine(body.Steps(100))
+                    : how == 1 ? starter.startRoutine(body.UntilFlag())
+                               : starter.startRoutine(starter.Awaits(&body));
+    frames(3);
+    EXPECT_TRUE(starter.isRunning(h));
+    engine.destroy(&body.gameObject());
+    frames(1);
+    EXPECT_FALSE(starter.isRunning(h)) << "the body's steps end with it";
+    frames(3);  // under the sanitizer build a resumed routine shows as a use after free here
+    EXPECT_EQ(engine.scheduler().runningRoutineCount(), 0u);
+    EXPECT_FALSE(starter.destroyed()) << "the starter stays";
+    engine.destroy(&starter.gameObject());
+    frames(1);
+  }
+}
+
+TEST_F(TimingTest, AnotherComponentsRoutineStillBelongsToItsStarter) {
+  auto& starter = make("starter");
+  auto& body = engine.createObject("body").addComponent<Body>();
+  RoutineHandle h = starter.startRoutine(body.Steps(100));
+  body.stopAllRoutines();  // not the body's routine
+  frames(2);
+  EXPECT_TRUE(starter.isRunning(h));
+  EXPECT_EQ(body.steps, 3);
+  starter.gameObject().setActive(false);  // the starter's deactivation ends it
+  EXPECT_FALSE(starter.isRunning(h));
+  starter.gameObject().setActive(true);
+  h = starter.startRoutine(body.Steps(100));
+  engine.destroy(&starter.gameObject());
+  frames(1);
+  EXPECT_FALSE(engine.scheduler().isRunning(h));
+  const int steps = body.steps;
+  frames(2);
+  EXPECT_EQ(body.steps, steps) << "and so does the starter's destruction";
+  // A member of a destroyed component does not start, nor run when awaited.
+  auto& other = make("other");
+  engine.destroyNow(&body);
+  EXPECT_FALSE(other.startRoutine(body.Steps(1)));
+  EXPECT_EQ(engine.scheduler().runningRoutineCount(), 0u);
+}
+
 TEST_F(TimingTest, RoutinesDueTogetherResumeInStartOrder) {
   auto& t = make();
   struct Order : Behaviour<Order> {

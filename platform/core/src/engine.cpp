@@ -464,6 +464,7 @@ void EngineImpl::killComponent(Component& c) {
   c.anchor_->target = nullptr;
   scheduler_.cancelInvokes(c, {});
   scheduler_.stopAll(c);
+  scheduler_.endRoutinesRunningOn(c);
   unregisterComponent(c);
   if (c.inLists_) {
     updateList_.hasDead = fixedList_.hasDead = lateList_.hasDead = true;

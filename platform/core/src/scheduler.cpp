@@ -31,10 +31,26 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
+Routine::promise_type::~promise_type() {
+  if (countedOnSelf) --self->foreignRoutineCount_;
+}
+
+void Routine::promise_type::countOnSelf(const RoutineState& s) {
+  if (self && self != s.owner && !countedOnSelf) {
+    ++self->foreignRoutineCount_;
+    countedOnSelf = true;
+  }
+}
+
 std::coroutine_handle<> Routine::await_suspend(Handle caller) noexcept {
-  h_.promise().root = caller.promise().root;
-  h_.promise().parent = caller;
-  if (RoutineState* s = caller.promise().root) s->current = h_;
+  promise_type& p = h_.promise();
+  if (p.self && p.self->destroyed()) return caller;  // a member of a destroyed component never runs
+  p.root = caller.promise().root;
+  p.parent = caller;
+  if (RoutineState* s = caller.promise().root) {
+    s->current = h_;
+    p.countOnSelf(*s);
+  }
   return h_;
 }
 
@@ -197,6 +213,12 @@ RoutineHandle Scheduler::start(Component& owner, Routine r, const OpEntry* op) {
     log::warning("a routine cannot start on " + owner.gameObject().name() + " while it is inactive");
     return {};
   }
+  Routine::Handle root = r.release();
+  if (Component* self = root.promise().self; self && self->destroyed()) {
+    log::warning("a routine of a destroyed " + self->typeName() + " cannot start on " + owner.gameObject().name());
+    root.destroy();
+    return {};
+  }
   uint32_t slot;
   if (!freeRoutines_.empty()) {
     slot = freeRoutines_.back();
@@ -210,8 +232,9 @@ RoutineHandle Scheduler::start(Component& owner, Routine r, const OpEntry* op) {
   s.engine = &engine_;
   s.owner = &owner;
   s.op = op;
-  s.root = r.release();
+  s.root = root;
   s.root.promise().root = &s;
+  s.root.promise().countOnSelf(s);
   s.current = s.root;
   s.seq = ++routineSeq_;
   s.alive = true;
@@ -370,6 +393,23 @@ void Scheduler::stopByName(Component& owner, std::string_view name) {
   if (owner.routineCount_ == 0) return;
   for (RoutineState* s : routines_) {
     if (!s->alive || s->owner != &owner || !s->op || s->op->name != name) continue;
+    if (s->running) s->stopRequested = true;
+    else finish(*s);
+  }
+}
+
+void Scheduler::endRoutinesRunningOn(Component& c) {
+  if (c.foreignRoutineCount_ == 0) return;
+  for (RoutineState* s : routines_) {
+    if (!s->alive) continue;
+    bool runsOnC = false;
+    // From the innermost frame out to the started one.
+    for (std::coroutine_handle<> f = s->current; f && !runsOnC; ) {
+      Routine::promise_type& p = Routine::Handle::from_address(f.address()).promise();
+      runsOnC = p.self == &c;
+      f = p.parent;
+    }
+    if (!runsOnC) continue;
     if (s->running) s->stopRequested = true;
     else finish(*s);
   }

@@ -15,7 +15,9 @@
 #include "characters/squad/explosion_script.h"
 #include "characters/squad/grenade_script.h"
 #include "characters/squad/gun_script.h"
+#include "characters/squad/health_script.h"
 #include "content/agent_templates.h"
+#include "core/game_manager.h"
 #include "core/layers.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -383,6 +385,30 @@ TEST_F(Grenades, TheBlastHurtsWhatItSeesPushesAFrameLaterAndLastsItsTime) {
     for (GameObject* o : {&player, &crate, &hidden, &wall, &outside}) engine.destroyNow(o);
     frames(1);
   }
+}
+
+TEST_F(Grenades, ABlastThatKillsASoldierLeavesNothingRunningOnItsHealth) {
+  // Each hit box runs the health's once-per-frame damage; the kill frees the health at the end of
+  // the frame while the body and its hit boxes stay. Under the sanitizer build a step of that
+  // routine in the next frame shows as a use after free.
+  bake();
+  GameObject& a = soldier("A", {0, 0, 3});
+  frames(2);
+  auto* health = a.getComponent<Brisvane::HealthScript>();
+  ASSERT_NE(health, nullptr);
+  eng::Ref<Brisvane::HealthScript> alive(health);
+  const std::size_t before = engine.scheduler().runningRoutineCount();
+  const int kills = GameManager::Instance().KilledEnemiesCount;
+  GameObject& blast = engine.createObject("Blast");
+  blast.transform().setPosition({0, 1, 3});
+  auto& e = blast.addComponent<ExplosionScript>();
+  e.shouldDoSingleHitboxDamage = true;
+  e.damage = 10000;
+  frames(1);  // the blast goes off: every hit box in reach starts the routine, the first one kills
+  EXPECT_FALSE(alive) << "the soldier died";
+  EXPECT_EQ(GameManager::Instance().KilledEnemiesCount, kills + 1);
+  frames(3);
+  EXPECT_LE(engine.scheduler().runningRoutineCount(), before) << "nothing runs on the freed health";
 }
 
 // --- the barrel ---------------------------------------------------------------------------
