@@ -14,6 +14,7 @@
 #include "platform/input/input.h"
 #include "platform/window/ui_layout.h"
 #include "player/fps_player.h"
+#include "player/smooth_mouse_look.h"
 #include "tests/platform/window/window_fixture.h"
 #include "tests/support/game_state.h"
 #include "tests/support/soldiers.h"
@@ -95,6 +96,8 @@ TEST_F(PlayInput, TheBriefingFreesTheCursorAndEnterOrAClickOnSkipEndsIt) {
   waitForSkip();
   EXPECT_FALSE(window->cursorLocked()) << "the briefing's skip can be pointed at";
   EXPECT_TRUE(briefing().holdsControls());
+  key("Space");
+  EXPECT_TRUE(briefing().holdsControls()) << "Space would jump as the mission begins";
   key("Return");
   EXPECT_FALSE(briefing().holdsControls()) << "Enter pressed SKIP";
   show(3);
@@ -114,6 +117,10 @@ TEST_F(PlayInput, InPlayAClickOnThePauseButtonPausesWithoutFiringAndEscapeResume
   play();
   ASSERT_TRUE(window->cursorLocked());
   ASSERT_FALSE(fired);
+  // The hidden cursor held on the crosshair turns nothing by itself.
+  const float yaw = engine.findComponent<SmoothMouseLook>()->rotationX;
+  show(10);
+  EXPECT_EQ(engine.findComponent<SmoothMouseLook>()->rotationX, yaw);
   click("PauseGame");
   EXPECT_TRUE(active("PauseScreen"));
   EXPECT_EQ(engine.timeScale(), 0.0f);
@@ -139,27 +146,38 @@ TEST_F(PlayInput, InPlayAClickOnThePauseButtonPausesWithoutFiringAndEscapeResume
   show(1);
 }
 
-TEST_F(PlayInput, ALostMissionFreesTheCursorAndAClickOnRetryReplaysWithoutAShot) {
+TEST_F(PlayInput, ALostMissionFreesTheCursorAndAClickOnRetryOrEnterReplaysWithoutAShot) {
   openMission();
   if (!window) return;
-  play();
-  ASSERT_TRUE(window->cursorLocked());
-  engine.findComponent<FPSPlayer>()->ApplyDamage(1000, nullptr, false);
-  seconds(GameController::kBannerSeconds + 0.5);
-  show(2);
-  ASSERT_TRUE(active("LevelFail"));
-  EXPECT_FALSE(window->cursorLocked()) << "the failure screen does not trap the cursor";
+  const auto lose = [&] {
+    play();
+    ASSERT_TRUE(window->cursorLocked());
+    engine.findComponent<FPSPlayer>()->ApplyDamage(1000, nullptr, false);
+    seconds(GameController::kBannerSeconds + 0.5);
+    show(2);
+    ASSERT_TRUE(active("LevelFail"));
+    EXPECT_FALSE(window->cursorLocked()) << "the failure screen does not trap the cursor";
+  };
+  const auto replayed = [&](const Ref<GameController>& before) {
+    show(2);
+    EXPECT_FALSE(before) << "the mission was loaded again";
+    EXPECT_FALSE(active("LevelFail"));
+    EXPECT_EQ(engine.timeScale(), 1.0f);
+    holdSoldiersFire(engine);
+  };
 
+  lose();
   key("Escape");
   EXPECT_TRUE(active("LevelFail")) << "Escape over a result screen changes nothing";
   EXPECT_FALSE(active("PauseScreen"));
-
-  const Ref<GameController> before(engine.findComponent<GameController>());
+  Ref<GameController> before(engine.findComponent<GameController>());
   click("replay (fail)");
-  show(2);
-  EXPECT_FALSE(before) << "the mission was loaded again";
-  EXPECT_FALSE(active("LevelFail"));
-  EXPECT_EQ(engine.timeScale(), 1.0f);
+  replayed(before);
+
+  lose();
+  before = Ref<GameController>(engine.findComponent<GameController>());
+  key("Return");
+  replayed(before);
   EXPECT_FALSE(fired);
 }
 
