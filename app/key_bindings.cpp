@@ -6,6 +6,14 @@ namespace {
 
 using eng::BindingAction;
 
+// The buttons that carry the player on, by their object names; only one shows at a time.
+// Space jumps once a briefing hands the controls over (a key still down then shows as a fresh
+// press), so it goes on only where no player stands ready.
+constexpr const char* kGoOnWithoutPlay =
+    "Nextbutton|tapToStart|moveToNextLevel|replay (fail)|goToNextMatch|goToNextMatch (fail)|goToNextMatch (draw)";
+constexpr const char* kGoOn =
+    "onOff|Nextbutton|tapToStart|moveToNextLevel|replay (fail)|goToNextMatch|goToNextMatch (fail)|goToNextMatch (draw)";
+
 // Keys are SDL key names; the targets are the touch-input kit's names, the same the on-screen
 // controls drive, so the game cannot tell a key from a finger.
 constexpr eng::KeyBinding kBindings[] = {
@@ -44,8 +52,14 @@ constexpr eng::KeyBinding kBindings[] = {
     {"Wheel Up", BindingAction::Tap, "Select Next Weapon"},
     {"Wheel Down", BindingAction::Tap, "Select Previous Weapon"},
     {"Escape", BindingAction::Hold, "Pause"},
-    // Escape also presses the pause or resume button of a mission, whichever is showing.
+    // Escape also presses the pause or resume button of a mission or match, whichever is
+    // showing (over a result screen neither is).
     {"Escape", BindingAction::Click, "ResumeGame|PauseGame"},
+    // Enter presses the button that goes on: a briefing's or a cutscene's skip, the lobby's
+    // start, a result screen's first choice; Space too, but for the briefing's skip.
+    {"Return", BindingAction::Click, kGoOn},
+    {"Keypad Enter", BindingAction::Click, kGoOn},
+    {"Space", BindingAction::Click, kGoOnWithoutPlay},
 };
 
 }  // namespace

@@ -51,7 +51,15 @@ eng::GameObject& settingsPopup(kit::SceneMaker& m, const std::string& name, eng:
   auto& sound = toggle.addComponent<PauseSoundOnOff>();
   sound.SoundOn = &on;
   sound.SoundOff = &off;
-  popup.addComponent<settingspopupscript>();
+  auto& script = popup.addComponent<settingspopupscript>();
+  // The look sensitivities, a bar each; the pop-up stores and applies what they are set to.
+  auto bar = [&](const std::string& n, const char* op) -> eng::Scrollbar& {
+    auto& b = make(n, popup, true).addComponent<eng::Scrollbar>();
+    b.onValueChanged.push_back({&popup, op, {}});
+    return b;
+  };
+  script.MouseSensitivity = &bar("MouseSensitivity", ops::SetMouseSensitivity);
+  script.TouchSensitivity = &bar("TouchSensitivity", ops::SetTouchSensitivity);
   make("ClosePopUp", popup, true).addComponent<eng::Button>().onClick.push_back({&popup, ops::ClosePopUp, {}});
   return popup;
 }

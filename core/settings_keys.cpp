@@ -4,7 +4,11 @@
 #include <limits>
 
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/input/input.h"
 #include "platform/store/settings_store.h"
+#include "platform/ui/touch_control.h"
 
 namespace keys {
 
@@ -24,6 +28,43 @@ std::string Playername(int n) {
 }
 
 }  // namespace keys
+
+namespace look {
+
+namespace {
+int stored(const eng::SettingsStore& store, const char* key, int fallback) {
+  const int v = store.getInt(key, 0);
+  return v >= kMin && v <= kMax ? v : fallback;
+}
+}  // namespace
+
+int mouseSensitivity(const eng::SettingsStore& store) { return stored(store, keys::MouseSensitivity, kDefaultMouse); }
+int touchSensitivity(const eng::SettingsStore& store) { return stored(store, keys::TouchSensitivity, kDefaultTouch); }
+
+float axisPerPixel(int millidegrees) { return static_cast<float>(millidegrees) / 1000.0f / kDegreesPerAxisUnit; }
+
+void storeMouseSensitivity(eng::Engine& engine, int millidegrees) {
+  engine.settings().setInt(keys::MouseSensitivity, std::clamp(millidegrees, kMin, kMax));
+  applySensitivity(engine);
+}
+
+void storeTouchSensitivity(eng::Engine& engine, int millidegrees) {
+  engine.settings().setInt(keys::TouchSensitivity, std::clamp(millidegrees, kMin, kMax));
+  applySensitivity(engine);
+}
+
+void applySensitivity(eng::Engine& engine) {
+  const eng::SettingsStore& store = engine.settings();
+  engine.input().setMouseScale(axisPerPixel(mouseSensitivity(store)));
+  const float touch = axisPerPixel(touchSensitivity(store));
+  for (eng::Component* c : engine.liveComponents(eng::TypeInfo::of<eng::TouchControl>())) {
+    if (c->destroyed() || &c->gameObject().engine() != &engine) continue;
+    auto* t = static_cast<eng::TouchControl*>(c);
+    if (t->kind == eng::TouchControlKind::LookArea) t->sensitivity = touch;
+  }
+}
+
+}  // namespace look
 
 namespace progress {
 

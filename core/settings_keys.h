@@ -30,6 +30,10 @@ inline constexpr const char* SelectedGunIndex = "SelectedGunIndex";
 inline constexpr const char* StoreType = "StoreType";
 inline constexpr const char* GameType = "Game Type";
 inline constexpr const char* GameCoins = "GameCoins";
+// The look's turn in thousandths of a degree: per pixel of mouse motion, and per reference
+// pixel of a finger on the touch look area (0 or a value out of range: the default).
+inline constexpr const char* MouseSensitivity = "MouseSensitivity";
+inline constexpr const char* TouchSensitivity = "TouchSensitivity";
 
 // String keys (a missing key reads "").
 inline constexpr const char* Playername1 = "Playername1";
@@ -48,6 +52,33 @@ std::string GunVideos(int n);
 std::string Playername(int n);
 
 }  // namespace keys
+
+namespace eng {
+class Engine;
+}
+
+namespace look {
+
+// Thousandths of a degree: 0.07 degrees per pixel of mouse motion (a full turn in about
+// 5000 pixels), and the touch look area's 0.32 degrees per reference pixel.
+inline constexpr int kDefaultMouse = 70;
+inline constexpr int kDefaultTouch = 320;
+inline constexpr int kMin = 5, kMax = 5000;
+// The look's `sensitivity`: degrees of turn per unit of the look axes.
+inline constexpr float kDegreesPerAxisUnit = 4;
+
+// The stored sensitivities, or the defaults where the store holds none or a value out of range.
+int mouseSensitivity(const eng::SettingsStore& store);
+int touchSensitivity(const eng::SettingsStore& store);
+// Look-axis units per pixel for a sensitivity in thousandths of a degree.
+float axisPerPixel(int millidegrees);
+// Stores a sensitivity (clamped to kMin..kMax) and applies both at once.
+void storeMouseSensitivity(eng::Engine& engine, int millidegrees);
+void storeTouchSensitivity(eng::Engine& engine, int millidegrees);
+// Sets the input's mouse scale and every touch look area of the engine from the store.
+void applySensitivity(eng::Engine& engine);
+
+}  // namespace look
 
 namespace progress {
 

@@ -8,6 +8,8 @@ namespace ops {
 
 inline constexpr const char* BuyWithCoins = "BuyWithCoins";  // GunSelection
 inline constexpr const char* ClosePopUp = "ClosePopUp";  // settingspopupscript
+inline constexpr const char* SetMouseSensitivity = "SetMouseSensitivity";  // settingspopupscript
+inline constexpr const char* SetTouchSensitivity = "SetTouchSensitivity";  // settingspopupscript
 inline constexpr const char* GoTOGameplay = "GoTOGameplay";  // GunSelection
 inline constexpr const char* MainMenu = "MainMenu";  // splashscreen, CharacterSelect, ModeSelection
 inline constexpr const char* RateUs = "RateUs";  // RateUsScript

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/settings_keys.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/input/input.h"
@@ -35,7 +36,10 @@ void SmoothMouseLook::start() {
   if (eng::Rigidbody* body = getComponent<eng::Rigidbody>()) body->freezeRotation = true;
   originalRotation = withoutRoll(transform().rotation());
   sensitivityAmt = sensitivity;
+  // The player's stored sensitivities, for the mouse and the touch look area alike.
+  look::applySensitivity(engine());
   eng::TouchInput& in = engine().input();
+  lookAxis_ = in.axisId("Mouse X");
   in.setCursorLock(eng::CursorLock::Locked);
   in.setCursorVisible(false);
 }
@@ -50,8 +54,11 @@ void SmoothMouseLook::update() {
     in.setCursorVisible(true);
     return;
   }
-  in.setCursorLock(eng::CursorLock::Locked);
-  in.setCursorVisible(false);
+  // The cursor is the look's while the player plays: not while the on-screen look is hidden
+  // (a briefing, a result screen), so its buttons can be pointed at.
+  const bool playing = !in.isHidden(lookAxis_);
+  in.setCursorLock(playing ? eng::CursorLock::Locked : eng::CursorLock::None);
+  in.setCursorVisible(!playing);
 
   const InputControl* input = InputComponent.get();
   const float lookX = input ? input->lookX : 0.0f;

@@ -4,6 +4,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/base/math.h"
+#include "platform/input/input.h"
 
 class InputControl;
 class FPSPlayer;
@@ -47,4 +48,7 @@ class SmoothMouseLook : public eng::Behaviour<SmoothMouseLook> {
 
   // The angle's remainder after division by 360 (sign kept), clamped to [min, max].
   static float ClampAngle(float angle, float min, float max);
+
+ private:
+  eng::AxisId lookAxis_;  // "Mouse X": hidden with the on-screen look, when play stops
 };

@@ -146,11 +146,21 @@ class TouchInput {
   void setPointerHeld(bool held) { pendingPointerHeld_ = held; }
   bool pointerHeld() const { return pointerHeld_; }
 
-  // Plain state: the game writes it, the windowed backend applies it.
+  // The game's request for this frame, applied by the windowed backend: it lapses (unlocked,
+  // visible) at each sample, so it holds only while something in play keeps asking for it and
+  // a screen that stops the play frees the cursor without having to say so.
   CursorLock cursorLock() const { return cursorLock_; }
   void setCursorLock(CursorLock lock) { cursorLock_ = lock; }
   bool cursorVisible() const { return cursorVisible_; }
   void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+
+  // Pointer-delta axis units per pixel of mouse motion (the player's look sensitivity); a
+  // value that is not finite and positive is refused.
+  float mouseScale() const { return mouseScale_; }
+  void setMouseScale(float scale) {
+    if (scale > 0 && scale < kMaxMouseScale) mouseScale_ = scale;
+  }
+  static constexpr float kDefaultMouseScale = 0.1f, kMaxMouseScale = 100.0f;
 
   // Once per frame, before the per-frame hooks. No allocation.
   void sample(float unscaledDt);
@@ -219,6 +229,7 @@ class TouchInput {
   bool pointerHeld_ = false;
   CursorLock cursorLock_ = CursorLock::None;
   bool cursorVisible_ = true;
+  float mouseScale_ = kDefaultMouseScale;
 };
 
 // Drives a TouchInput from tests and the headless runner's input script. Changes show at the

@@ -43,9 +43,9 @@ class KeyBindings {
   // A key (or mouse button, or wheel notch) went down or up; repeats of a held key are ignored.
   void keyEvent(std::string_view key, bool down);
   void rowEvent(std::uint32_t row, bool down);
-  // Mouse motion in pixels, added to "Mouse X" / "Mouse Y" times `mouseScale` (y up).
+  // Mouse motion in pixels, added to "Mouse X" / "Mouse Y" times the input's mouse scale
+  // (y up).
   void mouseMotion(float dx, float dy);
-  float mouseScale = 0.1f;
 
   // Lets go of everything held (the window lost focus, the console opened).
   void releaseAll();

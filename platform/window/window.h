@@ -75,6 +75,8 @@ class GameWindow {
   virtual const FrameStats& stats() const = 0;
   virtual bool consoleOpen() const = 0;
   virtual bool hasAudio() const = 0;
+  // The cursor is locked to the look (in play) rather than free to point at buttons.
+  virtual bool cursorLocked() const = 0;
 
   // Pointer events as SDL would deliver them (window pixels); tests use them to click.
   virtual void injectPointer(float x, float y, bool down) = 0;

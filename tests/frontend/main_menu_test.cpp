@@ -21,6 +21,7 @@
 #include "platform/render/render.h"
 #include "platform/services/analytics.h"
 #include "platform/services/device.h"
+#include "platform/ui/ui.h"
 #include "tests/frontend/front_end_fixture.h"
 
 namespace front_end_testing {
@@ -89,6 +90,27 @@ TEST_F(FrontEndTest, PopUpsOpenAndCloseAndTheSettingsHideTheCharacter) {
   click("OnExit");
   click("exitYes");
   EXPECT_TRUE(engine.device().quitRequested());
+}
+
+// The settings pop-up's look bars: they open on the stored values, their middle is the default,
+// and a moved bar is stored and applied to the mouse at once.
+TEST_F(FrontEndTest, TheSettingsBarsStoreAndApplyTheLookSensitivities) {
+  open(scenes::MainMenu, {{keys::GiveVal, 1}, {keys::MouseSensitivity, 280}});
+  click("showsettingpopup");
+  ASSERT_TRUE(active("MouseSensitivity"));
+  ASSERT_TRUE(active("TouchSensitivity"));
+  auto* mouse = engine.find("MouseSensitivity")->getComponent<eng::Scrollbar>();
+  auto* touch = engine.find("TouchSensitivity")->getComponent<eng::Scrollbar>();
+  EXPECT_NEAR(mouse->value, 1, 1e-4) << "four times the default: the bar's end";
+  EXPECT_NEAR(touch->value, 0.5f, 1e-4) << "nothing stored: the default, in the middle";
+
+  mouse->setValue(0.5f);
+  EXPECT_EQ(engine.settings().getInt(keys::MouseSensitivity), look::kDefaultMouse);
+  EXPECT_NEAR(engine.input().mouseScale(), 0.07f / 4, 1e-6);
+  mouse->setValue(0);
+  EXPECT_EQ(engine.settings().getInt(keys::MouseSensitivity), look::kDefaultMouse / 4 + 1) << "17.5 rounded";
+  touch->setValue(1);
+  EXPECT_EQ(engine.settings().getInt(keys::TouchSensitivity), look::kDefaultTouch * 4);
 }
 
 // The rating pop-up, by the star pressed (a zero-based index).

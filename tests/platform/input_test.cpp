@@ -334,6 +334,22 @@ TEST(InputNames, RegisteringTwiceKeepsTheHandle) {
   EXPECT_EQ(log.count(LogLevel::Warning), 2u);
 }
 
+// The cursor lock is a request of the frame: it lapses at the next sample unless asked again,
+// and the mouse scale refuses what is not a positive number.
+TEST(InputState, TheCursorLockLapsesEachFrameAndTheMouseScaleIsChecked) {
+  TouchInput in;
+  in.setCursorLock(CursorLock::Locked);
+  in.setCursorVisible(false);
+  in.sample(0.016f);
+  EXPECT_EQ(in.cursorLock(), CursorLock::None);
+  EXPECT_TRUE(in.cursorVisible());
+
+  EXPECT_EQ(in.mouseScale(), TouchInput::kDefaultMouseScale);
+  in.setMouseScale(0.0175f);
+  for (float bad : {0.0f, -1.0f, NAN, INFINITY}) in.setMouseScale(bad);
+  EXPECT_EQ(in.mouseScale(), 0.0175f);
+}
+
 TEST(InputState, PointerCursorAndReset) {
   TouchInput in;
   ScriptedInput script(in);

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "core/settings_keys.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/touch_control.h"
+#include "platform/ui/ui.h"
+#include "platform/window/key_bindings.h"
 #include "tests/player/vitals_rig.h"
 
 namespace vitals_test {
@@ -68,6 +73,44 @@ TEST_F(RigTest, TurningReportsTheYawOfTheFrame) {
   frames(1);
   EXPECT_FLOAT_EQ(look().horizontalDelta, 8);
   EXPECT_FLOAT_EQ(look().rotationX, 8);
+}
+
+// Mouse motion in pixels, as the window hands it over: the stored sensitivity is the turn per
+// pixel, a change applies at once, and a stored value out of range gives the default.
+TEST_F(RigTest, TheStoredSensitivityIsTheTurnPerPixel) {
+  engine.settings().setInt(keys::MouseSensitivity, 140);
+  engine.settings().setInt(keys::TouchSensitivity, 640);
+  eng::TouchControl* touch = nullptr;
+  load([&](eng::Engine& e) {
+    eng::GameObject& o = e.createObject("TouchLook");
+    o.addComponent<eng::RectTransform>();
+    touch = &o.addComponent<eng::TouchControl>();
+    touch->kind = eng::TouchControlKind::LookArea;
+    touch->sensitivity = 0.08f;
+  });
+  eng::KeyBindings mouse(engine.input(), {});
+  const auto turnOf = [&](float pixels) {
+    const float before = look().rotationX;
+    mouse.mouseMotion(pixels, 0);
+    frames(1);
+    return look().rotationX - before;
+  };
+  EXPECT_NEAR(turnOf(100), 14, 1e-3);
+  ASSERT_NE(touch, nullptr);
+  EXPECT_NEAR(touch->sensitivity * look().sensitivity, 0.64f, 1e-5) << "degrees per reference pixel";
+
+  look::storeMouseSensitivity(engine, 35);
+  EXPECT_NEAR(turnOf(100), 3.5f, 1e-3);
+  EXPECT_EQ(engine.settings().getInt(keys::MouseSensitivity), 35);
+
+  for (int bad : {0, -3, 1000000}) {
+    engine.settings().setInt(keys::MouseSensitivity, bad);
+    engine.settings().setInt(keys::TouchSensitivity, bad);
+    look::applySensitivity(engine);
+    EXPECT_NEAR(turnOf(100), 7, 1e-3) << bad << ": 0.07 degrees per pixel";
+    EXPECT_NEAR(touch->sensitivity, 0.08f, 1e-6) << bad;
+  }
+  EXPECT_EQ(look().sensitivity, 4) << "the look's own factor stays as it is";
 }
 
 TEST_F(RigTest, APausedGameFreesTheCursorAndHoldsTheView) {

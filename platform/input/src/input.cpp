@@ -309,6 +309,8 @@ void TouchInput::removeControl(AxisId id, ControlView view) {
 
 void TouchInput::sample(float unscaledDt) {
   const float dt = unscaledDt > 0.0f && std::isfinite(unscaledDt) ? unscaledDt : 0.0f;
+  cursorLock_ = CursorLock::None;
+  cursorVisible_ = true;
 
   for (Button& b : buttons_) {
     b.down = false;

@@ -73,8 +73,9 @@ void KeyBindings::rowEvent(std::uint32_t row, bool down) {
 
 void KeyBindings::mouseMotion(float dx, float dy) {
   if (!std::isfinite(dx) || !std::isfinite(dy)) return;
-  input_.addAxis(mouseX_, dx * mouseScale);
-  input_.addAxis(mouseY_, dy * mouseScale);
+  const float scale = input_.mouseScale();
+  input_.addAxis(mouseX_, dx * scale);
+  input_.addAxis(mouseY_, dy * scale);
 }
 
 void KeyBindings::releaseAll() {

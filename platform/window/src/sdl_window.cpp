@@ -91,6 +91,7 @@ class SdlWindow final : public GameWindow {
   const FrameStats& stats() const override { return stats_; }
   bool consoleOpen() const override { return console_.isOpen(); }
   bool hasAudio() const override { return audioDevice_ != 0; }
+  bool cursorLocked() const override { return relative_; }
   void injectPointer(float x, float y, bool down) override;
   void injectPointerMotion(float x, float y) override;
   void injectKey(std::string_view key, bool down) override;
@@ -114,6 +115,7 @@ class SdlWindow final : public GameWindow {
   void updateAudio();
   void clickRows();
   void updatePointerHeld();
+  bool pressesButton(Vec2 p);
 
   Engine& engine_;
   WindowOptions options_;
@@ -379,9 +381,18 @@ void SdlWindow::handle(const SDL_Event& e) {
       if (down && uiHasMouse) return;
       if (e.button.button == SDL_BUTTON_LEFT) {
         if (relative_) {
-          mouseRows(mouseLeftRows_, down);  // in play the left button fires
-          lockedButton_ = down;
-          updatePointerHeld();
+          // In play the left button fires, unless it went down on an on-screen button (the
+          // hidden cursor is kept on the crosshair), which it then presses instead.
+          const Vec2 p = toPixels(e.button.x, e.button.y);
+          if (down && pressesButton(p)) {
+            pointerDown(kMouseFinger, p);
+          } else if (!down && pointer(kMouseFinger, false)) {
+            pointerUp(kMouseFinger, p);
+          } else {
+            mouseRows(mouseLeftRows_, down);
+            lockedButton_ = down;
+            updatePointerHeld();
+          }
         } else {
           const Vec2 p = toPixels(e.button.x, e.button.y);
           if (down) pointerDown(kMouseFinger, p);
@@ -474,6 +485,17 @@ void SdlWindow::updatePointerHeld() {
   bool held = lockedButton_;  // the first mouse button or any touch
   for (const Pointer& p : pointers_) held = held || p.active;
   input_.setPointerHeld(held);
+}
+
+// An on-screen button (a widget's or a touch control's) under the point takes a click; the
+// look area and the stick do not, so that a click over them fires.
+bool SdlWindow::pressesButton(Vec2 p) {
+  freshLayout();
+  const UiItem* hit = layout_.hitTest(p);
+  if (!hit) return false;
+  if (hit->touch && hit->touch->isActiveAndEnabled() && hit->touch->interactable)
+    return hit->touch->kind == TouchControlKind::Button;
+  return hit->button || hit->toggle;
 }
 
 void SdlWindow::pointerDown(SDL_FingerID id, Vec2 p) {
@@ -672,6 +694,14 @@ void SdlWindow::applyCursor() {
       lockedButton_ = false;
       updatePointerHeld();
     }
+  }
+  if (relative_) {
+    // The hidden cursor stays on the crosshair: SDL would let it wander with the motion into a
+    // corner, where a click meant as a shot would press the button there. Warping a locked
+    // cursor moves SDL's position only and sends no motion.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_WarpMouseInWindow(window_, ww / 2, wh / 2);
   }
   const bool show = !relative_ && (input_.cursorVisible() || console_.isOpen());
   if (show != cursorShown_) {
