@@ -430,7 +430,7 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
       }
-      for (std::size_t k = 0; k < kMeshKinds; ++k) {
+      for (std::size_t k = 0; k < kMeshSlots; ++k) {
         const auto& b = buckets_[pass][k];
         if (b.empty()) continue;
         const std::size_t base = offset * sizeof(Instance);

@@ -66,8 +66,8 @@ class SceneRenderer {
   unsigned meshVao_ = 0, meshVbo_ = 0, instanceVbo_ = 0;
   unsigned particleVao_ = 0, cornerVbo_ = 0, particleVbo_ = 0;
   std::size_t instanceCapacity_ = 0, particleCapacity_ = 0;
-  MeshRange ranges_[kMeshKinds];
-  std::vector<Instance> buckets_[2][kMeshKinds];  // [opaque, see-through][mesh]
+  MeshRange ranges_[kMeshSlots];
+  std::vector<Instance> buckets_[2][kMeshSlots];  // [opaque, see-through][mesh]
   std::vector<Instance> upload_;
   std::vector<ParticleInstance> particles_;
   std::vector<FigurePart> figureParts_;

@@ -1,7 +1,7 @@
 // Posing the characters' figures: a few boxes, capsules and spheres per figure, placed from the
 // animator's parameters and states and the distance the figure moved since the last frame.
-// They join the renderers' instanced batches, so figures add no draw call of their own beyond
-// the mesh kinds they use.
+// They join the renderers' instanced batches: the boxes' batch and two coarse round meshes of
+// their own, so any number of figures adds at most two draw calls.
 #include <algorithm>
 #include <cmath>
 
@@ -167,10 +167,10 @@ void SceneRenderer::poseFigures(Engine& engine) {
     const Vec3 lift(0, 0.12f * s * fallK, 0);
     auto world = [&](Vec3 p) { return origin + yaw * (fallRot * (p - pivot) + pivot + lift); };
 
-    auto emit = [&](MeshKind mesh, Vec3 centre, Quat localRot, Vec3 size, Color col) {
+    auto emit = [&](std::size_t mesh, Vec3 centre, Quat localRot, Vec3 size, Color col) {
       FigurePart part;
       part.layer = layer;
-      part.mesh = static_cast<unsigned char>(meshIndex(mesh));
+      part.mesh = static_cast<unsigned char>(mesh);
       const Quat q = whole * localRot;
       const Vec3 p = world(centre);
       part.in.rot[0] = q.x, part.in.rot[1] = q.y, part.in.rot[2] = q.z, part.in.rot[3] = q.w;
@@ -186,31 +186,32 @@ void SceneRenderer::poseFigures(Engine& engine) {
       const Vec3 dir = len > 1e-5f ? d / len : Vec3::up();
       Vec3 ref = Vec3::forward() - dir * dir.z;
       if (ref.sqrMagnitude() < 1e-6f) ref = Vec3::right() - dir * dir.x;
-      emit(MeshKind::Capsule, (a + b) * 0.5f, lookRotation(ref, dir), Vec3(thick, len + thick, thick), col);
+      emit(kFigureLimbMesh, (a + b) * 0.5f, lookRotation(ref, dir), Vec3(thick, len + thick, thick), col);
     };
     const FigureColors& k = f->colors;
+    const std::size_t box = meshIndex(MeshKind::Box);
     for (int side = 0; side < 2; ++side) {
       const Vec3 knee = bend(hips[side], feet[side], kThigh * s, kShin * s, Vec3::forward());
       limb(hips[side], knee, 0.15f * s, k.trousers);
       limb(knee, feet[side], 0.12f * s, k.trousers);
-      emit(MeshKind::Box, feet[side] + Vec3(0, -0.02f * s, 0.05f * s), Quat::identity(), Vec3(0.12f, 0.09f, 0.26f) * s, k.boots);
+      emit(box, feet[side] + Vec3(0, -0.02f * s, 0.05f * s), Quat::identity(), Vec3(0.12f, 0.09f, 0.26f) * s, k.boots);
       const float sx = side == 0 ? -1.0f : 1.0f;
       const Vec3 hint = chest * Vec3(sx * 0.6f, -1, f->armed ? -0.3f : -0.6f);
       const Vec3 elbow = bend(shoulders[side], hands[side], kUpperArm * s, kForearm * s, hint);
       limb(shoulders[side], elbow, 0.12f * s, k.uniform);
       limb(elbow, hands[side], 0.1f * s, side == 0 ? k.uniform : k.uniform);
-      emit(MeshKind::Sphere, hands[side], Quat::identity(), Vec3(0.09f, 0.09f, 0.09f) * s, k.skin);
+      emit(kFigureRoundMesh, hands[side], Quat::identity(), Vec3(0.09f, 0.09f, 0.09f) * s, k.skin);
     }
-    emit(MeshKind::Box, hipC + Vec3(0, 0.04f * s, 0), Quat::identity(), Vec3(0.36f, 0.2f, 0.22f) * s, k.trousers);
-    emit(MeshKind::Box, up({0, 1.24f, 0}), chest, Vec3(0.44f, 0.46f, 0.24f) * s, k.uniform);
-    emit(MeshKind::Box, up({0, 1.28f, 0.01f}), chest, Vec3(0.4f, 0.3f, 0.28f) * s, k.gear);  // the vest
-    emit(MeshKind::Sphere, head, chest, Vec3(0.22f, 0.25f, 0.23f) * s, k.skin);
-    emit(MeshKind::Sphere, head + chest * Vec3(0, 0.06f, -0.01f) * s, chest, Vec3(0.27f, 0.18f, 0.29f) * s, k.gear);
+    emit(box, hipC + Vec3(0, 0.04f * s, 0), Quat::identity(), Vec3(0.36f, 0.2f, 0.22f) * s, k.trousers);
+    emit(box, up({0, 1.24f, 0}), chest, Vec3(0.44f, 0.46f, 0.24f) * s, k.uniform);
+    emit(box, up({0, 1.28f, 0.01f}), chest, Vec3(0.4f, 0.3f, 0.28f) * s, k.gear);  // the vest
+    emit(kFigureRoundMesh, head, chest, Vec3(0.22f, 0.25f, 0.23f) * s, k.skin);
+    emit(kFigureRoundMesh, head + chest * Vec3(0, 0.06f, -0.01f) * s, chest, Vec3(0.27f, 0.18f, 0.29f) * s, k.gear);
     if (f->armed) {
       const Quat gunRot = lookRotation(aimDir, gunUp);
-      emit(MeshKind::Box, stock + aimDir * 0.3f * s, gunRot, Vec3(0.07f, 0.13f, 0.52f) * s, k.weapon);
-      emit(MeshKind::Box, stock + aimDir * 0.7f * s + gunUp * 0.02f * s, gunRot, Vec3(0.035f, 0.035f, 0.3f) * s, k.weapon);
-      emit(MeshKind::Box, stock + aimDir * 0.36f * s - gunUp * 0.12f * s, gunRot, Vec3(0.05f, 0.16f, 0.08f) * s, k.weapon);
+      emit(box, stock + aimDir * 0.3f * s, gunRot, Vec3(0.07f, 0.13f, 0.52f) * s, k.weapon);
+      emit(box, stock + aimDir * 0.7f * s + gunUp * 0.02f * s, gunRot, Vec3(0.035f, 0.035f, 0.3f) * s, k.weapon);
+      emit(box, stock + aimDir * 0.36f * s - gunUp * 0.12f * s, gunRot, Vec3(0.05f, 0.16f, 0.08f) * s, k.weapon);
     }
   }
 }
