@@ -1,4 +1,4 @@
-// Drawing the mission scene "Building_v2" through the windowed backend, with Mesa's software
+// Drawing the mission scene "Building_v2" and the arena "TDM_Building_v2" in a fight through the windowed backend, with Mesa's software
 // renderer under Xvfb: run it as scripts/with-display.sh build/bench/bench_window_bench.
 // Reports frames per second, OpenGL draw calls per frame (the 3D view's and the total with the
 // UI), primitives drawn, and heap allocations per frame in the steady state.
@@ -20,7 +20,7 @@ struct Session {
   std::unique_ptr<eng::GameWindow> window;
   std::string error;
 
-  explicit Session(const char* scene) {
+  explicit Session(const char* scene, int warmUpFrames = 180) {
     eng::log::setEcho(false);
     registerAllScenes(engine);
     engine.loadSceneNow(scene);
@@ -30,8 +30,8 @@ struct Session {
     o.resizable = false;
     window = eng::GameWindow::open(engine, o, error);
     if (!window) return;
-    // Past the mission's set-up screen, and every buffer at its steady size.
-    for (int i = 0; i < 180; ++i) {
+    // Past the mission's set-up screen (the arena's intro), and every buffer at its steady size.
+    for (int i = 0; i < warmUpFrames; ++i) {
       window->processEvents();
       window->frame(1.0f / 60.0f);
     }
@@ -83,6 +83,24 @@ void BM_FrameBuildingV2(benchmark::State& state) {
   report(state, s, frames, bench::allocations() - before);
 }
 BENCHMARK(BM_FrameBuildingV2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The arena once its bots are in and fighting: figures, shots, effects and the bots' bars.
+void BM_FrameArenaFight(benchmark::State& state) {
+  Session s("TDM_Building_v2", 900);
+  if (!s.window) {
+    state.SkipWithError(("no window: " + s.error + " (run under scripts/with-display.sh)").c_str());
+    return;
+  }
+  const long long before = bench::allocations();
+  long long frames = 0;
+  for (auto _ : state) {
+    s.window->processEvents();
+    s.window->frame(1.0f / 60.0f);
+    ++frames;
+  }
+  report(state, s, frames, bench::allocations() - before);
+}
+BENCHMARK(BM_FrameArenaFight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -114,6 +114,16 @@ GameObject& child(eng::Engine& e, GameObject& parent, const char* name, eng::Vec
 
 }  // namespace
 
+eng::FigureColors figureColors(bool playerSide) {
+  static constexpr eng::FigureColors kEnemy{.uniform = {0.11f, 0.11f, 0.1f, 1},
+                                            .trousers = {0.08f, 0.08f, 0.07f, 1},
+                                            .gear = {0.8f, 0.08f, 0.1f, 1}};
+  static constexpr eng::FigureColors kPlayerSide{.uniform = {0.15f, 0.35f, 0.85f, 1},
+                                                 .trousers = {0.1f, 0.16f, 0.38f, 1},
+                                                 .gear = {0.2f, 0.85f, 0.95f, 1}};
+  return playerSide ? kPlayerSide : kEnemy;
+}
+
 std::shared_ptr<const eng::AnimatorController> agentAnimator() {
   static const auto controller = buildAnimator(true);
   return controller;
@@ -149,11 +159,18 @@ void buildAgent(eng::Engine& e, GameObject& root, AgentKind kind, int team, cons
   auto& bodyBody = body.addComponent<eng::Rigidbody>();
   bodyBody.isKinematic = true;
   bodyBody.useGravity = false;
+  // The body's mesh (its materials swapped by dismemberment) stays, undrawn: the figure shows it.
   auto& look = body.addComponent<eng::Renderer>();
   look.size = {0.6f, 1.8f, 0.4f};
   look.setSharedMaterial(eng::Material::create(player ? "Companion Uniform" : "Enemy Uniform",
                                                player ? eng::Color(0.2f, 0.4f, 0.8f) : eng::Color(0.6f, 0.2f, 0.15f)));
+  look.setEnabled(false);
   GameObject& spine = child(e, body, "Spine", {0, 1.2f, 0});
+  auto& figure = body.addComponent<eng::Figure>();
+  figure.colors = figureColors(player);
+  figure.animator = &animator;
+  figure.aim = &spine;
+  figure.runSpeed = t.runSpeed;
   GameObject& eye = child(e, body, "Eye", {0, 1.65f, 0.1f});
   GameObject& muzzle = child(e, spine, "Muzzle", {0.25f, 0.15f, 0.6f});
   GameObject& hand = child(e, spine, "Hand", {-0.3f, 0.35f, 0.35f});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/agent_weapons.h"
+#include "platform/render/figure.h"
 
 namespace eng {
 class Engine;
@@ -25,6 +26,10 @@ enum class AgentKind {
 // Teams of the squad AI.
 inline constexpr int kPlayerTeam = 1;
 inline constexpr int kEnemyTeam = 2;
+
+// How each side is drawn: the enemies in charcoal with crimson vests and helmets, the player's
+// side (the companion, friendly bots and NPCs) in blue with cyan ones; both unlike any prop.
+eng::FigureColors figureColors(bool playerSide);
 
 // The agents' state machine with every parameter the body animation drives, and one without the
 // optional ones (the dodges, stagger, grenade, link crossings, sprint and world-object use).

@@ -1,5 +1,7 @@
 #include "content/npc_templates.h"
 
+#include "content/agent_templates.h"
+
 #include <memory>
 #include <vector>
 
@@ -93,7 +95,12 @@ GameObject& makeSimpleNpc(eng::Engine& e, const NpcKind& kind, Vec3 base, float 
   auto& nav = root.addComponent<eng::NavMeshAgent>();
   nav.radius = 0.35f;
   nav.height = 1.9f;
-  root.addComponent<eng::Animator>().controller = npcAnimations();
+  auto& animator = root.addComponent<eng::Animator>();
+  animator.controller = npcAnimations();
+  auto& figure = root.addComponent<eng::Figure>();
+  figure.colors = agent_templates::figureColors(kind.faction == 1);
+  figure.animator = &animator;
+  figure.height = 1.85f;
   auto& ai = root.addComponent<AI>();
   ai.factionNum = kind.faction;
   ai.followOnUse = kind.followOnUse;
@@ -140,6 +147,7 @@ GameObject& makeSimpleNpc(eng::Engine& e, const NpcKind& kind, Vec3 base, float 
     auto& r = part.addComponent<eng::Renderer>();
     r.size = p.size;
     r.setSharedMaterial(npcMaterial(kind.faction));
+    r.setEnabled(false);  // the figure shows the living NPC
     auto& ld = part.addComponent<LocationDamage>();
     ld.AIComponent = &ai;
     ld.damageMultiplier = p.multiplier;

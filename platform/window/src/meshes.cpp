@@ -53,30 +53,30 @@ void box(Builder& b) {
 
 // A sphere of radius r whose upper half is lifted by `lift` and lower half lowered by it (a
 // capsule for lift > 0), then scaled; normals follow the scale.
-void roundBody(Builder& b, float r, float lift, Vec3 scale) {
+void roundBody(Builder& b, float r, float lift, Vec3 scale, int segments = kSegments, int ringCount = kRings) {
   struct Ring {
     float theta;  // 0 at the top pole
     float y;      // offset of the ring
   };
   std::vector<Ring> rings;
-  for (int i = 0; i <= kRings; ++i) {
-    const float theta = kPi * static_cast<float>(i) / kRings;
-    if (lift > 0 && i == kRings / 2) {  // the equator twice: the straight part between the caps
+  for (int i = 0; i <= ringCount; ++i) {
+    const float theta = kPi * static_cast<float>(i) / static_cast<float>(ringCount);
+    if (lift > 0 && i == ringCount / 2) {  // the equator twice: the straight part between the caps
       rings.push_back({theta, lift});
       rings.push_back({theta, -lift});
     } else {
-      rings.push_back({theta, i < kRings / 2 ? lift : -lift});
+      rings.push_back({theta, i < ringCount / 2 ? lift : -lift});
     }
   }
   auto point = [&](const Ring& ring, int seg, Vec3& normal) {
-    const float phi = 2 * kPi * static_cast<float>(seg) / kSegments;
+    const float phi = 2 * kPi * static_cast<float>(seg) / static_cast<float>(segments);
     const Vec3 n{std::sin(ring.theta) * std::cos(phi), std::cos(ring.theta), std::sin(ring.theta) * std::sin(phi)};
     normal = Vec3(n.x / scale.x, n.y / scale.y, n.z / scale.z).normalized();
     const Vec3 p = n * r + Vec3(0, ring.y, 0);
     return Vec3(p.x * scale.x, p.y * scale.y, p.z * scale.z);
   };
   for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s < segments; ++s) {
       Vec3 n00, n01, n10, n11;
       const Vec3 p00 = point(rings[i], s, n00), p01 = point(rings[i], s + 1, n01);
       const Vec3 p10 = point(rings[i + 1], s, n10), p11 = point(rings[i + 1], s + 1, n11);
@@ -116,15 +116,16 @@ void ramp(Builder& b) {
 
 }  // namespace
 
-void buildMeshes(std::vector<MeshVertex>& vertices, MeshRange (&ranges)[kMeshKinds]) {
+void buildMeshes(std::vector<MeshVertex>& vertices, MeshRange (&ranges)[kMeshSlots]) {
   vertices.clear();
   Builder b{vertices};
-  auto add = [&](MeshKind kind, auto&& make) {
-    MeshRange& r = ranges[meshIndex(kind)];
+  auto addAt = [&](std::size_t slot, auto&& make) {
+    MeshRange& r = ranges[slot];
     r.first = static_cast<int>(vertices.size());
     make();
     r.count = static_cast<int>(vertices.size()) - r.first;
   };
+  auto add = [&](MeshKind kind, auto&& make) { addAt(meshIndex(kind), make); };
   add(MeshKind::Box, [&] { box(b); });
   add(MeshKind::Sphere, [&] { roundBody(b, 0.5f, 0, Vec3::one()); });
   // Radius 0.5 and half height 1 before the y scale of one half: extents 1 x 1 x 1.
@@ -134,6 +135,8 @@ void buildMeshes(std::vector<MeshVertex>& vertices, MeshRange (&ranges)[kMeshKin
   add(MeshKind::Quad, [&] { b.quad({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1}); });
   add(MeshKind::Ramp, [&] { ramp(b); });
   ranges[meshIndex(MeshKind::Custom)] = ranges[meshIndex(MeshKind::Box)];
+  addAt(kFigureLimbMesh, [&] { roundBody(b, 0.5f, 0.5f, {1, 0.5f, 1}, 8, 4); });
+  addAt(kFigureRoundMesh, [&] { roundBody(b, 0.5f, 0, Vec3::one(), 10, 6); });
 }
 
 }  // namespace eng::gl

@@ -21,9 +21,14 @@ struct MeshRange {
 
 inline constexpr std::size_t kMeshKinds = 8;  // MeshKind values; Custom draws as a box
 inline std::size_t meshIndex(MeshKind k) { return k == MeshKind::Custom ? 0 : static_cast<std::size_t>(k); }
+// Coarse capsule and sphere for the pieces of characters' figures: a crowd of them costs a
+// fraction of the triangles of the round primitives, and at their size nobody sees facets.
+inline constexpr std::size_t kFigureLimbMesh = kMeshKinds;
+inline constexpr std::size_t kFigureRoundMesh = kMeshKinds + 1;
+inline constexpr std::size_t kMeshSlots = kMeshKinds + 2;  // meshes in the shared buffer
 
 // Every primitive one after the other, triangles wound counter-clockwise seen from outside
-// in the game's left-handed frame; `ranges` is indexed by meshIndex.
-void buildMeshes(std::vector<MeshVertex>& vertices, MeshRange (&ranges)[kMeshKinds]);
+// in the game's left-handed frame; `ranges` is indexed by meshIndex, then the figures' meshes.
+void buildMeshes(std::vector<MeshVertex>& vertices, MeshRange (&ranges)[kMeshSlots]);
 
 }  // namespace eng::gl

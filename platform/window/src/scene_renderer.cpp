@@ -247,6 +247,7 @@ bool SceneRenderer::init(std::string& error) {
     for (auto& b : pass) b.reserve(64);
   upload_.reserve(1024);
   particles_.reserve(1024);
+  figureParts_.reserve(512);
   cameras_.reserve(8);
   return true;
 }
@@ -311,6 +312,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, FrameStats& stat
     return;
   }
   setupLights(engine);
+  poseFigures(engine);
   for (std::size_t i = 0; i < cameras_.size(); ++i)
     drawCamera(engine, *cameras_[i], i == 0, width, height, stats);
   glDisable(GL_DEPTH_TEST);
@@ -340,6 +342,8 @@ void SceneRenderer::gatherRenderers(Engine& engine, const Camera& cam) {
   };
   for (Component* c : engine.liveComponents(TypeInfo::of<Renderer>())) add(c);
   for (Component* c : engine.liveComponents(TypeInfo::of<SkinnedMeshRenderer>())) add(c);
+  for (const FigurePart& p : figureParts_)
+    if (cam.rendersLayer(p.layer)) buckets_[0][p.mesh].push_back(p.in);
 }
 
 void SceneRenderer::gatherParticles(Engine& engine, const Camera& cam) {
@@ -426,7 +430,7 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
       }
-      for (std::size_t k = 0; k < kMeshKinds; ++k) {
+      for (std::size_t k = 0; k < kMeshSlots; ++k) {
         const auto& b = buckets_[pass][k];
         if (b.empty()) continue;
         const std::size_t base = offset * sizeof(Instance);

@@ -2,7 +2,8 @@
 // Draws the 3D view: every active, enabled camera in increasing depth (the first clears to the
 // sky colour, later ones clear only depth and draw over it, like the weapon camera), each
 // drawing the visible renderers of the layers it sees, batched into one instanced draw per
-// mesh kind (opaque first, then see-through ones blended), then the particles as one
+// mesh kind (opaque first, then see-through ones blended; characters' figures join the
+// batches of the shapes they are made of), then the particles as one
 // instanced batch of camera-facing quads. Lighting: ambient plus up to four directional and
 // eight point lights, diffuse; fog as the render settings say. Needs a current OpenGL 3.3
 // context. Buffers grow to the scene's size and are reused, so steady frames do not allocate.
@@ -42,6 +43,12 @@ class SceneRenderer {
     float scale[3];
     float color[4];
   };
+  // One piece of a posed figure, drawn by every camera that sees its layer.
+  struct FigurePart {
+    Instance in;
+    int layer = 0;
+    unsigned char mesh = 0;  // meshIndex
+  };
   struct ParticleInstance {
     float pos[3];
     float size;
@@ -52,15 +59,18 @@ class SceneRenderer {
                   FrameStats& stats);
   void gatherRenderers(Engine& engine, const Camera& cam);
   void gatherParticles(Engine& engine, const Camera& cam);
+  // Once a frame: the figures' pieces (scene_renderer_figures.cpp).
+  void poseFigures(Engine& engine);
 
   unsigned meshProgram_ = 0, particleProgram_ = 0;
   unsigned meshVao_ = 0, meshVbo_ = 0, instanceVbo_ = 0;
   unsigned particleVao_ = 0, cornerVbo_ = 0, particleVbo_ = 0;
   std::size_t instanceCapacity_ = 0, particleCapacity_ = 0;
-  MeshRange ranges_[kMeshKinds];
-  std::vector<Instance> buckets_[2][kMeshKinds];  // [opaque, see-through][mesh]
+  MeshRange ranges_[kMeshSlots];
+  std::vector<Instance> buckets_[2][kMeshSlots];  // [opaque, see-through][mesh]
   std::vector<Instance> upload_;
   std::vector<ParticleInstance> particles_;
+  std::vector<FigurePart> figureParts_;
   std::vector<Camera*> cameras_;
 
   // Lights of this frame.
