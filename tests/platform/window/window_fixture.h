@@ -45,6 +45,19 @@ class WindowTest : public EngineTest {
     }
   }
 
+  // One frame of the window: its events, then a step and a draw.
+  void frame() {
+    window->processEvents();
+    window->frame(kFrame);
+  }
+  // Lines the window's console runs are kept in `ran`, each answered "-> ok".
+  void recordConsoleLines(std::vector<std::string>& ran) {
+    runCommand = [&ran](std::string_view line) {
+      ran.emplace_back(line);
+      return std::string("-> ok");
+    };
+  }
+
   // Steps and draws n frames, then reads the picture back.
   void drawFrames(int n = 2) {
     for (int i = 0; i < n; ++i) {

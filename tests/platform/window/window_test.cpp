@@ -295,16 +295,9 @@ TEST_F(SceneTest, TheConsoleOpensOnBackquoteRunsALineAndKeepsTheKeysFromTheGame)
   static constexpr KeyBinding kKeys[] = {{"W", BindingAction::Hold, "Forward"}};
   bindings = kKeys;
   std::vector<std::string> ran;
-  runCommand = [&](std::string_view line) {
-    ran.emplace_back(line);
-    return std::string("-> ok");
-  };
+  recordConsoleLines(ran);
   openWindow();
   camera();
-  auto frame = [&] {
-    window->processEvents();
-    window->frame(kFrame);
-  };
   frame();
   window->injectKey("`", true);
   window->injectText("`");  // the key's own character is never typed
@@ -335,16 +328,9 @@ TEST_F(SceneTest, TheConsoleOpensOnBackquoteRunsALineAndKeepsTheKeysFromTheGame)
 
 TEST_F(SceneTest, AReturnTappedWithinOneFrameStillEntersTheLine) {
   std::vector<std::string> ran;
-  runCommand = [&](std::string_view line) {
-    ran.emplace_back(line);
-    return std::string("-> ok");
-  };
+  recordConsoleLines(ran);
   openWindow();
   camera();
-  auto frame = [&] {
-    window->processEvents();
-    window->frame(kFrame);
-  };
   window->injectKey("`", true);
   window->injectKey("`", false);
   frame();
