@@ -21,6 +21,7 @@ void registerFrontEnd(eng::Engine& engine) {
 
 namespace front_end {
 
+
 eng::GameObject& argumentButton(kit::SceneMaker& m, const std::string& name, eng::GameObject& parent,
                                 eng::GameObject& target, const char* op, int arg) {
   eng::GameObject& o = m.make(name, &parent);
@@ -36,23 +37,37 @@ eng::GameObject& settingsPopup(kit::SceneMaker& m, const std::string& name, eng:
   eng::GameObject& popup = m.make(name, &parent, false);
   popup.addComponent<eng::RectTransform>();
   popup.addComponent<eng::Image>();
+  // A panel in the middle of a dimmed screen: its heading, the sound switch, close.
+  kit::place(popup, kit::kCentre, {0, 0}, {0, 0}, {0, 0}, {1, 1});
+  popup.getComponent<eng::Image>()->color = {0, 0, 0, 0.75f};
+  eng::GameObject& panel = m.make("SettingsPanel" + s, &popup);
+  kit::place(panel, kit::kCentre, {0, 0}, {520, 340});
+  panel.addComponent<eng::Image>().color = {0.15f, 0.17f, 0.2f, 0.97f};
+  kit::words(panel, "SETTINGS", 40, eng::TextAnchor::UpperCenter);
   auto make = [&](const std::string& n, eng::GameObject& under, bool active) -> eng::GameObject& {
     eng::GameObject& o = m.make(n + s, &under, active);
-    o.addComponent<eng::RectTransform>();
-    o.addComponent<eng::Image>();
+    kit::place(o, kit::kCentre, {0, 0}, {0, 0}, {0, 0}, {1, 1});
+    o.addComponent<eng::Image>().color = {0.16f, 0.2f, 0.26f, 0.92f};
     return o;
   };
   eng::GameObject& toggle = m.make("SoundToggle" + s, &popup);
-  toggle.addComponent<eng::RectTransform>();
+  kit::place(toggle, kit::kCentre, {0, 20}, {300, 76});
   eng::GameObject& on = make("SoundOn", toggle, true);
   eng::GameObject& off = make("SoundOff", toggle, false);
-  make("SoundOFFF", on, true).addComponent<eng::Button>().onClick.push_back({&toggle, ops::SoundOFFF, {}});
-  make("SoundOnn", off, true).addComponent<eng::Button>().onClick.push_back({&toggle, ops::SoundOnn, {}});
+  eng::GameObject& mute = make("SoundOFFF", on, true);
+  mute.addComponent<eng::Button>().onClick.push_back({&toggle, ops::SoundOFFF, {}});
+  kit::words(mute, "SOUND: ON", 28);
+  eng::GameObject& unmute = make("SoundOnn", off, true);
+  unmute.addComponent<eng::Button>().onClick.push_back({&toggle, ops::SoundOnn, {}});
+  kit::words(unmute, "SOUND: OFF", 28);
   auto& sound = toggle.addComponent<PauseSoundOnOff>();
   sound.SoundOn = &on;
   sound.SoundOff = &off;
   popup.addComponent<settingspopupscript>();
-  make("ClosePopUp", popup, true).addComponent<eng::Button>().onClick.push_back({&popup, ops::ClosePopUp, {}});
+  eng::GameObject& close = make("ClosePopUp", popup, true);
+  kit::place(close, kit::kCentre, {0, -110}, {220, 68});
+  close.addComponent<eng::Button>().onClick.push_back({&popup, ops::ClosePopUp, {}});
+  kit::words(close, "CLOSE", 28);
   return popup;
 }
 
