@@ -262,8 +262,6 @@ struct HudWords {
   eng::Color colour;
 };
 const HudWords kHudWords[] = {
-    {"PlayerKillsCaption", nullptr, "YOUR TEAM", kit::kTop, {-170, -84}, {160, 30}, 18, {0.5f, 0.8f, 1, 1}},
-    {"EnemyKillsCaption", nullptr, "ENEMY", kit::kTop, {170, -84}, {160, 30}, 18, {1, 0.5f, 0.45f, 1}},
     {"PauseHeading", "PauseScreen", "PAUSED", kit::kCentre, {0, 170}, {760, 80}, 56, eng::Color::white()},
     {"VictoryHeading", "SuccessPanel", "VICTORY", kit::kCentre, {0, 190}, {720, 110}, 64, {0.55f, 1, 0.6f, 1}},
     {"DefeatHeading", "Failpanel", "DEFEAT", kit::kCentre, {0, 190}, {720, 110}, 64, {1, 0.5f, 0.45f, 1}},
@@ -292,6 +290,8 @@ void buildHud(SceneMaker& m) {
     if (auto* image = m.get<eng::Image>(l.name)) image->color = l.colour;
   for (const char* screen : {"SuccessPanel", "Failpanel", "Drawpanel", "PauseScreen"})
     if (GameObject* o = m.find(screen)) o->addComponent<eng::Image>().color = eng::Color(0, 0, 0, 0.8f);
+  kit::captionBeside(m, "PlayerKills", "YOUR TEAM", {0, -44});
+  kit::captionBeside(m, "EnemyKills", "ENEMY", {0, -44});
   for (const HudWords& w : kHudWords) {
     GameObject* parent = w.parent ? m.find(w.parent) : &hud;
     GameObject& o = m.make(w.name, parent ? parent : &hud);

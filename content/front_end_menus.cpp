@@ -339,6 +339,8 @@ void buildMainMenu(eng::Engine& engine) {
   setText(m, "RatingQuestion", "How do you like it so far?");
   setText(m, "GoodText", "Thanks, soldier! Tell the store.");
   setText(m, "BadText", "Tell us what to fix.");
+  // Made first for its names, drawn last: over the menu it pops up on.
+  if (GameObject* popup = m.find("settingpopup")) popup->transform().setAsLastSibling();
   kit::placeWidgets(m, kMenuLayout);
   kit::captionWidgets(m, kMenuCaptions);
   kit::captionBeside(m, "InGameCurreny", "COINS");
@@ -398,6 +400,11 @@ void buildModeSelection(eng::Engine& engine) {
   kit::placeWidgets(m, kModeLayout);
   kit::captionWidgets(m, kModeCaptions);
   menuLooks(m);
+  if (GameObject* ui = m.find("Modes UI")) {
+    GameObject& heading = m.make("ModesHeading", ui);
+    kit::place(heading, kit::kTop, {0, -48}, {700, 64});
+    kit::words(heading, "CHOOSE A MODE", 44);
+  }
   GameObject* content = m.find("Content");
   GameObject* images = m.find("imageContent");
   GameObject* bar = m.find("scrollbar");

@@ -303,6 +303,9 @@ void buildMissionHud(kit::SceneMaker& m) {
   for (const Caption& cap : kCaptions) {
     eng::GameObject* parent = cap.parent ? m.find(cap.parent) : &hud;
     eng::GameObject& o = m.make(cap.name, parent ? parent : &hud);
+    // The HUD's own captions go in before the screens, which cover them.
+    if (!cap.parent)
+      if (eng::GameObject* first = m.find("SuccessScreen")) o.transform().setSiblingIndex(first->transform().siblingIndex());
     auto& rt = o.addComponent<eng::RectTransform>();
     rt.anchorMin = rt.anchorMax = cap.place.anchorMin;
     rt.anchoredPosition = cap.place.position;

@@ -272,7 +272,11 @@ void buildGunSelection(eng::Engine& engine) {
   kit::captionBeside(m, "videoPrice", "VIDEOS WATCHED", {0, 34});
   for (const kit::Caption& c : kCaptions)
     if (auto* image = m.get<eng::Image>(c.name)) image->color = kButtonColour;
-  if (GameObject* popup = m.find("NoCoinPopup")) popup->addComponent<eng::Image>().color = {0, 0, 0, 0.8f};
+  // Drawn last on its page, over the statistics made after the table.
+  if (GameObject* popup = m.find("NoCoinPopup")) {
+    popup->addComponent<eng::Image>().color = {0, 0, 0, 0.8f};
+    popup->transform().setAsLastSibling();
+  }
 
   // Dragging across the preview turns it; the overlay shows while the finger is down.
   GameObject& drag = m.make("PreviewDrag", &ui);
