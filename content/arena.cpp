@@ -13,6 +13,7 @@
 #include "content/mission_hud.h"
 #include "content/player_rig.h"
 #include "content/scenes.h"
+#include "content/touch_controls.h"
 #include "content/weapon_templates.h"
 #include "core/layers.h"
 #include "core/operation_names.h"
@@ -188,9 +189,115 @@ void buildSpawnerGroup(SceneMaker& m, GameObject& arenaRoot, const BotEntry& ent
   waves.waves.push_back(std::move(row));
 }
 
+// The match HUD on the 1280 x 720 reference canvas: both scores either side of the match clock
+// top centre, the mini-map top left, pause top right with the knife and pistol under it, the
+// health bar bottom left, the touch controls as in a mission. Result banners head their panels,
+// whose buttons sit in a row under them; the pause screen's buttons are centred.
+using kit::pinned;
+using kit::spanning;
+constexpr kit::Placement kHudLayout[] = {
+    pinned("time", kit::kTop, {0, -40}, {220, 56}),
+    pinned("PlayerKills", kit::kTop, {-170, -40}, {110, 56}),
+    pinned("EnemyKills", kit::kTop, {170, -40}, {110, 56}),
+    pinned("MiniMap", kit::kTopLeft, {100, -100}, {170, 170}),
+    pinned("PauseGame", kit::kTopRight, {-56, -56}, {76, 76}),
+    pinned("GiveKnife", kit::kTopRight, {-80, -150}, {120, 64}),
+    pinned("GivePistol", kit::kTopRight, {-220, -150}, {120, 64}),
+    pinned("Healthbar", kit::kBottomLeft, {150, 66}, {260, 14}),
+    spanning("HEALTHbAR"),
+    spanning("CrosshairCanvs"),
+    pinned("Crosshair", kit::kCentre, {0, 0}, {6, 6}),
+    spanning("ControllerPanel"),
+    pinned("InvincibleObj", kit::kTop, {0, -150}, {320, 48}),
+    pinned("VictoryEffect", kit::kCentre, {0, 190}, {720, 110}),
+    pinned("DefeatEffect", kit::kCentre, {0, 190}, {720, 110}),
+    pinned("DrawEffect", kit::kCentre, {0, 190}, {720, 110}),
+    spanning("SuccessPanel"),
+    pinned("goToNextMatch", kit::kCentre, {-280, -120}, {250, 80}),
+    pinned("ShowStore", kit::kCentre, {0, -120}, {250, 80}),
+    pinned("moveToHome", kit::kCentre, {280, -120}, {250, 80}),
+    spanning("Failpanel"),
+    pinned("goToNextMatch (fail)", kit::kCentre, {-280, -120}, {250, 80}),
+    pinned("ShowStore (fail)", kit::kCentre, {0, -120}, {250, 80}),
+    pinned("moveToHome (fail)", kit::kCentre, {280, -120}, {250, 80}),
+    spanning("Drawpanel"),
+    pinned("goToNextMatch (draw)", kit::kCentre, {-280, -120}, {250, 80}),
+    pinned("ShowStore (draw)", kit::kCentre, {0, -120}, {250, 80}),
+    pinned("moveToHome (draw)", kit::kCentre, {280, -120}, {250, 80}),
+    spanning("PauseScreen"),
+    pinned("ResumeGame", kit::kCentre, {0, 50}, {340, 76}),
+    pinned("moveToHome (pause)", kit::kCentre, {0, -50}, {340, 76}),
+    spanning("BlankSscreen"),
+};
+constexpr kit::Caption kHudCaptions[] = {
+    {"time", nullptr, 36},
+    {"PlayerKills", nullptr, 36},
+    {"EnemyKills", nullptr, 36},
+    {"PauseGame", "II", 26},
+    {"GiveKnife", "KNIFE", 22},
+    {"GivePistol", "PISTOL", 22},
+    {"InvincibleObj", "INVINCIBLE", 26},
+    {"VictoryEffect", "VICTORY", 64},
+    {"DefeatEffect", "DEFEAT", 64},
+    {"DrawEffect", "DRAW", 64},
+    {"goToNextMatch", "NEXT MATCH", 26},
+    {"ShowStore", "STORE", 28},
+    {"moveToHome", "HOME", 28},
+    {"goToNextMatch (fail)", "NEXT MATCH", 26},
+    {"ShowStore (fail)", "STORE", 28},
+    {"moveToHome (fail)", "HOME", 28},
+    {"goToNextMatch (draw)", "NEXT MATCH", 26},
+    {"ShowStore (draw)", "STORE", 28},
+    {"moveToHome (draw)", "HOME", 28},
+    {"ResumeGame", "RESUME", 30},
+    {"moveToHome (pause)", "HOME", 30},
+};
+// Small words naming the scores, and the pause screen's heading.
+struct HudWords {
+  const char* name;
+  const char* parent;
+  const char* text;
+  eng::Vec2 anchor, centre, size;
+  int fontSize;
+  eng::Color colour;
+};
+const HudWords kHudWords[] = {
+    {"PauseHeading", "PauseScreen", "PAUSED", kit::kCentre, {0, 170}, {760, 80}, 56, eng::Color::white()},
+    {"VictoryHeading", "SuccessPanel", "VICTORY", kit::kCentre, {0, 190}, {720, 110}, 64, {0.55f, 1, 0.6f, 1}},
+    {"DefeatHeading", "Failpanel", "DEFEAT", kit::kCentre, {0, 190}, {720, 110}, 64, {1, 0.5f, 0.45f, 1}},
+    {"DrawHeading", "Drawpanel", "DRAW", kit::kCentre, {0, 190}, {720, 110}, 64, {0.9f, 0.9f, 0.9f, 1}},
+};
+
 void buildHud(SceneMaker& m) {
-  buildHudCanvas(m, kHud);
+  GameObject& hud = buildHudCanvas(m, kHud);
   if (auto* label = m.get<eng::Text>("time")) label->text = "02 : 00";
+  if (GameObject* panel = m.find("ControllerPanel")) buildTouchControls(m, *panel);
+  kit::placeWidgets(m, kHudLayout);
+  kit::captionWidgets(m, kHudCaptions);
+  for (const kit::Caption& c : kHudCaptions)
+    if (auto* image = m.get<eng::Image>(c.name); image && m.get<eng::Button>(c.name))
+      image->color = {0.16f, 0.2f, 0.26f, 0.95f};
+  if (auto* pause = m.get<eng::Image>("PauseGame")) pause->color = {1, 1, 1, 0.3f};
+  if (auto* t = m.get<eng::Text>("PlayerKills")) t->color = {0.5f, 0.8f, 1, 1};
+  if (auto* t = m.get<eng::Text>("EnemyKills")) t->color = {1, 0.5f, 0.45f, 1};
+  const struct {
+    const char* name;
+    eng::Color colour;
+  } looks[] = {{"MiniMap", {0.05f, 0.1f, 0.05f, 0.45f}}, {"Crosshair", {1, 1, 1, 0.85f}},
+               {"InvincibleObj", {0.1f, 0.3f, 0.6f, 0.7f}}, {"VictoryEffect", {0.05f, 0.35f, 0.1f, 0.85f}},
+               {"DefeatEffect", {0.45f, 0.05f, 0.05f, 0.85f}}, {"DrawEffect", {0.3f, 0.3f, 0.3f, 0.85f}}};
+  for (const auto& l : looks)
+    if (auto* image = m.get<eng::Image>(l.name)) image->color = l.colour;
+  for (const char* screen : {"SuccessPanel", "Failpanel", "Drawpanel", "PauseScreen"})
+    if (GameObject* o = m.find(screen)) o->addComponent<eng::Image>().color = eng::Color(0, 0, 0, 0.8f);
+  kit::captionBeside(m, "PlayerKills", "YOUR TEAM", {0, -44});
+  kit::captionBeside(m, "EnemyKills", "ENEMY", {0, -44});
+  for (const HudWords& w : kHudWords) {
+    GameObject* parent = w.parent ? m.find(w.parent) : &hud;
+    GameObject& o = m.make(w.name, parent ? parent : &hud);
+    kit::place(o, w.anchor, w.centre, w.size);
+    kit::words(o, w.text, w.fontSize).color = w.colour;
+  }
 }
 
 void buildScene(eng::Engine& engine, const BotTemplateMaker& makeBot) {
@@ -208,6 +315,10 @@ void buildScene(eng::Engine& engine, const BotTemplateMaker& makeBot) {
     m.keep(player_rig::kRootName, *root);
     mission_soldiers::makePlayerTarget(*root);
     if (GameObject* weapons = player_rig::weaponObject(*root)) m.keep(names::FPSWeapons, *weapons);
+    // The rig's auto-fire switch, crosshair and hit marker join the HUD, as in a mission.
+    GameObject* panel = m.find("ControllerPanel");
+    GameObject* crosshair = m.find("CrosshairCanvs");
+    if (panel && crosshair) adoptRigControls(m, *root, *panel, *crosshair);
   } else {
     eng::log::warning("TDM_Building_v2: the player rig could not be made; the match runs without a player");
   }

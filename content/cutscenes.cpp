@@ -58,6 +58,16 @@ constexpr Widget kIntroWidgets[] = {
     {"Nextbutton", nullptr, WidgetKind::Button, false, kIntro, ops::jumpAndmove},
 };
 
+// The subtitles across the bottom, the next button under them on the right.
+constexpr kit::Placement kIntroLayout[] = {
+    kit::pinned("Caption", kit::kBottom, {0, 150}, {900, 110}),
+    kit::pinned("Nextbutton", kit::kBottomRight, {-120, 56}, {200, 68}),
+};
+constexpr kit::Caption kIntroCaptions[] = {
+    {"Caption", nullptr, 32},
+    {"Nextbutton", "NEXT", 30},
+};
+
 constexpr kit::Wire<CutSceneScript> kIntroWiring[] = {
     kit::field<&CutSceneScript::Loading>("Loading"),
     kit::field<&CutSceneScript::Gameplay>("Gameplay"),
@@ -116,10 +126,13 @@ void buildIntro(eng::Engine& engine) {
   GameObject& ui = canvas(m, "Canvas", false);
   kit::buildWidgets(m, ui, kIntroWidgets);
   if (auto* caption = m.get<eng::Text>("Caption")) caption->text = "First day, Ranger. The building is yours to take.";
+  kit::placeWidgets(m, kIntroLayout);
+  kit::captionWidgets(m, kIntroCaptions);
+  if (auto* next = m.get<eng::Image>("Nextbutton")) next->color = {0.16f, 0.2f, 0.26f, 0.95f};
   GameObject& gameplay = canvas(m, "Gameplay", false);
   GameObject& loading = m.make("Loading", &gameplay, false);
-  loading.addComponent<eng::RectTransform>();
-  loading.addComponent<eng::Text>().text = "Loading...";
+  kit::place(loading, kit::kCentre, {0, 0}, {600, 80});
+  kit::words(loading, "LOADING...", 48);
 
   auto& intro = director.addComponent<CutSceneScript>();
   kit::wire(m, intro, kIntroWiring, "intro");

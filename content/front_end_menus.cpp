@@ -25,8 +25,12 @@ namespace {
 
 using eng::GameObject;
 using kit::SceneMaker;
+using kit::Caption;
+using kit::pinned;
+using kit::spanning;
 using kit::Widget;
 using kit::WidgetKind;
+using eng::TextAnchor;
 
 GameObject& canvas(SceneMaker& m, const char* name) {
   GameObject& c = m.make(name);
@@ -58,6 +62,15 @@ GameObject& figure(SceneMaker& m, const char* name, eng::Vec3 at, eng::Color col
   return o;
 }
 
+// Buttons drawn as dark slate panels with light words, so that each reads as something to press.
+void menuLooks(SceneMaker& m) {
+  for (eng::Component* c : m.engine().liveComponents(eng::TypeInfo::of<eng::Button>())) {
+    auto* image = c->gameObject().getComponent<eng::Image>();
+    if (image && image->color.r == 1 && image->color.g == 1 && image->color.b == 1 && image->color.a == 1)
+      image->color = {0.16f, 0.2f, 0.26f, 0.92f};
+  }
+}
+
 // --- splash ------------------------------------------------------------------------------------
 
 constexpr const char* kSplash = "splashscreen";
@@ -65,6 +78,20 @@ constexpr Widget kSplashWidgets[] = {
     {"Logo", nullptr, WidgetKind::Picture, true},
     {"Title", nullptr, WidgetKind::Label, true},
     {"Game_Version", nullptr, WidgetKind::Label, true},
+};
+
+// Every screen is laid out on a 1280 x 720 reference canvas held sideways; the canvas scales
+// with the window's area, so its width runs from about 1100 units (4:3) to 1470 (21:9) and its
+// height from 830 to 630. Widgets pin to the corner or edge they belong to, 24 units or more
+// inside it, and nothing a finger presses is under 64 units on a side.
+constexpr kit::Placement kSplashLayout[] = {
+    pinned("Logo", kit::kCentre, {0, 80}, {180, 180}),
+    pinned("Title", kit::kCentre, {0, -70}, {900, 100}),
+    pinned("Game_Version", kit::kBottomRight, {-130, 36}, {220, 40}),
+};
+constexpr Caption kSplashCaptions[] = {
+    {"Title", "BREACHLINE", 80},
+    {"Game_Version", nullptr, 20, TextAnchor::MiddleRight},
 };
 
 // --- main menu ---------------------------------------------------------------------------------
@@ -108,6 +135,72 @@ constexpr Widget kMenuWidgets[] = {
     {"Rateus", "GoodRatingButton", WidgetKind::Button, true, kRating, ops::RateUs},
     {"BadRatingButtons", kRating, WidgetKind::Group, false},
     {"Yes", "BadRatingButtons", WidgetKind::Button, true, kRating, ops::SendEmail},
+};
+
+// The title top centre, the coin balance top right, the ways to play in a column on the left,
+// the lesser choices in a block bottom right (clear of the figure), the exit pop-up centred.
+constexpr float kColumnX = 200, kSmallW = 160, kSmallH = 64;
+constexpr kit::Placement kMenuLayout[] = {
+    pinned("Title", kit::kTop, {0, -60}, {700, 84}),
+    pinned("InGameCurreny", kit::kTopRight, {-150, -48}, {250, 56}),
+    pinned("PlayGame", kit::kLeft, {kColumnX, 170}, {330, 80}),
+    pinned("PlayDeathmatch", kit::kLeft, {kColumnX, 78}, {330, 80}),
+    pinned("ShowStore", kit::kLeft, {kColumnX, -14}, {330, 80}),
+    pinned("GunStore", kit::kLeft, {kColumnX, -106}, {330, 80}),
+    pinned("GunSelection", kit::kLeft, {kColumnX, -198}, {330, 80}),
+    pinned("ShowGifts", kit::kBottomRight, {-110, 228}, {kSmallW, kSmallH}),
+    pinned("ShowTeamMembers", kit::kBottomRight, {-280, 228}, {kSmallW, kSmallH}),
+    pinned("WatchVideoAd", kit::kBottomRight, {-450, 228}, {kSmallW, kSmallH}),
+    pinned("RateOurGames", kit::kBottomRight, {-110, 154}, {kSmallW, kSmallH}),
+    pinned("OurMoregames", kit::kBottomRight, {-280, 154}, {kSmallW, kSmallH}),
+    pinned("skyboxx", kit::kBottomRight, {-450, 154}, {kSmallW, kSmallH}),
+    pinned("showsettingpopup", kit::kBottomRight, {-110, 80}, {kSmallW, kSmallH}),
+    pinned("OnExit", kit::kBottomRight, {-280, 80}, {kSmallW, kSmallH}),
+    pinned("QuitGame", kit::kBottomRight, {-450, 80}, {kSmallW, kSmallH}),
+    // The exit pop-up covers the whole screen (dimming it) and holds its panel in the middle.
+    spanning("ExitopopUp"),
+    pinned("ExitQuestion", kit::kCentre, {0, 150}, {640, 80}),
+    pinned(kRating, kit::kCentre, {0, -10}, {640, 220}),
+    pinned("RatingQuestion", kit::kTop, {0, -30}, {600, 44}),
+    pinned("GoldenStars 0", kit::kTop, {-200, -100}, {72, 72}),
+    pinned("GoldenStars 1", kit::kTop, {-100, -100}, {72, 72}),
+    pinned("GoldenStars 2", kit::kTop, {0, -100}, {72, 72}),
+    pinned("GoldenStars 3", kit::kTop, {100, -100}, {72, 72}),
+    pinned("GoldenStars 4", kit::kTop, {200, -100}, {72, 72}),
+    pinned("GoodText", kit::kBottom, {-90, 40}, {400, 56}),
+    pinned("BadText", kit::kBottom, {-90, 40}, {400, 56}),
+    pinned("GoodRatingButton", kit::kBottomRight, {-100, 40}, {180, 64}),
+    spanning("Rateus"),
+    pinned("BadRatingButtons", kit::kBottomRight, {-100, 40}, {180, 64}),
+    spanning("Yes"),
+    pinned("exitYes", kit::kCentre, {-130, -190}, {220, 72}),
+    pinned("exitNo", kit::kCentre, {130, -190}, {220, 72}),
+};
+constexpr Caption kMenuCaptions[] = {
+    {"Title", "BREACHLINE", 64},
+    {"InGameCurreny", nullptr, 30, TextAnchor::MiddleRight},
+    {"PlayGame", "PLAY", 36},
+    {"PlayDeathmatch", "TEAM DEATHMATCH", 28},
+    {"ShowStore", "STORE", 30},
+    {"GunStore", "WEAPONS", 30},
+    {"GunSelection", "LOADOUT", 30},
+    {"ShowGifts", "GIFTS", 22},
+    {"ShowTeamMembers", "TEAM", 22},
+    {"WatchVideoAd", "FREE COINS", 20},
+    {"RateOurGames", "RATE US", 22},
+    {"OurMoregames", "MORE GAMES", 20},
+    {"skyboxx", "CHANGE SKY", 20},
+    {"showsettingpopup", "SETTINGS", 22},
+    {"OnExit", "EXIT", 22},
+    {"QuitGame", "QUIT", 22},
+    {"ExitQuestion", nullptr, 28},
+    {"RatingQuestion", nullptr, 26},
+    {"GoodText", nullptr, 22},
+    {"BadText", nullptr, 22},
+    {"Rateus", "RATE", 26},
+    {"Yes", "SEND", 26},
+    {"exitYes", "LEAVE", 28},
+    {"exitNo", "STAY", 28},
 };
 
 constexpr kit::Wire<mainmenuscreen> kMenuWiring[] = {
@@ -159,6 +252,31 @@ constexpr Widget kTeamWidgets[] = {
     {"SoundOnn", "SoundOff", WidgetKind::Button, true, kTeam, ops::SoundOnn},
 };
 
+constexpr kit::Placement kTeamLayout[] = {
+    pinned("CoinsText", kit::kTopRight, {-150, -48}, {250, 56}),
+    pinned("CharStats1", kit::kLeft, {230, 40}, {400, 200}),
+    pinned("CharStats2", kit::kLeft, {230, 40}, {400, 200}),
+    pinned("SelectChar1", kit::kBottom, {-130, 70}, {220, 72}),
+    pinned("SelectChar2", kit::kBottom, {130, 70}, {220, 72}),
+    pinned("MainMenu", kit::kTopLeft, {110, -48}, {170, 64}),
+    pinned("ShowPrivacypolicy", kit::kBottomLeft, {130, 56}, {210, 64}),
+    pinned("SoundOn", kit::kBottomRight, {-130, 56}, {210, 64}),
+    spanning("SoundOFFF"),
+    pinned("SoundOff", kit::kBottomRight, {-130, 56}, {210, 64}),
+    spanning("SoundOnn"),
+};
+constexpr Caption kTeamCaptions[] = {
+    {"CoinsText", nullptr, 30, TextAnchor::MiddleRight},
+    {"CharStats1", nullptr, 26, TextAnchor::MiddleLeft},
+    {"CharStats2", nullptr, 26, TextAnchor::MiddleLeft},
+    {"SelectChar1", "RANGER VOS", 24},
+    {"SelectChar2", "SGT OKAFOR", 24},
+    {"MainMenu", "BACK", 26},
+    {"ShowPrivacypolicy", "PRIVACY", 24},
+    {"SoundOFFF", "SOUND: ON", 24},
+    {"SoundOnn", "SOUND: OFF", 24},
+};
+
 constexpr kit::Wire<CharacterSelect> kTeamWiring[] = {
     kit::field<&CharacterSelect::Character1>("Character1"), kit::field<&CharacterSelect::Chacater2>("Chacater2"),
     kit::field<&CharacterSelect::CharStats1>("CharStats1"), kit::field<&CharacterSelect::CharStats2>("CharStats2"),
@@ -177,6 +295,19 @@ constexpr Widget kModeWidgets[] = {
     {"Content", "Scroll View", WidgetKind::Group, true},
     {"imageContent", "Scroll View", WidgetKind::Group, true},
 };
+constexpr kit::Placement kModeLayout[] = {
+    pinned("MainMenu", kit::kTopLeft, {110, -48}, {170, 64}),
+    pinned("GunSelcetion", kit::kBottomRight, {-140, 56}, {230, 64}),
+    pinned("Scroll View", kit::kCentre, {0, 10}, {1000, 400}),
+    pinned("Content", kit::kCentre, {0, 30}, {1000, 300}),
+    pinned("scrollbar", kit::kBottom, {0, 36}, {600, 64}),
+    pinned("imageContent", kit::kCentre, {0, 30}, {1000, 300}),
+};
+constexpr Caption kModeCaptions[] = {
+    {"MainMenu", "BACK", 26},
+    {"GunSelcetion", "WEAPONS", 26},
+};
+
 // The carousel's cards: the ways to play.
 constexpr const char* kModeCards[] = {"Assault", "Battle Royale", "Team Deathmatch"};
 
@@ -186,7 +317,9 @@ void buildSplash(eng::Engine& engine) {
   SceneMaker m(engine);
   GameObject& screenObj = m.make(kSplash);
   kit::buildWidgets(m, canvas(m, "Splash UI"), kSplashWidgets);
-  setText(m, "Title", "BREACHLINE");
+  kit::placeWidgets(m, kSplashLayout);
+  kit::captionWidgets(m, kSplashCaptions);
+  if (auto* logo = m.get<eng::Image>("Logo")) logo->color = {0.75f, 0.55f, 0.15f, 1};
   auto& splash = screenObj.addComponent<splashscreen>();
   splash.Game_Version = m.get<eng::Text>("Game_Version");
 }
@@ -202,11 +335,18 @@ void buildMainMenu(eng::Engine& engine) {
   settingsPopup(m, "settingpopup", ui).getComponent<settingspopupscript>()->chARACHTER = m.ref("chARACHTER");
   // The rating group is made by the table; its component goes on before the buttons bind.
   kit::buildWidgets(m, ui, kMenuWidgets);
-  setText(m, "Title", "BREACHLINE");
   setText(m, "ExitQuestion", "Leaving already? Rate the game before you go.");
   setText(m, "RatingQuestion", "How do you like it so far?");
   setText(m, "GoodText", "Thanks, soldier! Tell the store.");
   setText(m, "BadText", "Tell us what to fix.");
+  // Made first for its names, drawn last: over the menu it pops up on.
+  if (GameObject* popup = m.find("settingpopup")) popup->transform().setAsLastSibling();
+  kit::placeWidgets(m, kMenuLayout);
+  kit::captionWidgets(m, kMenuCaptions);
+  kit::captionBeside(m, "InGameCurreny", "COINS");
+  menuLooks(m);
+  if (GameObject* dim = m.find("ExitopopUp")) dim->addComponent<eng::Image>().color = {0, 0, 0, 0.8f};
+  if (GameObject* panel = m.find(kRating)) panel->addComponent<eng::Image>().color = {0.15f, 0.17f, 0.2f, 0.95f};
   for (const char* locked : {"Rateus", "Yes"})
     if (auto* b = m.get<eng::Button>(locked)) b->interactable = false;
 
@@ -214,8 +354,22 @@ void buildMainMenu(eng::Engine& engine) {
   if (rating) {
     auto& rate = rating->addComponent<RateUsScript>();
     kit::wire(m, rate, kRatingWiring, "rating pop-up");
+    // Five stars to tap, over the golden ones that light up.
+    for (int i = 0; i < 5; ++i) {
+      GameObject& star =
+          argumentButton(m, i == 0 ? "ShowStars" : "ShowStars (" + std::to_string(i) + ")", *rating, *rating, ops::ShowStars, i);
+      auto& rt = *star.getComponent<eng::RectTransform>();
+      rt.anchorMin = rt.anchorMax = kit::kTop;
+      rt.anchoredPosition = {-200.0f + 100.0f * static_cast<float>(i), -100};
+      rt.sizeDelta = {72, 72};
+      star.getComponent<eng::Image>()->color = {1, 1, 1, 0.15f};
+      auto& t = star.addComponent<eng::Text>();
+      t.text = std::to_string(i + 1);
+      t.fontSize = 28;
+      t.alignment = TextAnchor::MiddleCenter;
+    }
     for (int i = 0; i < 5; ++i)
-      argumentButton(m, i == 0 ? "ShowStars" : "ShowStars (" + std::to_string(i) + ")", *rating, *rating, ops::ShowStars, i);
+      if (auto* gold = m.get<eng::Image>("GoldenStars " + std::to_string(i))) gold->color = {1, 0.8f, 0.1f, 0.9f};
   }
   auto& menu = screenObj.addComponent<mainmenuscreen>();
   kit::wire(m, menu, kMenuWiring, "main menu");
@@ -230,6 +384,10 @@ void buildCharacterSelect(eng::Engine& engine) {
   kit::buildWidgets(m, canvas(m, "Team UI"), kTeamWidgets);
   setText(m, "CharStats1", "Ranger Vos\nAssault specialist\nHealth 100  Speed 7  Accuracy 82");
   setText(m, "CharStats2", "Sergeant Okafor\nDemolitions\nHealth 120  Speed 6  Accuracy 74");
+  kit::placeWidgets(m, kTeamLayout);
+  kit::captionWidgets(m, kTeamCaptions);
+  kit::captionBeside(m, "CoinsText", "COINS");
+  menuLooks(m);
   auto& team = screenObj.addComponent<CharacterSelect>();
   kit::wire(m, team, kTeamWiring, "team members");
 }
@@ -239,6 +397,14 @@ void buildModeSelection(eng::Engine& engine) {
   GameObject& screenObj = m.make(kModes);
   screenObj.addComponent<ModeSelection>();
   kit::buildWidgets(m, canvas(m, "Modes UI"), kModeWidgets);
+  kit::placeWidgets(m, kModeLayout);
+  kit::captionWidgets(m, kModeCaptions);
+  menuLooks(m);
+  if (GameObject* ui = m.find("Modes UI")) {
+    GameObject& heading = m.make("ModesHeading", ui);
+    kit::place(heading, kit::kTop, {0, -48}, {700, 64});
+    kit::words(heading, "CHOOSE A MODE", 44);
+  }
   GameObject* content = m.find("Content");
   GameObject* images = m.find("imageContent");
   GameObject* bar = m.find("scrollbar");
@@ -248,13 +414,25 @@ void buildModeSelection(eng::Engine& engine) {
   carousel.colors = {{0.55f, 0.55f, 0.55f, 1}, {1, 0.85f, 0.3f, 1}};
   carousel.scrollbar = bar;
   carousel.imageContent = images;
-  for (const char* card : kModeCards) {
+  const char* const captions[] = {"ASSAULT", "BATTLE ROYALE", "TEAM DEATHMATCH"};
+  for (int n = 0; n < 3; ++n) {
+    const char* card = kModeCards[n];
     GameObject& item = m.make(card, content);
-    item.addComponent<eng::RectTransform>();
-    item.addComponent<eng::Image>();
+    auto& rt = item.addComponent<eng::RectTransform>();
+    rt.anchorMin = rt.anchorMax = kit::kCentre;
+    rt.anchoredPosition = {-330.0f + 330.0f * static_cast<float>(n), 0};
+    rt.sizeDelta = {300, 260};
+    item.addComponent<eng::Image>().color = {0.2f, 0.24f, 0.3f, 0.95f};
+    auto& words = item.addComponent<eng::Text>();
+    words.text = captions[n];
+    words.fontSize = 28;
+    words.alignment = TextAnchor::MiddleCenter;
     item.addComponent<eng::Button>().onClick.push_back({content, ops::WhichBtnClicked, eng::Value(&item)});
     GameObject& picture = m.make(std::string(card) + " Image", images);
-    picture.addComponent<eng::RectTransform>();
+    auto& pr = picture.addComponent<eng::RectTransform>();
+    pr.anchorMin = pr.anchorMax = kit::kCentre;
+    pr.anchoredPosition = {-330.0f + 330.0f * static_cast<float>(n), -150};
+    pr.sizeDelta = {300, 12};
     picture.addComponent<eng::Image>();
   }
 }

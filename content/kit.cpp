@@ -104,4 +104,59 @@ void placeWidgets(const SceneMaker& m, std::span<const Placement> table) {
   }
 }
 
+void captionWidgets(const SceneMaker& m, std::span<const Caption> table) {
+  for (const Caption& c : table) {
+    eng::GameObject* o = m.find(c.name);
+    if (!o) {
+      eng::log::warning(std::string("widgets: no widget \"") + c.name + "\" to caption");
+      continue;
+    }
+    auto* t = o->getComponent<eng::Text>();
+    if (!t) t = &o->addComponent<eng::Text>();
+    if (c.text) t->text = c.text;
+    t->fontSize = c.fontSize;
+    t->alignment = c.alignment;
+  }
+}
+
+void place(eng::GameObject& o, eng::Vec2 anchor, eng::Vec2 centre, eng::Vec2 size, eng::Vec2 anchorMin,
+           eng::Vec2 anchorMax) {
+  auto* rt = o.getComponent<eng::RectTransform>();
+  if (!rt) rt = &o.addComponent<eng::RectTransform>();
+  const bool spans = anchorMin.x != anchorMax.x || anchorMin.y != anchorMax.y;
+  rt->anchorMin = spans ? anchorMin : anchor;
+  rt->anchorMax = spans ? anchorMax : anchor;
+  rt->anchoredPosition = centre;
+  rt->sizeDelta = size;
+}
+
+eng::Text& words(eng::GameObject& o, const std::string& text, int fontSize, eng::TextAnchor alignment) {
+  auto* t = o.getComponent<eng::Text>();
+  if (!t) t = &o.addComponent<eng::Text>();
+  t->text = text;
+  t->fontSize = fontSize;
+  t->alignment = alignment;
+  return *t;
+}
+
+void captionBeside(SceneMaker& m, const char* name, const char* text, eng::Vec2 offset) {
+  eng::GameObject* o = m.find(name);
+  const auto* rt = o ? o->getComponent<eng::RectTransform>() : nullptr;
+  if (!rt) {
+    eng::log::warning(std::string("widgets: no widget \"") + name + "\" to caption");
+    return;
+  }
+  eng::GameObject& c = m.make(std::string(name) + " Caption", o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr);
+  // Drawn right after its figure, so that a pop-up over the figure covers the caption too.
+  c.transform().setSiblingIndex(o->transform().siblingIndex() + 1);
+  auto& r = c.addComponent<eng::RectTransform>();
+  r.anchorMin = rt->anchorMin;
+  r.anchorMax = rt->anchorMax;
+  r.anchoredPosition = rt->anchoredPosition + offset;
+  r.sizeDelta = {rt->sizeDelta.x, 28};
+  const auto* figure = o->getComponent<eng::Text>();
+  eng::Text& t = words(c, text, 18, figure ? figure->alignment : eng::TextAnchor::MiddleCenter);
+  t.color = {1, 1, 1, 0.7f};
+}
+
 }  // namespace kit

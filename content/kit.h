@@ -16,6 +16,7 @@
 #include "platform/base/math.h"
 #include "platform/core/game_object.h"
 #include "platform/core/handle.h"
+#include "platform/ui/ui.h"
 
 namespace eng {
 class Engine;
@@ -112,6 +113,35 @@ constexpr Placement spanning(const char* name, eng::Vec2 anchorMin = {0, 0}, eng
 // Sets the rectangle of every widget `table` names (adding one where it has none). A name the
 // maker does not know is a warning.
 void placeWidgets(const SceneMaker& m, std::span<const Placement> table);
+
+// The words a widget shows, at a size readable on a phone (reference units): a label's text,
+// or a caption drawn on a button or picture (a Text added to it). A null text keeps the label's
+// own (one a script fills in) and sets only its size and alignment.
+struct Caption {
+  const char* name;
+  const char* text;
+  int fontSize = 30;
+  eng::TextAnchor alignment = eng::TextAnchor::MiddleCenter;
+};
+
+// Sets the words of every widget `table` names. A name the maker does not know is a warning.
+void captionWidgets(const SceneMaker& m, std::span<const Caption> table);
+
+// Pins `o` to `anchor` of its parent, its centre `centre` away and `size` big (reference units);
+// with distinct `anchorMin` and `anchorMax` it spans that part of its parent instead.
+void place(eng::GameObject& o, eng::Vec2 anchor, eng::Vec2 centre, eng::Vec2 size, eng::Vec2 anchorMin = {},
+           eng::Vec2 anchorMax = {});
+// Gives `o` words to show (a Text added where it has none).
+eng::Text& words(eng::GameObject& o, const std::string& text, int fontSize,
+                 eng::TextAnchor alignment = eng::TextAnchor::MiddleCenter);
+
+// A small caption saying what a bare figure is ("COINS" under a balance): a label "<name>
+// Caption" beside the widget `name`, `offset` from it (reference units), as wide, 28 high.
+void captionBeside(SceneMaker& m, const char* name, const char* text, eng::Vec2 offset = {0, -36});
+
+// Reference-unit anchors a screen table pins its widgets to.
+inline constexpr eng::Vec2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kCentre{0.5f, 0.5f},
+    kRight{1, 0.5f}, kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};
 
 // --- wiring ------------------------------------------------------------------------------------
 

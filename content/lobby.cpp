@@ -57,6 +57,60 @@ constexpr Widget kCutsceneScreen[] = {
     {"Loaading", nullptr, WidgetKind::Picture, false},
 };
 
+// Back and the coin balance along the top; the countdown panel in the middle; then the two
+// teams' names in columns, ours on the left, under the matchmaking line.
+using kit::pinned;
+constexpr kit::Placement kLobbyLayout[] = {
+    pinned("BackToModes", kit::kTopLeft, {110, -48}, {170, 64}),
+    pinned("InGameCurreny", kit::kTopRight, {-150, -48}, {250, 56}),
+    kit::spanning("CounterScreen"),
+    pinned("Counter", kit::kCentre, {0, 0}, {520, 160}),
+    kit::spanning("Matchmaking"),
+    pinned("Waiting", kit::kTop, {0, -130}, {700, 56}),
+    pinned("Joining", kit::kTop, {0, -130}, {700, 56}),
+    pinned("Player 0", kit::kCentre, {-260, 60}, {360, 56}),
+    pinned("Player 1", kit::kCentre, {-260, -6}, {360, 56}),
+    pinned("Player 2", kit::kCentre, {-260, -72}, {360, 56}),
+    pinned("Player 3", kit::kCentre, {-260, -138}, {360, 56}),
+    pinned("Enemy 0", kit::kCentre, {260, 60}, {360, 56}),
+    pinned("Enemy 1", kit::kCentre, {260, -6}, {360, 56}),
+    pinned("Enemy 2", kit::kCentre, {260, -72}, {360, 56}),
+    pinned("Enemy 3", kit::kCentre, {260, -138}, {360, 56}),
+    kit::spanning("Loaading"),
+};
+constexpr kit::Caption kLobbyCaptions[] = {
+    {"BackToModes", "BACK", 26},
+    {"InGameCurreny", nullptr, 30, eng::TextAnchor::MiddleRight},
+    {"Counter", "MATCH STARTING", 44},
+    {"Waiting", nullptr, 32},
+    {"Joining", nullptr, 32},
+    {"Player 0", nullptr, 28},
+    {"Player 1", nullptr, 28},
+    {"Player 2", nullptr, 28},
+    {"Player 3", nullptr, 28},
+    {"Enemy 0", nullptr, 28},
+    {"Enemy 1", nullptr, 28},
+    {"Enemy 2", nullptr, 28},
+    {"Enemy 3", nullptr, 28},
+    {"Loaading", "LOADING...", 48},
+};
+
+constexpr kit::Placement kCutsceneLayout[] = {
+    pinned("tapToStart", kit::kBottom, {0, 90}, {380, 84}),
+    kit::spanning("Loaading"),
+};
+constexpr kit::Caption kCutsceneCaptions[] = {
+    {"tapToStart", "TAP TO START", 34},
+    {"Loaading", "LOADING...", 48},
+};
+
+void dress(SceneMaker& m) {
+  if (auto* b = m.get<eng::Image>("BackToModes")) b->color = {0.16f, 0.2f, 0.26f, 0.92f};
+  if (auto* b = m.get<eng::Image>("tapToStart")) b->color = {0.16f, 0.2f, 0.26f, 0.92f};
+  if (auto* c = m.get<eng::Image>("Counter")) c->color = {0.12f, 0.14f, 0.17f, 0.9f};
+  if (auto* l = m.get<eng::Image>("Loaading")) l->color = {0, 0, 0, 0.85f};
+}
+
 void buildLobby(eng::Engine& engine) {
   SceneMaker m(engine);
   GameObject& obj = m.make(kLobby);
@@ -66,6 +120,22 @@ void buildLobby(eng::Engine& engine) {
   kit::buildWidgets(m, canvas, kLobbyScreen);
   if (auto* t = m.get<eng::Text>("Waiting")) t->text = "Gathering players...";
   if (auto* t = m.get<eng::Text>("Joining")) t->text = "Joining match...";
+  kit::placeWidgets(m, kLobbyLayout);
+  kit::captionWidgets(m, kLobbyCaptions);
+  kit::captionBeside(m, "InGameCurreny", "COINS");
+  dress(m);
+  if (GameObject* match = m.find("Matchmaking")) {
+    const struct {
+      const char* name;
+      const char* text;
+      float x;
+    } headings[] = {{"OurTeamHeading", "YOUR TEAM", -260}, {"EnemyTeamHeading", "ENEMY TEAM", 260}};
+    for (const auto& h : headings) {
+      GameObject& o = m.make(h.name, match);
+      kit::place(o, kit::kCentre, {h.x, 130}, {360, 56});
+      kit::words(o, h.text, 32).color = h.x < 0 ? eng::Color(0.5f, 0.8f, 1, 1) : eng::Color(1, 0.5f, 0.45f, 1);
+    }
+  }
 
   for (int i = 0; i < TDM_EnvSelection::kSlots; ++i) {
     for (int team = 0; team < 2; ++team) {
@@ -101,6 +171,9 @@ void buildCutscene(eng::Engine& engine) {
   GameObject& canvas = m.make("Cutscene UI");
   canvas.addComponent<eng::Canvas>();
   kit::buildWidgets(m, canvas, kCutsceneScreen);
+  kit::placeWidgets(m, kCutsceneLayout);
+  kit::captionWidgets(m, kCutsceneCaptions);
+  dress(m);
   cut.tapToStart = m.ref("tapToStart");
   cut.Loaading = m.ref("Loaading");
 }

@@ -103,20 +103,23 @@ void buildCounters(kit::SceneMaker& m) {
     const char* screen;
     const char* name;
     bool kills, headShots, bonus;
+    float y;  // level with its row's figure, to its right
   };
   const Counter counters[] = {
-      {"SuccessScreen", "KillsCounted", true, false, false},
-      {"SuccessScreen", "HeadShotsCounted", false, true, false},
-      {"SuccessScreen", "BonusCounted", false, false, true},
-      {"LevelFail", "KillsCounted (fail)", true, false, false},
-      {"LevelFail", "HeadShotsCounted (fail)", false, true, false},
+      {"SuccessScreen", "KillsCounted", true, false, false, 150},
+      {"SuccessScreen", "HeadShotsCounted", false, true, false, 100},
+      {"SuccessScreen", "BonusCounted", false, false, true, 50},
+      {"LevelFail", "KillsCounted (fail)", true, false, false, 150},
+      {"LevelFail", "HeadShotsCounted (fail)", false, true, false, 100},
   };
   for (const Counter& c : counters) {
     eng::GameObject* screen = m.find(c.screen);
     if (!screen) continue;
     eng::GameObject& o = uiObject(m, c.name, screen);
+    kit::place(o, {0.5f, 0.5f}, {330, c.y}, {180, 44});
     auto& count = o.addComponent<AnimateCount>();
-    count.CoinCounter = &o.addComponent<eng::Text>();
+    count.CoinCounter = &kit::words(o, "", 28, eng::TextAnchor::MiddleLeft);
+    count.CoinCounter->color = {1, 0.85f, 0.3f, 1};
     count.IsKillCount = c.kills;
     count.IsHeadShot = c.headShots;
     count.isBonus = c.bonus;

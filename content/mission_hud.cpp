@@ -109,28 +109,28 @@ constexpr kit::Placement kLayout[] = {
     kit::pinned("DefeatEffect", kCentre, {0, 60}, {720, 150}),
 
     kit::spanning("SuccessScreen"),
-    kit::pinned("Victrykills", kCentre, {60, 150}, {200, 44}),
-    kit::pinned("VictoryHead", kCentre, {60, 100}, {200, 44}),
-    kit::pinned("VictoryCoins", kCentre, {60, 50}, {200, 44}),
+    kit::pinned("Victrykills", kCentre, {120, 150}, {200, 44}),
+    kit::pinned("VictoryHead", kCentre, {120, 100}, {200, 44}),
+    kit::pinned("VictoryCoins", kCentre, {120, 50}, {200, 44}),
     kit::pinned("replay", kCentre, {-390, -130}, {240, 80}),
     kit::pinned("moveToNextLevel", kCentre, {-130, -130}, {240, 80}),
     kit::pinned("ShowStore", kCentre, {130, -130}, {240, 80}),
     kit::pinned("moveToHome", kCentre, {390, -130}, {240, 80}),
 
     kit::spanning("LevelFail"),
-    kit::pinned("FailedKills", kCentre, {60, 150}, {200, 44}),
-    kit::pinned("FailedHead", kCentre, {60, 100}, {200, 44}),
-    kit::pinned("FailedCoins", kCentre, {60, 50}, {200, 44}),
+    kit::pinned("FailedKills", kCentre, {120, 150}, {200, 44}),
+    kit::pinned("FailedHead", kCentre, {120, 100}, {200, 44}),
+    kit::pinned("FailedCoins", kCentre, {120, 50}, {200, 44}),
     kit::pinned("replay (fail)", kCentre, {-270, -130}, {240, 80}),
     kit::pinned("ShowStore (fail)", kCentre, {0, -130}, {240, 80}),
     kit::pinned("moveToHome (fail)", kCentre, {270, -130}, {240, 80}),
 
     kit::spanning("PauseScreen"),
-    kit::pinned("ResumeGame", kCentre, {0, 170}, {340, 76}),
-    kit::pinned("replay (pause)", kCentre, {0, 80}, {340, 76}),
-    kit::pinned("ShowStore (pause)", kCentre, {0, -10}, {340, 76}),
-    kit::pinned("moveToHome (pause)", kCentre, {0, -100}, {340, 76}),
-    kit::pinned(kSoundToggle, kCentre, {0, -200}, {220, 70}),
+    kit::pinned("ResumeGame", kCentre, {0, 130}, {340, 76}),
+    kit::pinned("replay (pause)", kCentre, {0, 40}, {340, 76}),
+    kit::pinned("ShowStore (pause)", kCentre, {0, -50}, {340, 76}),
+    kit::pinned("moveToHome (pause)", kCentre, {0, -140}, {340, 76}),
+    kit::pinned(kSoundToggle, kCentre, {0, -235}, {240, 70}),
     kit::spanning("SoundOn"),
     kit::spanning("SoundOFFF"),
     kit::spanning("SoundOff"),
@@ -201,6 +201,27 @@ const Caption kCaptions[] = {
     {"FailedCaption 0", "LevelFail", "KILLS", kit::pinned("", kCentre, {-100, 150}, {220, 44}), eng::TextAnchor::MiddleRight},
     {"FailedCaption 1", "LevelFail", "HEADSHOTS", kit::pinned("", kCentre, {-100, 100}, {220, 44}), eng::TextAnchor::MiddleRight},
     {"FailedCaption 2", "LevelFail", "COINS", kit::pinned("", kCentre, {-100, 50}, {220, 44}), eng::TextAnchor::MiddleRight},
+    // Each screen's heading.
+    {"SuccessHeading", "SuccessScreen", "MISSION COMPLETE", kit::pinned("", kCentre, {0, 250}, {760, 80}), eng::TextAnchor::MiddleCenter},
+    {"FailHeading", "LevelFail", "MISSION FAILED", kit::pinned("", kCentre, {0, 250}, {760, 80}), eng::TextAnchor::MiddleCenter},
+    {"PauseHeading", "PauseScreen", "PAUSED", kit::pinned("", kCentre, {0, 215}, {760, 70}), eng::TextAnchor::MiddleCenter},
+};
+
+// The words on the screens' buttons.
+constexpr kit::Caption kButtonCaptions[] = {
+    {"replay", "RETRY", 28},
+    {"moveToNextLevel", "NEXT MISSION", 26},
+    {"ShowStore", "STORE", 28},
+    {"moveToHome", "HOME", 28},
+    {"replay (fail)", "RETRY", 28},
+    {"ShowStore (fail)", "STORE", 28},
+    {"moveToHome (fail)", "HOME", 28},
+    {"ResumeGame", "RESUME", 30},
+    {"replay (pause)", "RETRY", 30},
+    {"ShowStore (pause)", "STORE", 30},
+    {"moveToHome (pause)", "HOME", 30},
+    {"SoundOFFF", "SOUND: ON", 26},
+    {"SoundOnn", "SOUND: OFF", 26},
 };
 
 // Every object field of the controller but the player's parts and the mission lists; the
@@ -245,7 +266,9 @@ constexpr kit::Wire<GameController> kControllerWiring[] = {
 
 eng::GameObject& buildHudCanvas(kit::SceneMaker& m, std::span<const kit::Widget> table) {
   eng::GameObject& hud = m.make("HUD");
-  hud.addComponent<eng::Canvas>();
+  // Over the player's own labels (the pick-up help among them) and the briefing, so that the
+  // pause and result screens cover them.
+  hud.addComponent<eng::Canvas>().sortingOrder = 11;
   kit::buildWidgets(m, hud, table);
   if (auto* bar = m.get<eng::Image>("HEALTHbAR")) {
     bar->type = eng::ImageType::Filled;
@@ -280,19 +303,25 @@ void buildMissionHud(kit::SceneMaker& m) {
   for (const Caption& cap : kCaptions) {
     eng::GameObject* parent = cap.parent ? m.find(cap.parent) : &hud;
     eng::GameObject& o = m.make(cap.name, parent ? parent : &hud);
+    // The HUD's own captions go in before the screens, which cover them.
+    if (!cap.parent)
+      if (eng::GameObject* first = m.find("SuccessScreen")) o.transform().setSiblingIndex(first->transform().siblingIndex());
     auto& rt = o.addComponent<eng::RectTransform>();
     rt.anchorMin = rt.anchorMax = cap.place.anchorMin;
     rt.anchoredPosition = cap.place.position;
     rt.sizeDelta = cap.place.size;
     auto& t = o.addComponent<eng::Text>();
     t.text = cap.text;
-    t.fontSize = cap.parent ? 28 : 20;
+    t.fontSize = cap.alignment == eng::TextAnchor::MiddleCenter && cap.parent ? 56 : cap.parent ? 28 : 20;
     t.alignment = cap.alignment;
     t.color = eng::Color(1, 1, 1, 0.75f);
   }
+  kit::captionWidgets(m, kButtonCaptions);
+  for (const kit::Caption& c : kButtonCaptions)
+    if (auto* image = m.get<eng::Image>(c.name)) image->color = {0.16f, 0.2f, 0.26f, 0.95f};
   // The result and pause screens dim the view behind them.
   for (const char* screen : {"SuccessScreen", "LevelFail", "PauseScreen"})
-    if (eng::GameObject* o = m.find(screen)) o->addComponent<eng::Image>().color = eng::Color(0, 0, 0, 0.6f);
+    if (eng::GameObject* o = m.find(screen)) o->addComponent<eng::Image>().color = eng::Color(0, 0, 0, 0.8f);
 
   if (eng::GameObject* panel = m.find("ControllerPanel")) buildTouchControls(m, *panel);
 
