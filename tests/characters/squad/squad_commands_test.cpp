@@ -56,8 +56,12 @@ class SquadCommands : public eng::testing::GameTest {
     o.setActive(true);
     return o;
   }
+  // Members never dodge: a dodge is a short override of its own, and these tests watch the slots.
   FormationFollower& member(const char* name, Vec3 at) {
-    GameObject& o = soldier(name, at, [](GameObject& g) { g.addComponent<FormationFollower>(); });
+    GameObject& o = soldier(name, at, [](GameObject& g) {
+      g.addComponent<FormationFollower>();
+      g.getComponent<BaseScript>()->shouldTryAndDodge = false;
+    });
     return *o.getComponent<FormationFollower>();
   }
   CaptainScript& captain(const char* name, Vec3 at, const std::vector<FormationFollower*>& squad) {
