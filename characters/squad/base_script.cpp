@@ -56,7 +56,8 @@ void BaseScript::start() {
   }
   layerMask = controller->GetLayerMask();
   GetDefaultBehaviours();
-  if (engine().settings().getInt(keys::TDM, 0) != 1) StartEngage();
+  // Already engaged when its target component noticed an enemy while the agent was created.
+  if (engine().settings().getInt(keys::TDM, 0) != 1 && !engaging) StartEngage();
   started_ = true;
   startRoutine(ControllerScript::pMode ? "PerformanceAICycle" : "AICycle");
 }
@@ -182,6 +183,9 @@ void BaseScript::StartEngage() {
   if (AnimationScript* a = animationScript.get()) a->SetEngaging();
   if (SoundScript* s = audioScript.get()) s->PlaySpottedAudio();
   engaging = true;
+  // The target component mirrors the engagement, so that it neither engages the agent again on
+  // its first sighting nor waits the idle period between target choices.
+  if (TargetScript* t = myTargetScript.get()) t->engaging = true;
   if (canOverrideBehaviour) SetBehaviour();
   SetSpeed(runSpeed);
   if (!usingDynamicObject && !isMeleeing) AimOn();
@@ -190,6 +194,7 @@ void BaseScript::StartEngage() {
 void BaseScript::EndEngage() {
   AimOff();
   engaging = false;
+  if (TargetScript* t = myTargetScript.get()) t->engaging = false;
   if (canOverrideBehaviour) SetBehaviour();
   if (GunScript* g = gunScript.get()) g->EndEngage();
 }

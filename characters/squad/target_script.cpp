@@ -124,6 +124,7 @@ void TargetScript::NoticeATarget(const Target& t) {
 
 void TargetScript::CheckIfWeStillHaveAwareness() {
   eng::GameObject* eye = eyeTransform.get();
+  const bool hadNoticed = !listOfCurrentlyNoticedTargets.empty();
   // Backwards, so that a removal skips nothing.
   for (std::size_t k = listOfCurrentlyNoticedTargets.size(); k-- > 0;) {
     if (k >= listOfCurrentlyNoticedTargets.size() || k >= lastKnownTargetPositions.size()) continue;
@@ -140,9 +141,15 @@ void TargetScript::CheckIfWeStillHaveAwareness() {
       lastKnownTargetPositions.erase(lastKnownTargetPositions.begin() + static_cast<std::ptrdiff_t>(k));
     }
   }
+  // The engagement ends when the last enemy noticed is forgotten; a story soldier engaged from
+  // its start that has noticed nobody yet stays engaged, so that its first sighting does not
+  // engage it a second time.
   if (listOfCurrentlyNoticedTargets.empty()) {
-    if (BaseScript* core = myAIBaseScript.get()) core->EndEngage();
-    engaging = false;
+    BaseScript* core = myAIBaseScript.get();
+    if (hadNoticed || !core || !core->engaging) {
+      if (core) core->EndEngage();
+      engaging = false;
+    }
     listOfCurrentlyNoticedTargets.clear();
     lastKnownTargetPositions.clear();
     targetIDs.clear();

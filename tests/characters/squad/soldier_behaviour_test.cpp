@@ -133,6 +133,23 @@ TEST_F(Soldiers, StartStatesByMode) {
   }
 }
 
+TEST_F(Soldiers, AStorySoldierEngagesOnceAndItsTargetMirrorsItFromTheFirstFrame) {
+  GameObject& a = soldier("A", {0, 0, 0}, 2, AgentKind::StoryEnemy, noComputedCover);
+  frames(1);
+  auto& target = *a.getComponent<Brisvane::TargetScript>();
+  EXPECT_TRUE(core(a).engaging);
+  EXPECT_TRUE(target.engaging);
+  seconds(9);  // past its first target choice, seven seconds on: nobody noticed yet, still engaged
+  EXPECT_TRUE(core(a).engaging);
+  EXPECT_TRUE(target.engaging);
+  GameObject& e = enemy("E", {0, 0, 12});  // ahead, in view
+  seconds(3);
+  ASSERT_EQ(target.listOfCurrentlyNoticedTargets.size(), 1u);
+  EXPECT_EQ(target.listOfCurrentlyNoticedTargets[0].transform.get(), &e);
+  EXPECT_TRUE(target.engaging);
+  EXPECT_EQ(logged("HEY!"), 1) << "the sighting does not engage it again";
+}
+
 TEST_F(Soldiers, DodgeSidestepsThreeUnitsAndPausesAndRestoresNavigation) {
   struct Case {
     const char* what;

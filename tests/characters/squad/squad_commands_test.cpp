@@ -252,6 +252,19 @@ TEST_F(SquadCommands, TheOrdersEndWhenACaptainDies) {
   }
 }
 
+TEST_F(SquadCommands, AFlankEndsItselfAfterItsLastPointAndTheMemberFightsOn) {
+  squad4();
+  post();
+  frames(2);
+  FormationFollower& m = *members[0];  // at (0, 0, -20)
+  m.Flank({eng::ObjectRef(&point("Last Point", {0, 0, -17}))});
+  ASSERT_EQ(core(m).current(), m.flankBehave.get());
+  seconds(1);
+  EXPECT_EQ(m.getComponent<FlankBehaviour>(), nullptr);
+  EXPECT_EQ(core(m).tacticalBehaviour.get(), nullptr);
+  EXPECT_EQ(core(m).current(), core(m).combatBehaviour.get());
+}
+
 TEST_F(SquadCommands, NewOrdersEndTheOldBehaviours) {
   squad4();
   post();
