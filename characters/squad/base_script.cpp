@@ -1,5 +1,6 @@
 #include "characters/squad/base_script.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "characters/squad/animation_script.h"
@@ -250,6 +251,46 @@ void BaseScript::MoveAI() {
   vectorLast = b->targetVector;
 }
 
+void BaseScript::Unstick(float dt) {
+  NavmeshInterface* nav = navI_.get();
+  eng::NavMeshAgent* agent = GetAgent();
+  if (!nav || !agent) return;
+  const eng::Vec3 me = transform().position();
+  if (steppingAside_ > 0) {
+    steppingAside_ -= dt;
+    if (steppingAside_ <= 0)  // back on the way the behaviour wants
+      if (CustomAIBehaviour* b = current(); b && finite(b->targetVector)) nav->SetDestination(b->targetVector);
+    stuckFrom_ = me;
+    stuckFor_ = 0;
+    return;
+  }
+  const bool following = agent->isActiveAndEnabled() && nav->HasPath() && !nav->PathPending() &&
+                         nav->GetRemainingDistance() > std::max(agent->stoppingDistance, 0.5f) && agent->speed > 0.1f &&
+                         !isDodging && !inParkour && !isStaggered && !isMeleeing && !usingDynamicObject &&
+                         !nav->OnNavmeshLink();
+  if (!following || (me - stuckFrom_).sqrMagnitude() > stuckDistance * stuckDistance) {
+    stuckFrom_ = me;
+    stuckFor_ = 0;
+    return;
+  }
+  stuckFor_ += dt;
+  if (stuckFor_ < stuckTime) return;
+  stuckFor_ = 0;
+  eng::Vec3 ahead = agent->steeringTarget() - me;
+  ahead.y = 0;
+  if (ahead.sqrMagnitude() < 1e-6f) return;
+  ahead = ahead.normalized();
+  const eng::Vec3 right(ahead.z, 0, -ahead.x);
+  const eng::Vec3 aside = me + right * stepAsideDistance;
+  eng::NavMeshHit hit;
+  if (!engine().ensureModule<eng::NavMeshSystem>().raycast(me, aside, hit)) {
+    nav->SetDestination(aside);
+    steppingAside_ = stepAsideDistance / std::max(agent->speed, 0.5f) + 0.2f;
+  } else if (CustomAIBehaviour* b = current(); b && finite(b->targetVector)) {
+    nav->SetDestination(b->targetVector);  // no room to the right: plan again, the other steps aside
+  }
+}
+
 void BaseScript::SetSpeed(float s) {
   if (NavmeshInterface* n = navI_.get()) n->SetSpeed(s);
 }
@@ -287,6 +328,7 @@ eng::Routine BaseScript::AICycle() {
         }
       }
       MoveAI();
+      Unstick(cycleTime > 0 ? cycleTime : 0.2f);
       b = current();
       if (!targetTransform && !engaging) {
         isSprinting = false;
