@@ -115,6 +115,7 @@ void TargetScript::NoticeATarget(const Target& t) {
   lastKnownTargetPositions.push_back(o->transform().position());
   listOfCurrentlyNoticedTargets.push_back(t);
   targetIDs.push_back(t.uniqueIdentifier);
+  noticedAny_ = true;
   ChooseTarget();
   if (!engaging) {
     engaging = true;
@@ -124,7 +125,6 @@ void TargetScript::NoticeATarget(const Target& t) {
 
 void TargetScript::CheckIfWeStillHaveAwareness() {
   eng::GameObject* eye = eyeTransform.get();
-  const bool hadNoticed = !listOfCurrentlyNoticedTargets.empty();
   // Backwards, so that a removal skips nothing.
   for (std::size_t k = listOfCurrentlyNoticedTargets.size(); k-- > 0;) {
     if (k >= listOfCurrentlyNoticedTargets.size() || k >= lastKnownTargetPositions.size()) continue;
@@ -141,14 +141,15 @@ void TargetScript::CheckIfWeStillHaveAwareness() {
       lastKnownTargetPositions.erase(lastKnownTargetPositions.begin() + static_cast<std::ptrdiff_t>(k));
     }
   }
-  // The engagement ends when the last enemy noticed is forgotten; a story soldier engaged from
-  // its start that has noticed nobody yet stays engaged, so that its first sighting does not
+  // The engagement ends when the last enemy noticed is gone or forgotten; a story soldier engaged
+  // from its start that has noticed nobody yet stays engaged, so that its first sighting does not
   // engage it a second time.
   if (listOfCurrentlyNoticedTargets.empty()) {
     BaseScript* core = myAIBaseScript.get();
-    if (hadNoticed || !core || !core->engaging) {
+    if (noticedAny_ || !core || !core->engaging) {
       if (core) core->EndEngage();
       engaging = false;
+      noticedAny_ = false;
     }
     listOfCurrentlyNoticedTargets.clear();
     lastKnownTargetPositions.clear();
@@ -217,6 +218,7 @@ void TargetScript::UpdateEnemyAndAllyLists(const std::vector<Target>& /*allies*/
     if (engaging) eng::log::info("Engaing Sstate End From Enemy Target");
     if (BaseScript* core = myAIBaseScript.get()) core->EndEngage();
     engaging = false;
+    noticedAny_ = false;
   }
   // Keep the noticed enemies that are still registered, in their old order.
   std::size_t w = 0;
