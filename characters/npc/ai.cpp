@@ -7,6 +7,7 @@
 #include "characters/npc/npc_player_view.h"
 #include "characters/npc/npc_registry.h"
 #include "characters/npc/npc_waypoints.h"
+#include "core/scene_controller.h"
 #include "core/scene_names.h"
 #include "platform/animation/animator.h"
 #include "platform/base/log.h"
@@ -608,7 +609,7 @@ eng::Routine AI::AttackTarget() {
       speedAmt = runSpeed;
       const float aimAngle = eng::angle(flat(transform().forward()), flat(lastVisibleTargetPosition - transform().position()));
       if (d < shootRange && aimAngle < shootAngle) {
-        if (attackFinished)
+        if (attackFinished && !FireHeld())
           co_await Shoot();
         else
           stop();
@@ -617,6 +618,11 @@ eng::Routine AI::AttackTarget() {
     const float w = stepWait();
     if (w > 0) co_await eng::wait(w); else co_await eng::nextFrame();
   }
+}
+
+bool AI::FireHeld() {
+  SceneController* c = sceneController(engine());
+  return c && c->soldiersHoldFire();
 }
 
 eng::Routine AI::Shoot() {

@@ -140,6 +140,8 @@ class AI : public eng::Behaviour<AI> {
   eng::Routine Patrol();
   eng::Routine AttackTarget();
   eng::Routine Shoot();
+  // The scene holds the soldiers' fire (a mission briefing): no shot sequence starts.
+  bool FireHeld();
   eng::Routine RotateTowards(eng::Vec3 position, float rotationSpeed, float turnTimer, bool attacking);
   eng::Routine UpdateModelYaw();
   eng::Routine PlayFootSteps();

@@ -1,5 +1,6 @@
 #include "characters/squad/base_script.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "characters/operation_names.h"
@@ -62,7 +63,8 @@ void BaseScript::start() {
   }
   layerMask = controller->GetLayerMask();
   GetDefaultBehaviours();
-  if (engine().settings().getInt(keys::TDM, 0) != 1) StartEngage();
+  // Already engaged when its target component noticed an enemy while the agent was created.
+  if (engine().settings().getInt(keys::TDM, 0) != 1 && !engaging) StartEngage();
   started_ = true;
   startRoutine(ControllerScript::pMode ? ops::PerformanceAICycle : ops::AICycle);
 }
@@ -188,6 +190,9 @@ void BaseScript::StartEngage() {
   if (AnimationScript* a = animationScript.get()) a->SetEngaging();
   if (SoundScript* s = audioScript.get()) s->PlaySpottedAudio();
   engaging = true;
+  // The target component mirrors the engagement, so that it neither engages the agent again on
+  // its first sighting nor waits the idle period between target choices.
+  if (TargetScript* t = myTargetScript.get()) t->engaging = true;
   if (canOverrideBehaviour) SetBehaviour();
   SetSpeed(runSpeed);
   if (!usingDynamicObject && !isMeleeing) AimOn();
@@ -196,6 +201,7 @@ void BaseScript::StartEngage() {
 void BaseScript::EndEngage() {
   AimOff();
   engaging = false;
+  if (TargetScript* t = myTargetScript.get()) t->engaging = false;
   if (canOverrideBehaviour) SetBehaviour();
   if (GunScript* g = gunScript.get()) g->EndEngage();
 }
@@ -251,6 +257,46 @@ void BaseScript::MoveAI() {
   vectorLast = b->targetVector;
 }
 
+void BaseScript::Unstick(float dt) {
+  NavmeshInterface* nav = navI_.get();
+  eng::NavMeshAgent* agent = GetAgent();
+  if (!nav || !agent) return;
+  const eng::Vec3 me = transform().position();
+  if (steppingAside_ > 0) {
+    steppingAside_ -= dt;
+    if (steppingAside_ <= 0)  // back on the way the behaviour wants
+      if (CustomAIBehaviour* b = current(); b && finite(b->targetVector)) nav->SetDestination(b->targetVector);
+    stuckFrom_ = me;
+    stuckFor_ = 0;
+    return;
+  }
+  const bool following = agent->isActiveAndEnabled() && nav->HasPath() && !nav->PathPending() &&
+                         nav->GetRemainingDistance() > std::max(agent->stoppingDistance, 0.5f) && agent->speed > 0.1f &&
+                         !isDodging && !inParkour && !isStaggered && !isMeleeing && !usingDynamicObject &&
+                         !nav->OnNavmeshLink();
+  if (!following || (me - stuckFrom_).sqrMagnitude() > stuckDistance * stuckDistance) {
+    stuckFrom_ = me;
+    stuckFor_ = 0;
+    return;
+  }
+  stuckFor_ += dt;
+  if (stuckFor_ < stuckTime) return;
+  stuckFor_ = 0;
+  eng::Vec3 ahead = agent->steeringTarget() - me;
+  ahead.y = 0;
+  if (ahead.sqrMagnitude() < 1e-6f) return;
+  ahead = ahead.normalized();
+  const eng::Vec3 right(ahead.z, 0, -ahead.x);
+  const eng::Vec3 aside = me + right * stepAsideDistance;
+  eng::NavMeshHit hit;
+  if (!engine().ensureModule<eng::NavMeshSystem>().raycast(me, aside, hit)) {
+    nav->SetDestination(aside);
+    steppingAside_ = stepAsideDistance / std::max(agent->speed, 0.5f) + 0.2f;
+  } else if (CustomAIBehaviour* b = current(); b && finite(b->targetVector)) {
+    nav->SetDestination(b->targetVector);  // no room to the right: plan again, the other steps aside
+  }
+}
+
 void BaseScript::SetSpeed(float s) {
   if (NavmeshInterface* n = navI_.get()) n->SetSpeed(s);
 }
@@ -288,6 +334,7 @@ eng::Routine BaseScript::AICycle() {
         }
       }
       MoveAI();
+      Unstick(cycleTime > 0 ? cycleTime : 0.2f);
       b = current();
       if (!targetTransform && !engaging) {
         isSprinting = false;

@@ -98,6 +98,12 @@ class BaseScript : public eng::Behaviour<BaseScript> {
   eng::ObjectRef grenadeSpawn;
   float grenadeDelay = 0.25f, remainingAnimDelay = 0.25f;
 
+  // An agent that follows a path and has moved less than `stuckDistance` for `stuckTime` seconds
+  // (another agent in its way, head-on) steps `stepAsideDistance` to its right and walks on;
+  // when its right is blocked it plans its path again, so that of two agents meeting head-on
+  // along a wall the one with room steps aside.
+  float stuckTime = 1, stuckDistance = 0.3f, stepAsideDistance = 1.5f;
+
   // The world object a DynamicObject override is sent to (set with it).
   eng::ObjectRef dynamicObjectTransform;
   std::string dynamicObjectAnimation, dynamicObjectMethod;
@@ -182,7 +188,12 @@ class BaseScript : public eng::Behaviour<BaseScript> {
 
  private:
   void startDodgePause();
+  // Once per decision cycle of `dt` seconds: notices being stuck on a path and steps aside.
+  void Unstick(float dt);
   eng::Ref<NavmeshInterface> navI_;
+  eng::Vec3 stuckFrom_;
+  float stuckFor_ = 0;
+  float steppingAside_ = 0;  // seconds left of a step aside
   eng::Vec3 dodgeCheckOffset_;
   float meleeReachStarted_ = 0;
   bool started_ = false;

@@ -499,7 +499,9 @@ void RunAwayFromGrenade::AICycle() {
   BaseScript* b = core();
   NavmeshInterface* nav = navI.get();
   giveUpTime -= engine().deltaTime();
-  if (!b || !b->transformToRunFrom || giveUpTime < 0 ||
+  // A pooled grenade is switched off, not destroyed, when it goes off: gone all the same.
+  eng::GameObject* grenade = b ? b->transformToRunFrom.get() : nullptr;
+  if (!b || !grenade || !grenade->activeInHierarchy() || giveUpTime < 0 ||
       (nav && !nav->PathPending() && nav->GetRemainingDistance() < 1 && b->vectorLast == targetVector))
     KillBehaviour();
 }
@@ -647,8 +649,9 @@ void FlankBehaviour::AICycle() {
   if ((targetVector - myPos()).sqrMagnitude() < r * r) {
     ++currentIndex;
     if (currentIndex >= static_cast<int>(flankNodes.size())) {
-      OnEndBehaviour();
+      // The flank ends itself: the core falls back to the combat style on the next frame.
       finished = true;
+      KillBehaviour();
     }
   }
 }

@@ -1,11 +1,14 @@
 #include "characters/squad/gun_script.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "characters/squad/animation_script.h"
 #include "characters/squad/base_script.h"
 #include "characters/squad/bullet_script.h"
 #include "characters/squad/controller_script.h"
+#include "characters/squad/health_script.h"
+#include "characters/squad/hit_box.h"
 #include "characters/squad/navmesh_interface.h"
 #include "characters/squad/sound_script.h"
 #include "characters/squad/target_script.h"
@@ -67,13 +70,27 @@ void GunScript::SetEnemyBaseScript(BaseScript* b) { myAIBaseScript = b; }
 // --- the firing cycle ---------------------------------------------------------------------------
 
 void GunScript::lateUpdate() {
+  if (aware && !wasAware_) React();
+  wasAware_ = aware;
   if (aware) {
-    if (!bulletObject)
+    if (!bulletObject) {
       eng::log::warning("Can't fire because there is no bullet object selected!");
-    else if (!isFiring && !isWaiting && !FireHeld())
-      startRoutine(Fire());
+    } else if (!isFiring && !isWaiting) {
+      if (FireHeld()) {
+        held_ = true;
+      } else {
+        if (held_) React();  // the hold has just lifted
+        held_ = false;
+        if (engine().time().time >= readyAt_) startRoutine(Fire());
+      }
+    }
   }
   timer -= 1;
+}
+
+void GunScript::React() {
+  const float t = std::isfinite(reactionTime) ? std::max(0.0f, reactionTime) : 0.0f;
+  readyAt_ = engine().time().time + (t > 0 ? t * (0.5f + engine().random().value()) : 0.0f);
 }
 
 void GunScript::onDestroy() {
@@ -175,7 +192,8 @@ eng::Routine GunScript::FireVolley() {
     const eng::Vec3 toTarget = los->transform().position() - from;
     // Obstacles close in front of the target (its own cover) do not stop a burst.
     rayDist = std::max(0.00001f, toTarget.magnitude() - distInFrontOfTargetAllowedForCover);
-    if (!engine().ensureModule<eng::PhysicsWorld>().raycast(from, toTarget, rayDist, LOSLayermask)) {
+    if (!engine().ensureModule<eng::PhysicsWorld>().raycast(from, toTarget, rayDist, LOSLayermask) &&
+        !AllyInTheWay(from, toTarget, toTarget.magnitude())) {
       for (int shot = 0; shot < shotsPerBurst; ++shot) {
         if (shot < shotsPerBurst - 1) {
           co_await eng::wait(timeBetweenBurstBullets);
@@ -190,6 +208,36 @@ eng::Routine GunScript::FireVolley() {
     if (currentBulletsUntilReload <= 0) break;  // nothing left to fire: reload
     if (currentRoundsPerVolley > 0) co_await eng::wait(timeBetweenBursts);
   }
+}
+
+namespace {
+
+// The squad target of the character a collider belongs to: through a hit box to its agent, else
+// the nearest one on the object or above it (the player's body and lean collider).
+TargetScript* characterOf(eng::GameObject& o) {
+  if (HitBox* box = o.getComponent<HitBox>()) {
+    HealthScript* health = box->myScript.get();
+    return health ? health->myTargetScript.get() : nullptr;
+  }
+  return o.getComponentInParent<TargetScript>();
+}
+
+}  // namespace
+
+bool GunScript::AllyInTheWay(eng::Vec3 from, eng::Vec3 dir, float dist) {
+  BaseScript* core = myAIBaseScript.get();
+  TargetScript* mine = core ? core->myTargetScript.get() : nullptr;
+  if (!mine || sideLayermask == 0 || mine->alliedTeamsIDs.empty()) return false;
+  sideHits_.clear();
+  engine().ensureModule<eng::PhysicsWorld>().raycastAll(from, dir, sideHits_, dist, sideLayermask,
+                                                        eng::QueryTriggers::Ignore);
+  for (const eng::RaycastHit& hit : sideHits_) {
+    TargetScript* owner = hit.object ? characterOf(*hit.object) : nullptr;
+    if (!owner || owner == mine) continue;  // not a character, or the shooter's own body
+    const std::vector<int>& allies = mine->alliedTeamsIDs;
+    if (std::find(allies.begin(), allies.end(), owner->myTeamID) != allies.end()) return true;
+  }
+  return false;
 }
 
 eng::Routine GunScript::GrenadeCooldown() {

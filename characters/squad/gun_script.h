@@ -9,9 +9,11 @@
 
 #include "characters/squad/ai_types.h"
 #include "characters/template_pool.h"
+#include "core/layers.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
+#include "platform/physics/types.h"
 
 namespace eng {
 class AudioClip;
@@ -77,6 +79,13 @@ class GunScript : public eng::Behaviour<GunScript> {
   float timer = 30;
   eng::ObjectRef grenadeSpawn;
   float timeBetweenBurstBullets = 0, timeBetweenBursts = 0;
+  // Seconds the soldier takes to open fire when the briefing's hold lifts and when it first
+  // becomes aware of a target: each time this times a draw in [0.5, 1.5], so that a squad does
+  // not fire its first shots on one frame. 0 fires at once.
+  float reactionTime = 0.65f;
+  // Where the characters stand (the sight mask leaves them out): a burst whose line to the target
+  // passes one of the shooter's own side there is held back, since the bullets would hit him.
+  uint32_t sideLayermask = layers::bit(layers::kCharacters) | layers::bit(layers::kPlayer);
 
   static void describe(eng::ClassBuilder<GunScript>& c) {
     c.order(ai_order::kGun);
@@ -121,7 +130,16 @@ class GunScript : public eng::Behaviour<GunScript> {
   bool Sprinting() const;
   // A whole number of bursts in [lo, hi), or lo when the range is empty (lo >= hi).
   int DrawBursts(int lo, int hi);
+  // No firing cycle starts for one reaction time from now.
+  void React();
+  // A character of the shooter's side (not the shooter) stands on the line from `from` along
+  // `dir` within `dist`.
+  bool AllyInTheWay(eng::Vec3 from, eng::Vec3 dir, float dist);
+  std::vector<eng::RaycastHit> sideHits_;  // kept between bursts: no allocation once warm
   TemplatePools pools_;
+  double readyAt_ = 0;     // game time before which no firing cycle starts
+  bool wasAware_ = false;  // aware in the last frame
+  bool held_ = false;      // a cycle was held back by the briefing
 };
 
 }  // namespace Brisvane

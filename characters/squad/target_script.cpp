@@ -122,6 +122,7 @@ void TargetScript::NoticeATarget(const Target& t) {
   lastKnownTargetPositions.push_back(o->transform().position());
   listOfCurrentlyNoticedTargets.push_back(t);
   targetIDs.push_back(t.uniqueIdentifier);
+  noticedAny_ = true;
   ChooseTarget();
   if (!engaging) {
     engaging = true;
@@ -147,9 +148,16 @@ void TargetScript::CheckIfWeStillHaveAwareness() {
       lastKnownTargetPositions.erase(lastKnownTargetPositions.begin() + static_cast<std::ptrdiff_t>(k));
     }
   }
+  // The engagement ends when the last enemy noticed is gone or forgotten; a story soldier engaged
+  // from its start that has noticed nobody yet stays engaged, so that its first sighting does not
+  // engage it a second time.
   if (listOfCurrentlyNoticedTargets.empty()) {
-    if (BaseScript* core = myAIBaseScript.get()) core->EndEngage();
-    engaging = false;
+    BaseScript* core = myAIBaseScript.get();
+    if (noticedAny_ || !core || !core->engaging) {
+      if (core) core->EndEngage();
+      engaging = false;
+      noticedAny_ = false;
+    }
     listOfCurrentlyNoticedTargets.clear();
     lastKnownTargetPositions.clear();
     targetIDs.clear();
@@ -217,6 +225,7 @@ void TargetScript::UpdateEnemyAndAllyLists(const std::vector<Target>& /*allies*/
     if (engaging) eng::log::info("Engaing Sstate End From Enemy Target");
     if (BaseScript* core = myAIBaseScript.get()) core->EndEngage();
     engaging = false;
+    noticedAny_ = false;
   }
   // Keep the noticed enemies that are still registered, in their old order.
   std::size_t w = 0;

@@ -72,7 +72,7 @@ expect hp > 0
 god
 kill "Levels 0/Enemy 1"
 expect ai "Levels 0/Enemy 1" (dead)
-expect sound EnemySuppressed
+expect sound EnemyDeath                     # his last line
 )script";
 
 TEST_F(ConsoleChecksRun, EveryFormPassesOnTheFirstMission) {
@@ -91,9 +91,9 @@ expect near FpsPlyer 0 1 -30 0.01           # the player's spawn
 wait 6
 expect sound MatchStart
 expect log "Wave No. 1"
-expect ai "Bot Enemy1" "engaging true"
-expect ai "Bot Enemy1" "target \"Bot Player"
-expect far FpsPlyer "Bot Enemy1" 20
+expect ai "Bot Enemy2" "engaging true"
+expect ai "Bot Enemy2" "target \"Bot Player"
+expect far FpsPlyer "Bot Enemy2" 20
 wait 10
 expect sound AgentRifleShot
 expect no log "Spawn Next Wave"           # nobody fell, so no bot came back

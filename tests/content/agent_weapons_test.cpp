@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "characters/squad/base_script.h"
 #include "characters/squad/bullet_script.h"
 #include "characters/squad/gun_script.h"
 #include "characters/squad/health_script.h"
@@ -48,6 +49,8 @@ class SoldierRange : public eng::testing::EngineTest {
   FPSPlayer& player() { return *engine.findComponent<FPSPlayer>(); }
 };
 
+using EngineRange = eng::testing::EngineTest;
+
 TEST_F(SoldierRange, ASoldiersBulletsHurtThePlayer) {
   build(19);
   ASSERT_NE(engine.findComponent<FPSPlayer>(), nullptr);
@@ -71,6 +74,32 @@ TEST_F(SoldierRange, TheFirstMissionsSoldierHurtsLittleAtATime) {
   ASSERT_NE(engine.findComponent<FPSPlayer>(), nullptr);
   seconds(10);
   EXPECT_GT(player().hitPoints, 50);
+}
+
+// The companion's gun does real damage: across the range it wounds a soldier who does not shoot
+// back, through his regenerating shields.
+TEST_F(EngineRange, TheCompanionWoundsASoldier) {
+  engine.registerScene("Range", [](eng::Engine& e) {
+    kit::SceneMaker m(e);
+    mission_soldiers::buildSquadWorld(m);
+    GameObject& level = m.make("Level");
+    kit::solidBox(e, &level, "Floor", {0, -0.5f, 5}, {30, 1, 30});
+    GameObject& companion = m.make("Companion");
+    const agent_weapons::Armoury arms = agent_weapons::makeArmoury(e, "Companion", agent_weapons::companionTuning());
+    agent_templates::buildAgent(e, companion, AgentKind::Companion, agent_templates::kPlayerTeam, &arms);
+    GameObject& soldier = m.make("Soldier");
+    soldier.transform().setPosition({0, 0, 12});
+    soldier.transform().setRotation(eng::Quat::euler(0, 180, 0));
+    agent_templates::buildAgent(e, soldier, AgentKind::StoryEnemy, agent_templates::kEnemyTeam);
+  });
+  engine.loadSceneNow("Range");
+  GameObject* soldier = engine.find("Soldier");
+  ASSERT_NE(soldier, nullptr);
+  soldier->getComponent<Brisvane::GunScript>()->setEnabled(false);
+  soldier->getComponent<Brisvane::BaseScript>()->setEnabled(false);  // he stands where he is
+  auto* health = soldier->getComponent<Brisvane::HealthScript>();
+  seconds(30);
+  EXPECT_LE(health->health, 90) << "a bullet or two a volley, a few points each";
 }
 
 // Every kind of soldier carries an armed gun: the companion, the story enemy without a mission's

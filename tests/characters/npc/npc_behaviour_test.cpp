@@ -333,6 +333,25 @@ TEST_F(NpcTest, AHostileNpcNoticesAttacksAndHurtsThePlayerInBursts) {
   EXPECT_GT(player->taken, 0);
 }
 
+TEST_F(NpcTest, AHostileNpcHoldsItsFireWhileTheBriefingHoldsTheSoldiers) {
+  AI* npc = nullptr;
+  load(
+      [&](eng::Engine& e) {
+        npc = &makeNpc(e, {.name = "Guard", .at = {0, 0, 8}, .faction = 2, .patrolled = true});
+        npc->standWatch = true;
+        npc->transform().setRotation(eng::Quat::euler(0, 180, 0));  // facing the player
+        npc->getComponent<NPCAttack>()->inaccuracy = 0;
+      },
+      1);
+  mission->briefing = true;
+  seconds(4);
+  EXPECT_EQ(npc->target.get(), &player->gameObject()) << "it sees him all the same";
+  EXPECT_EQ(player->hits, 0);
+  mission->briefing = false;
+  seconds(4);
+  EXPECT_GE(player->hits, 1);
+}
+
 TEST_F(NpcTest, DormantNpcsWakeWhenThePlayerEntersTheTriggerOrUsesTheItem) {
   AI* a = nullptr;
   AI* b = nullptr;

@@ -60,7 +60,9 @@ class StandInPlayer : public eng::Behaviour<StandInPlayer>, public NpcPlayerView
 class CountingMission : public eng::Behaviour<CountingMission>, public SceneController {
  public:
   int fails = 0;
+  bool briefing = false;  // the mission's briefing holds the soldiers' fire
   void levelFail() override { ++fails; }
+  bool soldiersHoldFire() const override { return briefing; }
 };
 
 struct NpcEntry {

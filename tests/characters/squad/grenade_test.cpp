@@ -319,6 +319,26 @@ TEST_F(Grenades, AgentsAreWarnedOnceAfterTheDelayWithTheUnsquaredEscapeDistance)
   }
 }
 
+TEST_F(Grenades, AnEscapeEndsWhenItsGrenadeIsSwitchedOffAsAPooledOneIs) {
+  bake();
+  GameObject& a = soldier("A", {0, 0, 0});
+  frames(2);
+  auto& c = core(a);
+  c.timeUntilNextDodge = 1000;
+  // Far off, so that the escape is still under way when the grenade goes off.
+  GameObject& g = engine.createObject("Pooled Grenade");
+  g.transform().setPosition({40, 0, 0});
+  c.WarnOfGrenade(&g, 10);
+  frames(12);
+  ASSERT_NE(a.getComponent<Brisvane::RunAwayFromGrenade>(), nullptr);
+  ASSERT_FALSE(c.canOverrideBehaviour);
+  g.setActive(false);  // gone off: back in its pool
+  seconds(0.5);
+  EXPECT_EQ(a.getComponent<Brisvane::RunAwayFromGrenade>(), nullptr);
+  EXPECT_TRUE(c.canOverrideBehaviour);
+  EXPECT_EQ(c.current(), c.combatBehaviour.get());
+}
+
 // --- the blast ----------------------------------------------------------------------------
 
 TEST(BlastDamage, FallsLinearlyToZeroAtTheRadius) {

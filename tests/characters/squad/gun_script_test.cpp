@@ -12,9 +12,13 @@
 #include "characters/squad/bullet_script.h"
 #include "characters/squad/controller_script.h"
 #include "characters/squad/gun_script.h"
+#include "characters/squad/health_script.h"
+#include "characters/squad/hit_box.h"
 #include "characters/squad/rotate_to_aim_gun_script.h"
+#include "characters/squad/target_script.h"
 #include "characters/template_pool.h"
 #include "core/scene_controller.h"
+#include "core/layers.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "platform/core/engine.h"
@@ -46,11 +50,13 @@ class FakePlayer : public eng::Behaviour<FakePlayer>, public PlayerDamageReceive
 class FakeController : public eng::Behaviour<FakeController>, public SceneController {
  public:
   bool blocked = false;
+  bool hold = false;  // a briefing holds the soldiers' fire
   mutable int asked = 0;
   bool playerDamageBlocked() const override {
     ++asked;
     return blocked;
   }
+  bool soldiersHoldFire() const override { return hold; }
 };
 
 class Guns : public eng::testing::GameTest {
@@ -89,6 +95,7 @@ class Guns : public eng::testing::GameTest {
     gun.bulletObject = bulletTemplate;
     gun.inaccuracy = 0;
     gun.soundRadius = 0;
+    gun.reactionTime = 0;  // fires on the frame it may: the tests below time the cycle itself
     tune(gun);
     o.setActive(true);
     gun.AssignTarget(target, target);
@@ -210,6 +217,45 @@ TEST_F(Guns, AwareWithoutABulletObjectWarnsEveryFrame) {
   EXPECT_FALSE(gun.isFiring);
 }
 
+TEST_F(Guns, EachGunReactsInItsOwnTimeWhenTheHoldLiftsAndWhenItFirstSeesATarget) {
+  auto& ctl = engine.createObject(names::GameController).addComponent<FakeController>();
+  ctl.hold = true;
+  std::vector<GunScript*> guns;
+  for (int i = 0; i < 8; ++i) guns.push_back(&shooter([](GunScript& g) { g.reactionTime = 0.65f; }));
+  auto fired = [](const GunScript* g) { return g->currentBulletsUntilReload < g->bulletsUntilReload; };
+  // Each gun's first shot after `from`, in frames, or -1 when it has not fired within `limit`.
+  auto firstShots = [&](int limit) {
+    std::vector<int> at(guns.size(), -1);
+    for (int f = 1; f <= limit; ++f) {
+      frames(1);
+      for (std::size_t i = 0; i < guns.size(); ++i)
+        if (at[i] < 0 && fired(guns[i])) at[i] = f;
+    }
+    return at;
+  };
+  frames(60);
+  for (const GunScript* g : guns) EXPECT_FALSE(fired(g)) << "held by the briefing";
+
+  ctl.hold = false;
+  const std::vector<int> lifted = firstShots(90);
+  for (int f : lifted) {
+    EXPECT_GE(f, 18) << "not before 0.3 s";
+    EXPECT_LE(f, 60) << "within about a second";
+  }
+  EXPECT_GE(std::set<int>(lifted.begin(), lifted.end()).size(), 5u) << "spread over many frames";
+
+  // A gun that first becomes aware of a target takes its time too.
+  GunScript& late = *guns.front();
+  late.EndEngage();
+  seconds(4);  // its cycle ends
+  guns = {&late};
+  late.currentBulletsUntilReload = late.bulletsUntilReload;
+  late.AssignTarget(target, target);
+  const int seen = firstShots(90).front();
+  EXPECT_GE(seen, 18);
+  EXPECT_LE(seen, 60);
+}
+
 TEST_F(Guns, BurstsPerVolleyAreWholeDivisionsDrawnWithTheUpperBoundLeftOut) {
   struct Case {
     int shotsPerBurst, minRounds, maxRounds;
@@ -305,6 +351,61 @@ TEST_F(Guns, CoverCloseInFrontOfTheTargetDoesNotStopABurstFartherCoverDoes) {
     engine.destroyNow(&gun.gameObject());
     engine.destroyNow(target);
     engine.destroyNow(&wall);
+    frames(1);
+  }
+}
+
+TEST_F(Guns, ACharacterOfTheShootersSideInTheLineHoldsTheBurstBack) {
+  enum class Stands { Nobody, Ally, Enemy, AllyPlayer };
+  struct Case {
+    const char* what;
+    Stands who;
+    Vec3 at;
+    bool fires;
+  } cases[] = {
+      {"the line is clear", Stands::Nobody, {}, true},
+      {"a soldier of his squad", Stands::Ally, {0, 0, 10}, false},
+      {"his squad mate just before the target", Stands::Ally, {0, 0, 18.5f}, false},
+      {"his squad mate beside the line", Stands::Ally, {1.5f, 0, 10}, true},
+      {"a soldier of the other side", Stands::Enemy, {0, 0, 10}, true},
+      {"the player before his companion", Stands::AllyPlayer, {0, 0, 10}, false},
+  };
+  constexpr int kSide = 2, kOther = 1;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    GameObject* standing = nullptr;
+    if (k.who != Stands::Nobody) {
+      GameObject& o = engine.createObject("Standing");
+      o.setActive(false);
+      o.transform().setPosition(k.at);
+      auto& t = o.addComponent<Brisvane::TargetScript>();
+      t.myTeamID = k.who == Stands::Enemy ? kOther : kSide;
+      if (k.who == Stands::AllyPlayer) {
+        // The player's body: his capsule on the player's layer, his target on the root.
+        GameObject& body = box("Body", k.at + Vec3(0, 1, 0), {0.6f, 1.8f, 0.6f}, "Player", layers::kPlayer);
+        body.transform().setParent(&o.transform(), true);
+      } else {
+        // A soldier: a hit box on the characters' layer, reaching his target through his health.
+        auto& health = o.addComponent<Brisvane::HealthScript>();
+        health.myTargetScript = &t;
+        GameObject& torso = box("Torso", k.at + Vec3(0, 1.5f, 0), {0.5f, 0.7f, 0.3f}, "HitBox", layers::kCharacters);
+        torso.transform().setParent(&o.transform(), true);
+        torso.addComponent<Brisvane::HitBox>().myScript = &health;
+      }
+      o.setActive(true);
+      standing = &o;
+    }
+    GunScript& gun = shooter([&](GunScript& g) {
+      auto& mine = g.gameObject().addComponent<Brisvane::TargetScript>();
+      mine.myTeamID = kSide;
+      mine.alliedTeamsIDs = {kSide};
+      g.myAIBaseScript->myTargetScript = &mine;
+    });
+    frames(60);
+    EXPECT_EQ(gun.currentBulletsUntilReload < gun.bulletsUntilReload, k.fires);
+    engine.destroyNow(&gun.gameObject());
+    engine.destroyNow(target);
+    if (standing) engine.destroyNow(standing);
     frames(1);
   }
 }

@@ -133,6 +133,50 @@ TEST_F(Soldiers, StartStatesByMode) {
   }
 }
 
+TEST_F(Soldiers, AStorySoldierEngagesOnceAndItsTargetMirrorsItFromTheFirstFrame) {
+  GameObject& a = soldier("A", {0, 0, 0}, 2, AgentKind::StoryEnemy, noComputedCover);
+  frames(1);
+  auto& target = *a.getComponent<Brisvane::TargetScript>();
+  EXPECT_TRUE(core(a).engaging);
+  EXPECT_TRUE(target.engaging);
+  seconds(9);  // past its first target choice, seven seconds on: nobody noticed yet, still engaged
+  EXPECT_TRUE(core(a).engaging);
+  EXPECT_TRUE(target.engaging);
+  GameObject& e = enemy("E", {0, 0, 12});  // ahead, in view
+  seconds(3);
+  ASSERT_EQ(target.listOfCurrentlyNoticedTargets.size(), 1u);
+  EXPECT_EQ(target.listOfCurrentlyNoticedTargets[0].transform.get(), &e);
+  EXPECT_TRUE(target.engaging);
+  EXPECT_EQ(logged("HEY!"), 1) << "the sighting does not engage it again";
+}
+
+TEST_F(Soldiers, TwoSoldiersMeetingHeadOnAlongAWallGetPastEachOther) {
+  engine.settings().setInt(keys::TDM, 1);  // idle: each walks to its point
+  box("Wall", {0, 1, 1.2f}, {40, 2, 1});
+  bake();
+  GameObject& east = engine.createObject("East Point");
+  east.transform().setPosition({8, 0, 0});
+  GameObject& west = engine.createObject("West Point");
+  west.transform().setPosition({-8, 0, 0});
+  auto walker = [](GameObject& to) {
+    return [&to](GameObject& o) {
+      core(o).myIdleBehaviour = Brisvane::IdleBehaviour::MoveToTransform;
+      core(o).keyTransform = &to;
+    };
+  };
+  GameObject& a = soldier("A", {-8, 0, 0}, 2, AgentKind::StoryEnemy, walker(east));
+  GameObject& b = soldier("B", {8, 0, 0}, 2, AgentKind::StoryEnemy, walker(west));
+  double arrived = -1;
+  for (int f = 0; f < 60 * 15 && arrived < 0; ++f) {
+    frames(1);
+    const bool aThere = eng::distance(a.transform().position(), east.transform().position()) < 1.5f;
+    const bool bThere = eng::distance(b.transform().position(), west.transform().position()) < 1.5f;
+    if (aThere && bThere) arrived = now();
+  }
+  EXPECT_GT(arrived, 0) << "still blocking each other after 15 s";
+  EXPECT_LT(arrived, 10) << "16 m at walking pace, and a few seconds to get past";
+}
+
 TEST_F(Soldiers, DodgeSidestepsThreeUnitsAndPausesAndRestoresNavigation) {
   struct Case {
     const char* what;

@@ -56,8 +56,12 @@ class SquadCommands : public eng::testing::GameTest {
     o.setActive(true);
     return o;
   }
+  // Members never dodge: a dodge is a short override of its own, and these tests watch the slots.
   FormationFollower& member(const char* name, Vec3 at) {
-    GameObject& o = soldier(name, at, [](GameObject& g) { g.addComponent<FormationFollower>(); });
+    GameObject& o = soldier(name, at, [](GameObject& g) {
+      g.addComponent<FormationFollower>();
+      g.getComponent<BaseScript>()->shouldTryAndDodge = false;
+    });
     return *o.getComponent<FormationFollower>();
   }
   CaptainScript& captain(const char* name, Vec3 at, const std::vector<FormationFollower*>& squad) {
@@ -246,6 +250,19 @@ TEST_F(SquadCommands, TheOrdersEndWhenACaptainDies) {
     engine.destroy(&player);
     frames(1);
   }
+}
+
+TEST_F(SquadCommands, AFlankEndsItselfAfterItsLastPointAndTheMemberFightsOn) {
+  squad4();
+  post();
+  frames(2);
+  FormationFollower& m = *members[0];  // at (0, 0, -20)
+  m.Flank({eng::ObjectRef(&point("Last Point", {0, 0, -17}))});
+  ASSERT_EQ(core(m).current(), m.flankBehave.get());
+  seconds(1);
+  EXPECT_EQ(m.getComponent<FlankBehaviour>(), nullptr);
+  EXPECT_EQ(core(m).tacticalBehaviour.get(), nullptr);
+  EXPECT_EQ(core(m).current(), core(m).combatBehaviour.get());
 }
 
 TEST_F(SquadCommands, NewOrdersEndTheOldBehaviours) {
