@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config git ccache
+packages=(build-essential cmake ninja-build lld pkg-config git ccache
           libsqlite3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           libbullet-dev librecast-dev
           libsdl2-dev libepoxy-dev libimgui-dev libpng-dev fonts-dejavu-core
