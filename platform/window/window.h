@@ -81,6 +81,8 @@ class GameWindow {
   // Pointer events as SDL would deliver them (window pixels); tests use them to click.
   virtual void injectPointer(float x, float y, bool down) = 0;
   virtual void injectPointerMotion(float x, float y) = 0;
+  // A finger of a touch screen going down or up at window pixels, as SDL would deliver it.
+  virtual void injectTouch(int finger, float x, float y, bool down) = 0;
   // A key by its SDL name ("Return", "`", "W"), and typed text, as the keyboard would send them.
   virtual void injectKey(std::string_view key, bool down) = 0;
   virtual void injectText(std::string_view text) = 0;

@@ -94,6 +94,7 @@ class SdlWindow final : public GameWindow {
   bool cursorLocked() const override { return relative_; }
   void injectPointer(float x, float y, bool down) override;
   void injectPointerMotion(float x, float y) override;
+  void injectTouch(int finger, float x, float y, bool down) override;
   void injectKey(std::string_view key, bool down) override;
   void injectText(std::string_view text) override;
 
@@ -660,6 +661,19 @@ void SdlWindow::injectPointerMotion(float x, float y) {
   SDL_GetWindowSize(window_, &ww, &wh);
   e.motion.x = static_cast<int>(std::lround(x * static_cast<float>(ww) / static_cast<float>(width_)));
   e.motion.y = static_cast<int>(std::lround(y * static_cast<float>(wh) / static_cast<float>(height_)));
+  SDL_PushEvent(&e);
+}
+
+void SdlWindow::injectTouch(int finger, float x, float y, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+  e.tfinger.windowID = SDL_GetWindowID(window_);
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = finger;
+  // Touch positions are fractions of the window.
+  e.tfinger.x = x / static_cast<float>(width_);
+  e.tfinger.y = y / static_cast<float>(height_);
+  e.tfinger.pressure = down ? 1.0f : 0.0f;
   SDL_PushEvent(&e);
 }
 
