@@ -5,7 +5,9 @@
 // sorting order (then creation order), widgets depth first in child order, so later ones draw
 // over earlier ones. The same list answers hit tests: a touch or click goes to the top-most
 // interactable widget under it (a button, toggle, scroll bar or touch control that is active,
-// enabled and interactable); labels and pictures do not catch touches.
+// enabled and interactable); labels and pictures do not catch touches, except a pop-up's
+// backdrop: a visible picture over the whole window that holds a control, which takes a touch
+// off the pop-up's panel so that the screen dimmed under it cannot be pressed.
 //
 // Items point at live components and are valid until the engine next runs; rebuild after a
 // step. Building reuses its storage, so a steady scene lays out without allocating.
@@ -42,6 +44,7 @@ struct UiItem {
   Scrollbar* scrollbar = nullptr;
   TouchControl* touch = nullptr;
   bool hasTextBelow = false;  // a button with a label of its own among its descendants
+  bool backdrop = false;      // a pop-up's backdrop: stops hit tests
 
   // Catches touches now.
   bool interactable() const;
@@ -60,7 +63,7 @@ class UiLayout {
   const UiItem* find(const GameObject* object) const;
 
  private:
-  void walk(GameObject& o, const UiRect& parent, float scale, float height, int canvas);
+  void walk(GameObject& o, const UiRect& parent, float scale, float height, int canvas, Vec2 window);
 
   std::vector<Canvas*> canvases_;
   std::vector<UiItem> items_;

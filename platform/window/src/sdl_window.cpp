@@ -353,6 +353,8 @@ void SdlWindow::handle(const SDL_Event& e) {
       closing_ = true;
       return;
     case SDL_WINDOWEVENT:
+      // Events of a window closed before this one opened (its focus lost) may still be queued.
+      if (e.window.windowID != SDL_GetWindowID(window_)) return;
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) resize();
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) bindings_.releaseAll();
       // A phone game stops when it goes to the background: the game is told (a mission or

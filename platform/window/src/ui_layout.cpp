@@ -9,6 +9,15 @@
 
 namespace eng {
 
+namespace {
+// A visible picture over the whole window that is not itself a control.
+bool isBackdrop(const UiItem& item, Vec2 window) {
+  return item.image && item.image->raycastTarget && item.image->color.a > 0 && !item.button && !item.toggle &&
+         !item.scrollbar && !item.touch && item.rect.min.x <= 0 && item.rect.min.y <= 0 && item.rect.max.x >= window.x &&
+         item.rect.max.y >= window.y;
+}
+}  // namespace
+
 bool UiItem::interactable() const {
   if (button && button->isActiveAndEnabled() && button->interactable) return true;
   if (toggle && toggle->isActiveAndEnabled() && toggle->interactable) return true;
@@ -46,11 +55,11 @@ void UiLayout::build(Engine& engine, Vec2 windowSize) {
     const UiRect screen{{0, 0}, {windowSize.x / scale, windowSize.y / scale}};
     GameObject& root = canvas.gameObject();
     for (Transform* child : root.transform().children())
-      walk(child->gameObject(), screen, scale, windowSize.y, static_cast<int>(i));
+      walk(child->gameObject(), screen, scale, windowSize.y, static_cast<int>(i), windowSize);
   }
 }
 
-void UiLayout::walk(GameObject& o, const UiRect& parent, float scale, float height, int canvas) {
+void UiLayout::walk(GameObject& o, const UiRect& parent, float scale, float height, int canvas, Vec2 window) {
   if (!o.activeInHierarchy()) return;
   const RectTransform* rt = o.getComponent<RectTransform>();
   const UiRect r = rt ? rt->rectIn(parent) : parent;
@@ -76,7 +85,13 @@ void UiLayout::walk(GameObject& o, const UiRect& parent, float scale, float heig
   const bool shown = item.text || item.image || item.button || item.toggle || item.scrollbar || item.touch;
   if (shown) items_.push_back(item);
   const std::size_t firstChild = items_.size();
-  for (Transform* child : o.transform().children()) walk(child->gameObject(), r, scale, height, canvas);
+  for (Transform* child : o.transform().children()) walk(child->gameObject(), r, scale, height, canvas, window);
+  // A visible picture over the whole window, not itself a control, holding a control: a
+  // pop-up's backdrop (a full-screen flash or fade holds none and lets touches through).
+  if (shown && isBackdrop(items_[index], window)) {
+    for (std::size_t i = firstChild; i < items_.size() && !items_[index].backdrop; ++i)
+      items_[index].backdrop = items_[i].interactable();
+  }
   if (shown && item.button) {
     for (std::size_t i = firstChild; i < items_.size() && !items_[index].hasTextBelow; ++i)
       items_[index].hasTextBelow = items_[i].text != nullptr;
@@ -85,7 +100,10 @@ void UiLayout::walk(GameObject& o, const UiRect& parent, float scale, float heig
 
 const UiItem* UiLayout::hitTest(Vec2 point) const {
   for (std::size_t i = items_.size(); i-- > 0;)
-    if (items_[i].rect.contains(point) && items_[i].interactable()) return &items_[i];
+    if (items_[i].rect.contains(point)) {
+      if (items_[i].interactable()) return &items_[i];
+      if (items_[i].backdrop) return nullptr;
+    }
   return nullptr;
 }
 

@@ -64,16 +64,25 @@ class NewPlayer : public WindowTest, public ::testing::WithParamInterface<Pointe
     const GameObject* o = engine.find(name);
     return o && o->activeInHierarchy();
   }
-  // A press at the drawn centre of a button, which must be the top-most control there.
-  void press(const char* name) {
-    UiLayout layout;
+  // The drawn centre of a widget.
+  Vec2 centreOf(const char* name) {
     layout.build(engine, Vec2(static_cast<float>(window->width()), static_cast<float>(window->height())));
     const UiItem* item = layout.find(engine.find(name));
-    ASSERT_TRUE(item) << name << " is not drawn in " << engine.sceneName();
-    const Vec2 p = item->rect.center();
+    if (!item) {
+      ADD_FAILURE() << name << " is not drawn in " << engine.sceneName();
+      return {-1, -1};
+    }
+    return item->rect.center();
+  }
+  // A press at the drawn centre of a button, which must be the top-most control there.
+  void press(const char* name) {
+    const Vec2 p = centreOf(name);
     const UiItem* top = layout.hitTest(p);
-    ASSERT_TRUE(top && top->object == item->object)
+    ASSERT_TRUE(top && top->object == engine.find(name))
         << name << " is covered by " << (top ? top->object->name() : std::string("nothing"));
+    tapAt(p);
+  }
+  void tapAt(Vec2 p) {
     if (GetParam() == Pointer::Touch) {
       window->injectTouch(0, p.x, p.y, true);
       show(1);
@@ -105,6 +114,7 @@ class NewPlayer : public WindowTest, public ::testing::WithParamInterface<Pointe
   }
 
   app::Console console;
+  UiLayout layout;
 };
 
 TEST_P(NewPlayer, PlaysFromTheSplashThroughAMissionTheStoreAndAMatchBackHome) {
@@ -162,6 +172,35 @@ TEST_P(NewPlayer, PlaysFromTheSplashThroughAMissionTheStoreAndAMatchBackHome) {
   ASSERT_TRUE(active("SuccessPanel") || active("Failpanel") || active("Drawpanel")) << "a result shows";
   press(home);
   expectScene("MainMenu");
+}
+
+// Off a pop-up's panel, its dimmed backdrop takes the press: the menu button drawn under it is
+// hidden and does nothing.
+TEST_P(NewPlayer, APopUpsBackdropTakesPressesOffItsPanel) {
+  engine.loadSceneNow("MainMenu");
+  open();
+  if (!window) return;
+  show();
+  struct Case {
+    const char* opener;
+    const char* popup;
+    const char* under;  // a menu button off the pop-up's panel
+    const char* close;
+  };
+  for (const Case& c : {Case{"OnExit", "ExitopopUp", "PlayDeathmatch", "exitNo"},
+                        Case{"showsettingpopup", "settingpopup", "PlayGame", "ClosePopUp"}}) {
+    SCOPED_TRACE(c.popup);
+    press(c.opener);
+    ASSERT_TRUE(active(c.popup));
+    const Vec2 under = centreOf(c.under);
+    const UiItem* top = layout.hitTest(under);
+    EXPECT_FALSE(top && top->object == engine.find(c.under)) << c.under << " shows through the backdrop";
+    tapAt(under);
+    EXPECT_EQ(engine.sceneName(), "MainMenu");
+    EXPECT_TRUE(active(c.popup)) << "the pop-up stays up";
+    press(c.close);
+    EXPECT_FALSE(active(c.popup));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, NewPlayer, ::testing::Values(Pointer::Mouse, Pointer::Touch),
