@@ -80,6 +80,7 @@ class NewPlayer : public WindowTest, public ::testing::WithParamInterface<Pointe
     const UiItem* top = layout.hitTest(p);
     ASSERT_TRUE(top && top->object == engine.find(name))
         << name << " is covered by " << (top ? top->object->name() : std::string("nothing"));
+    EXPECT_FALSE(window->cursorLocked()) << "the cursor is free to point at " << name;
     tapAt(p);
   }
   void tapAt(Vec2 p) {
@@ -100,6 +101,14 @@ class NewPlayer : public WindowTest, public ::testing::WithParamInterface<Pointe
     window->injectKey(name, false);
     show(1);
   }
+  // W held for a third of a second moves the player.
+  void walks() {
+    const GameObject* player = engine.find("FpsPlyer");
+    ASSERT_TRUE(player);
+    const Vec3 from = player->transform().position();
+    key("W", 20);
+    EXPECT_GT(distance(from, player->transform().position()), 0.5f) << "W walks";
+  }
   void expectScene(const char* scene) { ASSERT_EQ(engine.sceneName(), scene); }
   // The briefing of mission 0 skipped by its SKIP, then the mission lost.
   void loseMission0() {
@@ -107,7 +116,7 @@ class NewPlayer : public WindowTest, public ::testing::WithParamInterface<Pointe
     ASSERT_TRUE(active("onOff")) << "SKIP shows";
     press("onOff");
     ASSERT_TRUE(active("ControllerPanel")) << "the play has begun";
-    key("W", 20);  // a few steps forward
+    walks();
     cheat("kill FpsPlyer");
     pass(GameController::kBannerSeconds + 0.5);
     ASSERT_TRUE(active("LevelFail"));
@@ -165,7 +174,7 @@ TEST_P(NewPlayer, PlaysFromTheSplashThroughAMissionTheStoreAndAMatchBackHome) {
   expectScene("TDM_Building_v2");
   pass(2);
   cheat("god");
-  key("W", 20);
+  walks();
   pass(TDM_Controller::kMatchSeconds + TDM_Controller::kBannerSeconds + 1);
   const char* home = active("SuccessPanel") ? "moveToHome" : active("Failpanel") ? "moveToHome (fail)"
                                                                                   : "moveToHome (draw)";
