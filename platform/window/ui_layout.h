@@ -21,6 +21,8 @@ namespace eng {
 class Engine;
 class GameObject;
 class TouchControl;
+class MiniMapView;
+class DamageMark;
 
 // A rectangle in window pixels, y down: min is the top-left corner.
 struct PixelRect {
@@ -41,6 +43,8 @@ struct UiItem {
   Toggle* toggle = nullptr;
   Scrollbar* scrollbar = nullptr;
   TouchControl* touch = nullptr;
+  MiniMapView* miniMap = nullptr;
+  DamageMark* damageMark = nullptr;
   bool hasTextBelow = false;  // a button with a label of its own among its descendants
 
   // Catches touches now.
