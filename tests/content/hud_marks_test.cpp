@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "characters/squad/bullet_script.h"
 #include "characters/squad/controller_script.h"
 #include "characters/squad/target_script.h"
 #include "content/agent_templates.h"
@@ -147,6 +148,19 @@ TEST_F(HudMarks, TheDamageMarkPointsToWhereTheHitCameFrom) {
     EXPECT_EQ(mark->alpha, 1) << r.right << ", " << r.ahead;
     EXPECT_EQ(eng::DamageMark::sideOf(mark->angle), r.side) << r.right << ", " << r.ahead;
   }
+  // A soldier's bullet fired at him from his left marks the left.
+  mark->alpha = 0;
+  const float hpBefore = player().hitPoints;
+  GameObject& bullet = engine.createObject("Bullet");
+  bullet.addComponent<Brisvane::BulletScript>().layerMask = eng::kAllLayers;
+  // Placed after its launch step: it flies from here on the next frame.
+  bullet.transform().setPosition(around(-3, 0) + eng::Vec3(0, 0.9f, 0));
+  bullet.transform().setRotation(eng::lookRotation(flatRight()));
+  frames(3);
+  ASSERT_LT(player().hitPoints, hpBefore) << "the bullet reached him";
+  EXPECT_GT(mark->alpha, 0.9f);
+  EXPECT_EQ(eng::DamageMark::sideOf(mark->angle), eng::MarkSide::Left);
+
   // A hit from nowhere known leaves no mark, and the last one fades out in about a second.
   mark->alpha = 0;
   player().ApplyDamage(1, nullptr, false);
