@@ -24,6 +24,7 @@
 #include "missions/enemy_healthbar.h"
 #include "missions/highlight_effect.h"
 #include "missions/operation_names.h"
+#include "player/mini_map_feed.h"
 #include "platform/audio/audio.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -288,6 +289,7 @@ void buildHud(SceneMaker& m) {
                {"DefeatEffect", {0.45f, 0.05f, 0.05f, 0.85f}}, {"DrawEffect", {0.3f, 0.3f, 0.3f, 0.85f}}};
   for (const auto& l : looks)
     if (auto* image = m.get<eng::Image>(l.name)) image->color = l.colour;
+  if (GameObject* map = m.find("MiniMap")) MiniMapFeed::attachTo(*map);
   for (const char* screen : {"SuccessPanel", "Failpanel", "Drawpanel", "PauseScreen"})
     if (GameObject* o = m.find(screen)) o->addComponent<eng::Image>().color = eng::Color(0, 0, 0, 0.8f);
   kit::captionBeside(m, "PlayerKills", "YOUR TEAM", {0, -44});

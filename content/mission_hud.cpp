@@ -9,6 +9,7 @@
 #include "core/scene_names.h"
 #include "missions/game_controller.h"
 #include "missions/operation_names.h"
+#include "player/mini_map_feed.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -288,6 +289,7 @@ void buildMissionHud(kit::SceneMaker& m) {
       t->fontSize = l.fontSize;
       t->alignment = l.alignment;
     }
+  if (eng::GameObject* map = m.find("MiniMap")) MiniMapFeed::attachTo(*map);
   for (const Look& l : kLooks) {
     eng::GameObject* o = m.find(l.name);
     if (!o) continue;

@@ -15,6 +15,7 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/ui/hud_marks.h"
 #include "platform/ui/ui.h"
 #include "player/cam_and_weap_anims.h"
 #include "player/drag_rigidbody.h"
@@ -233,6 +234,7 @@ constexpr kit::Wire<FPSPlayer> kHudWiring[] = {
     kit::field<&FPSPlayer::painFadeObj>("painFadeObj"),
     kit::field<&FPSPlayer::painFadeImage>("painFadeObj"),
     kit::field<&FPSPlayer::painFadeComponent>("painFadeObj"),
+    kit::field<&FPSPlayer::damageMark>("DamageMark"),
     kit::field<&FPSPlayer::levelLoadFadeObj>("levelLoadFadeObj"),
     kit::field<&FPSPlayer::levelLoadFadeRef>("levelLoadFadeObj"),
     kit::field<&FPSPlayer::Autofiretrue>("Autofiretrue"),
@@ -372,6 +374,11 @@ void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
     image.raycastTarget = false;
   }
   m.find("painFadeObj")->addComponent<PainFade>();
+  // The mark toward where a hit came from, drawn over the whole screen's edge.
+  GameObject& mark = widget(m, canvas, "DamageMark", {0.5f, 0.5f});
+  mark.getComponent<eng::RectTransform>()->anchorMin = {0, 0};
+  mark.getComponent<eng::RectTransform>()->anchorMax = {1, 1};
+  mark.addComponent<eng::DamageMark>();
   m.find("levelLoadFadeObj")->addComponent<LevelLoadFade>();
 
   // Auto fire: the control shown while it is off switches it on, and the other way round.

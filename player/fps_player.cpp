@@ -235,7 +235,24 @@ void FPSPlayer::onDestroy() {
 
 // --- damage, healing, death ------------------------------------------------------------------
 
+void FPSPlayer::NoteHitFrom(eng::Vec3 source) {
+  if (!std::isfinite(source.x) || !std::isfinite(source.y) || !std::isfinite(source.z)) return;
+  hitFrom_ = source;
+  hitFromKnown_ = true;
+}
+
+void FPSPlayer::markHitFrom(eng::Vec3 source) {
+  eng::DamageMark* mark = damageMark.get();
+  if (!mark) return;
+  const eng::GameObject* cam = mainCamTransform.get();
+  const eng::Transform& view = cam ? cam->transform() : transform();
+  mark->show(eng::DamageMark::angleTo(view.forward(), view.right(), source - view.position()));
+}
+
 void FPSPlayer::ApplyDamage(float damage, eng::Transform* attacker, bool isMeleeAttack) {
+  // A noted origin belongs to this hit only.
+  const bool fromKnown = hitFromKnown_;
+  hitFromKnown_ = false;
   // Damage never heals: healing goes through HealPlayer, which keeps the ceiling.
   if (!std::isfinite(damage) || damage < 0) {
     eng::log::warning("FPSPlayer: refused damage that is negative or not a number");
@@ -271,6 +288,9 @@ void FPSPlayer::ApplyDamage(float damage, eng::Transform* attacker, bool isMelee
   timeLastDamaged = now;
   if (!invulnerable) hitPoints -= damage;
   writeHealthHud();
+
+  if (attacker) markHitFrom(attacker->position());
+  else if (fromKnown) markHitFrom(hitFrom_);
 
   if (!blocked) {
     painFadeColor = PainColor;

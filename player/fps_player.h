@@ -15,6 +15,7 @@
 #include "platform/core/routine.h"
 #include "platform/core/value.h"
 #include "platform/input/input.h"
+#include "platform/ui/hud_marks.h"
 #include "weapons/damage_receivers.h"
 
 namespace eng {
@@ -89,6 +90,7 @@ class FPSPlayer : public eng::Behaviour<FPSPlayer>, public PlayerDamageReceiver 
   eng::ObjectRef painFadeObj;
   eng::Ref<PainFade> painFadeComponent;
   eng::Ref<eng::Image> painFadeImage;
+  eng::Ref<eng::DamageMark> damageMark;  // the HUD's mark toward where a hit came from
   eng::ObjectRef levelLoadFadeObj;
   eng::Ref<LevelLoadFade> levelLoadFadeRef;
   eng::ObjectRef healthUiObj, healthUiObjShadow;
@@ -248,6 +250,7 @@ class FPSPlayer : public eng::Behaviour<FPSPlayer>, public PlayerDamageReceiver 
 
   // Every damage source calls this; `attacker` may be null.
   void ApplyDamage(float damage, eng::Transform* attacker, bool isMeleeAttack) override;
+  void NoteHitFrom(eng::Vec3 source) override;
   // [0] damage (number), [1] attacker (object or none), [2] melee (bool); anything else is
   // refused with a warning.
   void ApplyDamageEmerald(const std::vector<eng::Value>& DamageArray);
@@ -288,6 +291,9 @@ class FPSPlayer : public eng::Behaviour<FPSPlayer>, public PlayerDamageReceiver 
   void outcome();
   void sendDie();
   void painFlash(eng::Color color);
+  void markHitFrom(eng::Vec3 source);
+  eng::Vec3 hitFrom_;
+  bool hitFromKnown_ = false;
   void cameraKick(float damage, bool blocked, WeaponBehavior* w);
   void placeBlockParticles();
   WeaponBehavior* currentWeapon();

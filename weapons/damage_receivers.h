@@ -16,6 +16,9 @@ class PlayerDamageReceiver {
   virtual ~PlayerDamageReceiver() = default;
   // `attacker` may be null.
   virtual void ApplyDamage(float damage, eng::Transform* attacker, bool isMeleeAttack) = 0;
+  // Where the next ApplyDamage comes from when it has no attacker (a bullet's or a blast's
+  // origin); read by the HUD's direction mark only.
+  virtual void NoteHitFrom(eng::Vec3 /*source*/) {}
 };
 
 // A body part of a squad agent (Brisvane::HitBox).

@@ -93,8 +93,10 @@ void BulletScript::Hit(const eng::RaycastHit& hit) {
     if (teamMatch_)
       if (SceneController* sc = sceneController(e)) protectedNow = sc->playerDamageBlocked();
     if (!protectedNow) {
-      if (PlayerDamageReceiver* player = struck.getComponent<PlayerDamageReceiver>())
+      if (PlayerDamageReceiver* player = struck.getComponent<PlayerDamageReceiver>()) {
+        player->NoteHitFrom(hit.point - transform().forward() * 10.0f);
         player->ApplyDamage(damage, nullptr, false);
+      }
       struck.sendMessage(damageMethodName, damage);
     }
   } else if (struck.compareTag("CompanionHitBox") || struck.compareTag("HitBox") || struck.compareTag(kBarrelTag)) {

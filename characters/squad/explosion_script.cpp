@@ -66,7 +66,10 @@ void ExplosionScript::Explode() {
     eng::GameObject& o = col->gameObject();
     const float dist = (col->transform().position() - centre_).magnitude();
     const float amount = scaleDamageByDistance ? scaledBlastDamage(damage, dist, radius) : damage;
-    if (PlayerDamageReceiver* p = o.getComponent<PlayerDamageReceiver>()) p->ApplyDamage(damage, nullptr, false);
+    if (PlayerDamageReceiver* p = o.getComponent<PlayerDamageReceiver>()) {
+      p->NoteHitFrom(centre_);
+      p->ApplyDamage(damage, nullptr, false);
+    }
     if (shouldDoSingleHitboxDamage) o.sendMessage(ops::SingleHitBoxDamage, amount);
     else o.sendMessage(damageMethodName, amount);
     if (eng::Rigidbody* body = col->attachedRigidbody()) {

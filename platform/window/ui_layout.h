@@ -23,6 +23,8 @@ namespace eng {
 class Engine;
 class GameObject;
 class TouchControl;
+class MiniMapView;
+class DamageMark;
 
 // A rectangle in window pixels, y down: min is the top-left corner.
 struct PixelRect {
@@ -43,6 +45,8 @@ struct UiItem {
   Toggle* toggle = nullptr;
   Scrollbar* scrollbar = nullptr;
   TouchControl* touch = nullptr;
+  MiniMapView* miniMap = nullptr;
+  DamageMark* damageMark = nullptr;
   bool hasTextBelow = false;  // a button with a label of its own among its descendants
   bool backdrop = false;      // a pop-up's backdrop: stops hit tests
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/ui/hud_marks.h"
 #include "platform/ui/touch_control.h"
 
 namespace eng {
@@ -79,10 +80,12 @@ void UiLayout::walk(GameObject& o, const UiRect& parent, float scale, float heig
     else if (auto* tg = dynamic_cast<Toggle*>(p)) item.toggle = tg;
     else if (auto* s = dynamic_cast<Scrollbar*>(p)) item.scrollbar = s;
     else if (auto* tc = dynamic_cast<TouchControl*>(p)) item.touch = tc;
+    else if (auto* mm = dynamic_cast<MiniMapView*>(p)) item.miniMap = mm;
+    else if (auto* dm = dynamic_cast<DamageMark*>(p)) item.damageMark = dm;
   }
   item.hasTextBelow = item.text != nullptr;
   const std::size_t index = items_.size();
-  const bool shown = item.text || item.image || item.button || item.toggle || item.scrollbar || item.touch;
+  const bool shown = item.text || item.image || item.button || item.toggle || item.scrollbar || item.touch || item.miniMap || item.damageMark;
   if (shown) items_.push_back(item);
   const std::size_t firstChild = items_.size();
   for (Transform* child : o.transform().children()) walk(child->gameObject(), r, scale, height, canvas, window);

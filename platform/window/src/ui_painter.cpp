@@ -8,6 +8,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/ui/hud_marks.h"
 #include "platform/ui/touch_control.h"
 #include "platform/window/src/scene_renderer.h"
 #include "platform/window/ui_layout.h"
@@ -149,10 +150,55 @@ void UiPainter::image(ImDrawList& list, const UiItem& item) {
   }
 }
 
+void UiPainter::miniMap(ImDrawList& list, const UiItem& item) {
+  const MiniMapView& m = *item.miniMap;
+  const PixelRect& r = item.rect;
+  const Vec2 c = r.center();
+  const float half = std::min(r.size().x, r.size().y) / 2;
+  if (!(half > 1) || !(m.range > 0)) return;
+  const float k = half / m.range;  // pixels per metre
+  auto at = [&](Vec2 p) { return ImVec2(c.x + p.x * k, c.y - p.y * k); };
+  list.PushClipRect(iv(r.min), iv(r.max), true);
+  for (int i = 0; i < std::min(m.wallCount, MiniMapView::kMaxWalls); ++i) {
+    const MapWall& w = m.walls[static_cast<std::size_t>(i)];
+    list.AddQuadFilled(at(w.corners[0]), at(w.corners[1]), at(w.corners[2]), at(w.corners[3]), IM_COL32(170, 180, 170, 200));
+  }
+  const float dot = std::max(3.0f, half * 0.05f);
+  for (int i = 0; i < std::min(m.dotCount, MiniMapView::kMaxDots); ++i) {
+    const MapDot& d = m.dots[static_cast<std::size_t>(i)];
+    const ImU32 col = d.kind == MapDotKind::Enemy ? IM_COL32(235, 50, 40, 255) : IM_COL32(70, 160, 255, 255);
+    list.AddCircleFilled(at(d.at), dot, col, 12);
+  }
+  // The player: an arrow at the centre pointing up (the view turns with him).
+  list.AddTriangleFilled(ImVec2(c.x, c.y - dot * 2.2f), ImVec2(c.x - dot * 1.4f, c.y + dot * 1.4f), ImVec2(c.x + dot * 1.4f, c.y + dot * 1.4f),
+                         IM_COL32(255, 255, 255, 255));
+  list.PopClipRect();
+  list.AddRect(iv(r.min), iv(r.max), IM_COL32(200, 220, 200, 160), 0, 0, 2);
+}
+
+void UiPainter::damageMark(ImDrawList& list, const UiItem& item) {
+  const DamageMark& d = *item.damageMark;
+  const float alpha = clamp01(std::isfinite(d.alpha) ? d.alpha : 0);
+  if (alpha <= 0 || !std::isfinite(d.angle)) return;
+  const PixelRect& r = item.rect;
+  const Vec2 c = r.center(), size = r.size();
+  // On an ellipse just inside the screen's edge, a wedge pointing outwards toward the source.
+  const float s = std::sin(d.angle), co = std::cos(d.angle);
+  const float rx = size.x * 0.44f, ry = size.y * 0.40f;
+  const ImVec2 tip(c.x + s * rx, c.y - co * ry);
+  const float len = std::min(size.x, size.y) * 0.09f, wide = len * 0.8f;
+  const ImVec2 base(tip.x - s * len, tip.y + co * len);
+  const ImVec2 side(co * wide, s * wide);
+  list.AddTriangleFilled(tip, ImVec2(base.x + side.x, base.y + side.y), ImVec2(base.x - side.x, base.y - side.y),
+                         IM_COL32(230, 30, 20, static_cast<int>(alpha * 220)));
+}
+
 void UiPainter::paint(ImDrawList& list, const UiLayout& layout) {
   for (const UiItem& item : layout.items()) {
     const PixelRect& r = item.rect;
     if (item.image && item.image->isActiveAndEnabled()) image(list, item);
+    if (item.miniMap && item.miniMap->isActiveAndEnabled()) miniMap(list, item);
+    if (item.damageMark && item.damageMark->isActiveAndEnabled()) damageMark(list, item);
     if (item.toggle && item.toggle->isActiveAndEnabled() && !item.image) {
       const float side = std::min(r.size().x, r.size().y);
       const ImVec2 a(r.min.x, r.center().y - side / 2), b(r.min.x + side, r.center().y + side / 2);

@@ -32,6 +32,8 @@ class UiPainter {
   void text(ImDrawList& list, const char* begin, const char* end, float pixels, unsigned color, const UiItem& item,
             int alignment, bool wrap);
   void image(ImDrawList& list, const UiItem& item);
+  void miniMap(ImDrawList& list, const UiItem& item);
+  void damageMark(ImDrawList& list, const UiItem& item);
   std::array<ImFont*, 3> fonts_{};
 };
 
