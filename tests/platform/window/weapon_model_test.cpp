@@ -1,5 +1,5 @@
-// The weapons' models as drawn: two kinds show different silhouettes, and a model joins the
-// batches of its shapes.
+// The weapons' models as drawn: two kinds show different silhouettes, on their own and in a
+// figure's hands, and a model joins the batches of its shapes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "content/weapon_models.h"
 #include "platform/core/game_object.h"
+#include "platform/render/figure.h"
 #include "platform/render/render.h"
 #include "tests/platform/window/window_fixture.h"
 
@@ -86,6 +87,22 @@ TEST_F(WeaponModelTest, AModelJoinsTheBatchesOfItsShapes) {
   drawFrames();
   // Every part is a box or a cylinder: two instanced draws for four guns.
   EXPECT_EQ(window->stats().sceneDrawCalls, 2);
+}
+
+TEST_F(WeaponModelTest, AFigureHoldsItsKindOfGun) {
+  if (!window) return;
+  engine.find("Main Camera")->transform().setPosition({0, 1, 0});
+  GameObject& o = engine.createObject("Soldier");
+  o.transform().setPositionAndRotation({-0.4f, 0, 4}, Quat::euler(0, 90, 0));  // side-on, aiming right
+  auto& f = o.addComponent<Figure>();
+  f.weapon = FigureWeapon::Pistol;
+  const Silhouette pistol = silhouette();
+  f.weapon = FigureWeapon::Sniper;
+  const Silhouette sniper = silhouette();
+  SCOPED_TRACE(::testing::Message() << "pistol " << pistol.width() << ", sniper " << sniper.width());
+  // The long rifle reaches well past the pistol held at arm's length.
+  EXPECT_GE(sniper.x1, pistol.x1 + 12);
+  EXPECT_GT(sniper.count, pistol.count);
 }
 
 }  // namespace
