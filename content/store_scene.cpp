@@ -16,6 +16,7 @@
 #include "platform/core/game_object.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "content/weapon_models.h"
 #include "weapons/weapon_catalogue.h"
 
 namespace front_end {
@@ -149,10 +150,7 @@ void buildPreview(SceneMaker& m, GunSelection& weapons) {
   for (int n = 0; n < weapon_catalogue::kStoreWeapons; ++n) {
     const auto* entry = weapon_catalogue::find(weapon_catalogue::kStoreFirstSlot + n);
     GameObject& gun = m.make("GunModels " + std::to_string(n), &model, n == 0);
-    auto& r = gun.addComponent<eng::Renderer>();
-    // Longer barrels for longer reach.
-    r.size = {0.08f, 0.18f, entry ? 0.4f + entry->range / 500.0f : 0.6f};
-    r.setSharedMaterial(eng::Material::create(entry ? entry->name : "Weapon", {0.2f, 0.22f, 0.25f, 1}));
+    if (entry) weapon_models::buildModel(m.engine(), gun, weapon_models::shapeOf(*entry));
     weapons.GunModels.emplace_back(&gun);
   }
   GameObject& cam = m.make("Main Camera");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/weapon_models.h"
 #include "core/mission_table.h"
 #include "weapons/weapon_catalogue.h"
 #include "platform/animation/animator.h"
@@ -323,10 +324,9 @@ void buildWeaponSlots(eng::Engine& e, GameObject& bob, PlayerWeapons& inventory)
     attachWeaponAnimator(slot);
     if (entry.kind != Kind::Unarmed) {
       GameObject& mesh = node(e, "Mesh", &slot);
-      const Vec3 size = entry.kind == Kind::Melee     ? Vec3(0.04f, 0.06f, 0.4f)
-                        : entry.kind == Kind::Grenade ? Vec3(0.08f, 0.1f, 0.08f)
-                                                     : Vec3(0.07f, 0.14f, 0.6f);
-      renderer(mesh, eng::MeshKind::Box, size, eng::Color(0.15f, 0.15f, 0.17f));
+      // The weapon camera's layer: drawn over the view, never cut by a wall the player stands at.
+      mesh.setLayer(hl::kPlayer);
+      weapon_models::buildModel(e, mesh, weapon_models::shapeOf(entry));
       w.meshObj = &mesh;
     }
     if (entry.kind == Kind::Gun || entry.kind == Kind::Shotgun) muzzleParts(e, slot, w, entry);

@@ -5,6 +5,8 @@
 // cycles paced by the speed, crouch, aim along the `aim` object's forward, recoil, reload, a
 // stagger, and a fall once the animator is switched off (the character died). Headless nothing
 // reads it; posing never writes to the animator, the transforms or the physics.
+#include <cstdint>
+
 #include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -34,11 +36,15 @@ struct FigurePoseState {
   double lastTime = 0;
 };
 
+// The shape of the gun in its hands.
+enum class FigureWeapon : uint8_t { Rifle, Pistol, Smg, Shotgun, Sniper, Lmg };
+
 class Figure : public Behaviour<Figure> {
  public:
   FigureColors colors;
   float height = 1.8f;          // standing, feet at the object's origin
-  bool armed = true;            // a rifle in the hands
+  bool armed = true;            // a gun in the hands
+  FigureWeapon weapon = FigureWeapon::Rifle;
   Ref<Animator> animator;       // read for the pose; none: moves by its speed only
   ObjectRef aim;                // its forward is the aim direction; none: the object's forward
   float runSpeed = 4.5f;        // the speed at which the cycle is a full run

@@ -50,6 +50,13 @@ TEST_F(Catalogue, EveryRowIsARigSlotWithItsRulesAndModels) {
     }
     // Held in first person (empty hands have nothing to show), in third person, and dropped.
     EXPECT_EQ(w.meshObj.get() != nullptr, row.kind != wc::Kind::Unarmed);
+    if (eng::GameObject* mesh = w.meshObj.get()) {
+      // Drawn as its kind's shape: at least a barrel (a blade, an arrow, a fuse) and a body.
+      for (const char* part : {"Gun Barrel", "Gun Body"}) {
+        eng::Transform* t = mesh->transform().find(part);
+        EXPECT_TRUE(t && t->gameObject().getComponent<eng::Renderer>()) << part;
+      }
+    }
     if (row.slot != wc::kUnarmedSlot) {
       EXPECT_NE(models->thirdPersonWeaponModels[static_cast<std::size_t>(row.slot)].weaponObject.get(), nullptr);
     }

@@ -1,9 +1,11 @@
 // Posing the characters' figures: a few boxes, capsules and spheres per figure, placed from the
 // animator's parameters and states and the distance the figure moved since the last frame.
-// They join the renderers' instanced batches: the boxes' batch and two coarse round meshes of
-// their own, so any number of figures adds at most two draw calls.
+// The gun in the hands is one of a few box shapes (FigureWeapon). The pieces join the renderers'
+// instanced batches: the boxes' batch and two coarse round meshes of their own, so any number of
+// figures adds at most two draw calls.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
@@ -27,6 +29,38 @@ constexpr int kCrouchState = Animator::stringToHash("Crouch");
 constexpr float kHipY = 0.95f, kHipX = 0.11f, kThigh = 0.47f, kShin = 0.46f, kFootY = 0.06f;
 constexpr float kWaistY = 1.02f, kShoulderY = 1.44f, kShoulderX = 0.23f, kUpperArm = 0.3f, kForearm = 0.29f;
 constexpr float kHeadY = 1.66f;
+
+// A gun's pieces in the aim's frame: how far along the aim from the stock and how far up,
+// and their extents (across, up, along), for a 1.8 m figure.
+struct GunPiece {
+  float along = 0, up = 0;
+  Vec3 size{0, 0, 0};
+};
+struct GunShape {
+  GunPiece pieces[4];
+  int count = 0;
+  float gripAlong = 0.42f;  // where the leading hand holds it
+};
+// Indexed by FigureWeapon.
+constexpr GunShape kGunShapes[] = {
+    {.pieces = {{.along = 0.3f, .size = {0.07f, 0.13f, 0.52f}}, {.along = 0.7f, .up = 0.02f, .size = {0.035f, 0.035f, 0.3f}},
+                {.along = 0.36f, .up = -0.12f, .size = {0.05f, 0.16f, 0.08f}}},
+     .count = 3},
+    {.pieces = {{.along = 0.42f, .up = 0.02f, .size = {0.045f, 0.07f, 0.2f}}, {.along = 0.38f, .up = -0.06f, .size = {0.04f, 0.12f, 0.05f}}},
+     .count = 2, .gripAlong = 0.38f},
+    {.pieces = {{.along = 0.3f, .size = {0.06f, 0.11f, 0.3f}}, {.along = 0.5f, .up = 0.02f, .size = {0.03f, 0.03f, 0.14f}},
+                {.along = 0.34f, .up = -0.15f, .size = {0.04f, 0.22f, 0.05f}}},
+     .count = 3, .gripAlong = 0.36f},
+    {.pieces = {{.along = 0.22f, .size = {0.07f, 0.13f, 0.4f}}, {.along = 0.66f, .up = 0.02f, .size = {0.045f, 0.045f, 0.52f}},
+                {.along = 0.52f, .up = -0.05f, .size = {0.065f, 0.065f, 0.16f}}},
+     .count = 3, .gripAlong = 0.52f},
+    {.pieces = {{.along = 0.28f, .size = {0.07f, 0.12f, 0.56f}}, {.along = 0.86f, .up = 0.02f, .size = {0.03f, 0.03f, 0.62f}},
+                {.along = 0.3f, .up = 0.11f, .size = {0.065f, 0.065f, 0.32f}}, {.along = 0.3f, .up = -0.1f, .size = {0.05f, 0.08f, 0.08f}}},
+     .count = 4},
+    {.pieces = {{.along = 0.3f, .size = {0.09f, 0.15f, 0.56f}}, {.along = 0.78f, .up = 0.02f, .size = {0.045f, 0.045f, 0.42f}},
+                {.along = 0.36f, .up = -0.15f, .size = {0.13f, 0.15f, 0.15f}}},
+     .count = 3, .gripAlong = 0.5f},
+};
 
 float smooth01(float t) {
   t = clamp01(t);
@@ -146,7 +180,10 @@ void SceneRenderer::poseFigures(Engine& engine) {
     const Vec3 gunRight = cross(Vec3::up(), aimDir).sqrMagnitude() > 1e-6f ? cross(Vec3::up(), aimDir).normalized() : Vec3::right();
     const Vec3 gunUp = cross(aimDir, gunRight);
     const Vec3 stock = up({0.1f, kShoulderY - 0.06f, 0.1f}) - aimDir * kick * s;
-    Vec3 hands[2] = {stock + aimDir * 0.42f * s - gunUp * 0.05f * s, stock + aimDir * 0.16f * s - gunUp * 0.07f * s};
+    const std::size_t gunIndex = static_cast<std::size_t>(f->weapon);
+    const GunShape& gun = kGunShapes[gunIndex < std::size(kGunShapes) ? gunIndex : 0];
+    Vec3 hands[2] = {stock + aimDir * gun.gripAlong * s - gunUp * 0.05f * s, stock + aimDir * 0.16f * s - gunUp * 0.07f * s};
+    if (f->weapon == FigureWeapon::Pistol) hands[1] = hands[0] - gunUp * 0.02f * s;  // both hands on the grip
     if (state == kReloadState) hands[0] = stock + aimDir * 0.3f * s - gunUp * (0.14f + 0.1f * std::sin(kPi * stateTime)) * s;
     if (state == kGrenadeState) {  // the right arm swings over the shoulder and throws
       const float k = smooth01(stateTime * 1.5f);
@@ -209,9 +246,10 @@ void SceneRenderer::poseFigures(Engine& engine) {
     emit(kFigureRoundMesh, head + chest * Vec3(0, 0.06f, -0.01f) * s, chest, Vec3(0.27f, 0.18f, 0.29f) * s, k.gear);
     if (f->armed) {
       const Quat gunRot = lookRotation(aimDir, gunUp);
-      emit(box, stock + aimDir * 0.3f * s, gunRot, Vec3(0.07f, 0.13f, 0.52f) * s, k.weapon);
-      emit(box, stock + aimDir * 0.7f * s + gunUp * 0.02f * s, gunRot, Vec3(0.035f, 0.035f, 0.3f) * s, k.weapon);
-      emit(box, stock + aimDir * 0.36f * s - gunUp * 0.12f * s, gunRot, Vec3(0.05f, 0.16f, 0.08f) * s, k.weapon);
+      for (int i = 0; i < gun.count; ++i) {
+        const GunPiece& g = gun.pieces[i];
+        emit(box, stock + (aimDir * g.along + gunUp * g.up) * s, gunRot, g.size * s, k.weapon);
+      }
     }
   }
 }
