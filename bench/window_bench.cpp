@@ -67,8 +67,7 @@ void BM_DrawBuildingV2(benchmark::State& state) {
 BENCHMARK(BM_DrawBuildingV2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A whole frame: events, the engine's step with the game running, then drawing.
-void BM_FrameBuildingV2(benchmark::State& state) {
-  Session s("Building_v2");
+void wholeFrames(benchmark::State& state, Session& s) {
   if (!s.window) {
     state.SkipWithError(("no window: " + s.error + " (run under scripts/with-display.sh)").c_str());
     return;
@@ -82,23 +81,17 @@ void BM_FrameBuildingV2(benchmark::State& state) {
   }
   report(state, s, frames, bench::allocations() - before);
 }
+
+void BM_FrameBuildingV2(benchmark::State& state) {
+  Session s("Building_v2");
+  wholeFrames(state, s);
+}
 BENCHMARK(BM_FrameBuildingV2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The arena once its bots are in and fighting: figures, shots, effects and the bots' bars.
 void BM_FrameArenaFight(benchmark::State& state) {
   Session s("TDM_Building_v2", 900);
-  if (!s.window) {
-    state.SkipWithError(("no window: " + s.error + " (run under scripts/with-display.sh)").c_str());
-    return;
-  }
-  const long long before = bench::allocations();
-  long long frames = 0;
-  for (auto _ : state) {
-    s.window->processEvents();
-    s.window->frame(1.0f / 60.0f);
-    ++frames;
-  }
-  report(state, s, frames, bench::allocations() - before);
+  wholeFrames(state, s);
 }
 BENCHMARK(BM_FrameArenaFight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
