@@ -277,7 +277,7 @@ void buildHud(SceneMaker& m) {
   kit::captionWidgets(m, kHudCaptions);
   for (const kit::Caption& c : kHudCaptions)
     if (auto* image = m.get<eng::Image>(c.name); image && m.get<eng::Button>(c.name))
-      image->color = {0.16f, 0.2f, 0.26f, 0.95f};
+      image->color = kit::kPlayButtonColour;
   if (auto* pause = m.get<eng::Image>("PauseGame")) pause->color = {1, 1, 1, 0.3f};
   if (auto* t = m.get<eng::Text>("PlayerKills")) t->color = {0.5f, 0.8f, 1, 1};
   if (auto* t = m.get<eng::Text>("EnemyKills")) t->color = {1, 0.5f, 0.45f, 1};

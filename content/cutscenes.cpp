@@ -128,7 +128,7 @@ void buildIntro(eng::Engine& engine) {
   if (auto* caption = m.get<eng::Text>("Caption")) caption->text = "First day, Ranger. The building is yours to take.";
   kit::placeWidgets(m, kIntroLayout);
   kit::captionWidgets(m, kIntroCaptions);
-  if (auto* next = m.get<eng::Image>("Nextbutton")) next->color = {0.16f, 0.2f, 0.26f, 0.95f};
+  if (auto* next = m.get<eng::Image>("Nextbutton")) next->color = kit::kPlayButtonColour;
   GameObject& gameplay = canvas(m, "Gameplay", false);
   GameObject& loading = m.make("Loading", &gameplay, false);
   kit::place(loading, kit::kCentre, {0, 0}, {600, 80});

@@ -47,7 +47,7 @@ eng::GameObject& settingsPopup(kit::SceneMaker& m, const std::string& name, eng:
   auto make = [&](const std::string& n, eng::GameObject& under, bool active) -> eng::GameObject& {
     eng::GameObject& o = m.make(n + s, &under, active);
     kit::place(o, kit::kCentre, {0, 0}, {0, 0}, {0, 0}, {1, 1});
-    o.addComponent<eng::Image>().color = {0.16f, 0.2f, 0.26f, 0.92f};
+    o.addComponent<eng::Image>().color = kit::kButtonColour;
     return o;
   };
   eng::GameObject& toggle = m.make("SoundToggle" + s, &popup);

@@ -67,7 +67,7 @@ void menuLooks(SceneMaker& m) {
   for (eng::Component* c : m.engine().liveComponents(eng::TypeInfo::of<eng::Button>())) {
     auto* image = c->gameObject().getComponent<eng::Image>();
     if (image && image->color.r == 1 && image->color.g == 1 && image->color.b == 1 && image->color.a == 1)
-      image->color = {0.16f, 0.2f, 0.26f, 0.92f};
+      image->color = kit::kButtonColour;
   }
 }
 

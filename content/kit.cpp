@@ -87,6 +87,18 @@ void buildWidgets(SceneMaker& m, eng::GameObject& canvas, std::span<const Widget
   }
 }
 
+namespace {
+// The widget's rectangle and words, added where it has none.
+eng::RectTransform& rectOf(eng::GameObject& o) {
+  auto* rt = o.getComponent<eng::RectTransform>();
+  return rt ? *rt : o.addComponent<eng::RectTransform>();
+}
+eng::Text& textOf(eng::GameObject& o) {
+  auto* t = o.getComponent<eng::Text>();
+  return t ? *t : o.addComponent<eng::Text>();
+}
+}  // namespace
+
 void placeWidgets(const SceneMaker& m, std::span<const Placement> table) {
   for (const Placement& p : table) {
     eng::GameObject* o = m.find(p.name);
@@ -94,8 +106,7 @@ void placeWidgets(const SceneMaker& m, std::span<const Placement> table) {
       eng::log::warning(std::string("widgets: no widget \"") + p.name + "\" to place");
       continue;
     }
-    auto* rt = o->getComponent<eng::RectTransform>();
-    if (!rt) rt = &o->addComponent<eng::RectTransform>();
+    eng::RectTransform* rt = &rectOf(*o);
     rt->anchorMin = p.anchorMin;
     rt->anchorMax = p.anchorMax;
     rt->pivot = p.pivot;
@@ -111,8 +122,7 @@ void captionWidgets(const SceneMaker& m, std::span<const Caption> table) {
       eng::log::warning(std::string("widgets: no widget \"") + c.name + "\" to caption");
       continue;
     }
-    auto* t = o->getComponent<eng::Text>();
-    if (!t) t = &o->addComponent<eng::Text>();
+    eng::Text* t = &textOf(*o);
     if (c.text) t->text = c.text;
     t->fontSize = c.fontSize;
     t->alignment = c.alignment;
@@ -121,8 +131,7 @@ void captionWidgets(const SceneMaker& m, std::span<const Caption> table) {
 
 void place(eng::GameObject& o, eng::Vec2 anchor, eng::Vec2 centre, eng::Vec2 size, eng::Vec2 anchorMin,
            eng::Vec2 anchorMax) {
-  auto* rt = o.getComponent<eng::RectTransform>();
-  if (!rt) rt = &o.addComponent<eng::RectTransform>();
+  eng::RectTransform* rt = &rectOf(o);
   const bool spans = anchorMin.x != anchorMax.x || anchorMin.y != anchorMax.y;
   rt->anchorMin = spans ? anchorMin : anchor;
   rt->anchorMax = spans ? anchorMax : anchor;
@@ -131,8 +140,7 @@ void place(eng::GameObject& o, eng::Vec2 anchor, eng::Vec2 centre, eng::Vec2 siz
 }
 
 eng::Text& words(eng::GameObject& o, const std::string& text, int fontSize, eng::TextAnchor alignment) {
-  auto* t = o.getComponent<eng::Text>();
-  if (!t) t = &o.addComponent<eng::Text>();
+  eng::Text* t = &textOf(o);
   t->text = text;
   t->fontSize = fontSize;
   t->alignment = alignment;

@@ -139,6 +139,10 @@ eng::Text& words(eng::GameObject& o, const std::string& text, int fontSize,
 // Caption" beside the widget `name`, `offset` from it (reference units), as wide, 28 high.
 void captionBeside(SceneMaker& m, const char* name, const char* text, eng::Vec2 offset = {0, -36});
 
+// The fill of a button on the menus, and of one shown over play (a shade more opaque).
+inline constexpr eng::Color kButtonColour{0.16f, 0.2f, 0.26f, 0.92f};
+inline constexpr eng::Color kPlayButtonColour{0.16f, 0.2f, 0.26f, 0.95f};
+
 // Reference-unit anchors a screen table pins its widgets to.
 inline constexpr eng::Vec2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kCentre{0.5f, 0.5f},
     kRight{1, 0.5f}, kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};

@@ -137,7 +137,7 @@ void buildLevelSelection(eng::Engine& engine) {
   settingsPopup(m, "SETTINGSPANEL", ui);
   for (const char* button : {"ShowAssaultMissions", "ShowBattleRoyaleMission", "ShowTdmMission", "BacktoMenu",
                              "SHOWSETTINGSPOPUP", "Store"})
-    if (auto* image = m.get<eng::Image>(button)) image->color = {0.16f, 0.2f, 0.26f, 0.92f};
+    if (auto* image = m.get<eng::Image>(button)) image->color = kit::kButtonColour;
   auto& list = screenObj.addComponent<LevelSelectionScript>();
   kit::wire(m, list, kWiring, "level list");
 }

@@ -105,8 +105,8 @@ constexpr kit::Caption kCutsceneCaptions[] = {
 };
 
 void dress(SceneMaker& m) {
-  if (auto* b = m.get<eng::Image>("BackToModes")) b->color = {0.16f, 0.2f, 0.26f, 0.92f};
-  if (auto* b = m.get<eng::Image>("tapToStart")) b->color = {0.16f, 0.2f, 0.26f, 0.92f};
+  if (auto* b = m.get<eng::Image>("BackToModes")) b->color = kit::kButtonColour;
+  if (auto* b = m.get<eng::Image>("tapToStart")) b->color = kit::kButtonColour;
   if (auto* c = m.get<eng::Image>("Counter")) c->color = {0.12f, 0.14f, 0.17f, 0.9f};
   if (auto* l = m.get<eng::Image>("Loaading")) l->color = {0, 0, 0, 0.85f};
 }

@@ -320,7 +320,7 @@ void buildMissionHud(kit::SceneMaker& m) {
   }
   kit::captionWidgets(m, kButtonCaptions);
   for (const kit::Caption& c : kButtonCaptions)
-    if (auto* image = m.get<eng::Image>(c.name)) image->color = {0.16f, 0.2f, 0.26f, 0.95f};
+    if (auto* image = m.get<eng::Image>(c.name)) image->color = kit::kPlayButtonColour;
   // The result and pause screens dim the view behind them.
   for (const char* screen : {"SuccessScreen", "LevelFail", "PauseScreen"})
     if (eng::GameObject* o = m.find(screen)) o->addComponent<eng::Image>().color = eng::Color(0, 0, 0, 0.8f);

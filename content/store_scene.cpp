@@ -32,7 +32,6 @@ constexpr const char* kPages = "StoreMainScript";
 constexpr const char* kWeaponPage = "WeaponStore";
 constexpr const char* kInventory = "inventoryStore";
 constexpr int kPanels = 6;
-constexpr eng::Color kButtonColour{0.16f, 0.2f, 0.26f, 0.92f};
 
 constexpr Widget kWidgets[] = {
     {kWeaponPage, nullptr, WidgetKind::Group, true},
@@ -208,7 +207,7 @@ void buildInventory(SceneMaker& m, GameStoreScript& inventory) {
     glow.addComponent<eng::Image>().color = {1, 0.8f, 0.15f, 1};
     GameObject& tab = argumentButton(m, p == 0 ? "ShowPanel" : "ShowPanel (" + i + ")", *page, *page, ops::ShowPanel, p);
     kit::place(tab, kit::kLeft, {130, tabY}, {190, 64});
-    tab.getComponent<eng::Image>()->color = kButtonColour;
+    tab.getComponent<eng::Image>()->color = kit::kButtonColour;
     kit::words(tab, kPanelTabs[p], 24);
     inventory.StorePanels.emplace_back(&panel);
     inventory.PanelGlows.emplace_back(&glow);
@@ -220,7 +219,7 @@ void buildInventory(SceneMaker& m, GameStoreScript& inventory) {
       GameObject& tile = argumentButton(m, n == 0 ? "showgunsDetails" : "showgunsDetails (" + std::to_string(n) + ")",
                                         *weaponsPanel, *page, ops::showgunsDetails, n);
       kit::place(tile, kit::kCentre, {150.0f * static_cast<float>(n % 5 - 2), n < 5 ? 60.0f : -90.0f}, {136, 120});
-      tile.getComponent<eng::Image>()->color = kButtonColour;
+      tile.getComponent<eng::Image>()->color = kit::kButtonColour;
       const auto* entry = weapon_catalogue::find(weapon_catalogue::kStoreFirstSlot + n);
       kit::words(tile, entry ? entry->name : "WEAPON", 18);
     }
@@ -230,7 +229,7 @@ void buildInventory(SceneMaker& m, GameStoreScript& inventory) {
   if (coinsPanel && ads) {
     GameObject& video = m.make("ShowKestroRewardedVideo", coinsPanel);
     kit::place(video, kit::kCentre, {0, 0}, {420, 80});
-    video.addComponent<eng::Image>().color = kButtonColour;
+    video.addComponent<eng::Image>().color = kit::kButtonColour;
     kit::words(video, "WATCH A VIDEO FOR COINS", 24);
     video.addComponent<eng::Button>().onClick.push_back({ads, ops::ShowKestroRewardedVideo, {}});
   }
@@ -269,7 +268,7 @@ void buildGunSelection(eng::Engine& engine) {
   kit::captionBeside(m, "coinsPrice", "PRICE IN COINS", {0, 34});
   kit::captionBeside(m, "videoPrice", "VIDEOS WATCHED", {0, 34});
   for (const kit::Caption& c : kCaptions)
-    if (auto* image = m.get<eng::Image>(c.name)) image->color = kButtonColour;
+    if (auto* image = m.get<eng::Image>(c.name)) image->color = kit::kButtonColour;
   // Drawn last on its page, over the statistics made after the table.
   if (GameObject* popup = m.find("NoCoinPopup")) {
     popup->addComponent<eng::Image>().color = {0, 0, 0, 0.8f};
