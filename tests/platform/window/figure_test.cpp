@@ -34,11 +34,8 @@ class FigureTest : public WindowTest {
     WindowTest::SetUp();
     openWindow();
     if (!window) return;
-    GameObject& cam = engine.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    camera = &cam.addComponent<Camera>();
-    camera->clearColor = kSky;
-    cam.transform().setPosition({0, 1, 0});
+    camera = &mainCamera(kSky);
+    camera->transform().setPosition({0, 1, 0});
     Light& sun = engine.createObject("Sun").addComponent<Light>();
     sun.type = LightType::Directional;
     sun.transform().setRotation(Quat::euler(40, 30, 0));

@@ -15,21 +15,10 @@ class HudMarksTest : public WindowTest {
   void SetUp() override {
     openWindow();
     if (!window) return;
-    GameObject& cam = engine.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    cam.addComponent<Camera>().clearColor = {0.2f, 0.4f, 0.8f, 1};
-    canvas = &engine.createObject("Canvas");
-    canvas->addComponent<Canvas>().referenceResolution = {static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    mainCamera({0.2f, 0.4f, 0.8f, 1});
+    canvas = &makeCanvas();
   }
-  // A widget by its bottom-left corner and size in canvas units (y up).
-  GameObject& widget(const char* name, Vec2 corner, Vec2 size) {
-    GameObject& o = engine.createObject(name, canvas);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = rt.pivot = Vec2(0, 0);
-    rt.anchoredPosition = corner;
-    rt.sizeDelta = size;
-    return o;
-  }
+  GameObject& widget(const char* name, Vec2 corner, Vec2 size) { return WindowTest::widget(*canvas, name, corner, size); }
   // Strongly red pixels in a window rectangle (y down).
   int redIn(int x0, int y0, int x1, int y1) const {
     int n = 0;

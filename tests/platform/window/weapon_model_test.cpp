@@ -30,11 +30,7 @@ class WeaponModelTest : public WindowTest {
     WindowTest::SetUp();
     openWindow();
     if (!window) return;
-    GameObject& cam = engine.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    auto& c = cam.addComponent<Camera>();
-    c.clearColor = kGunBackdrop;
-    c.fieldOfView = 60;
+    mainCamera(kGunBackdrop);
     Light& sun = engine.createObject("Sun").addComponent<Light>();
     sun.type = LightType::Directional;
     sun.transform().setRotation(Quat::euler(40, 30, 0));

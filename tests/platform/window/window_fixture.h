@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "platform/window/window.h"
 #include "tests/support/fixture.h"
 
@@ -43,6 +45,30 @@ class WindowTest : public EngineTest {
                      << (none ? none : "DISPLAY is not set; run them through scripts/with-display.sh") << ")";
       FAIL() << "an X server is there, but no window opened: " << error;
     }
+  }
+
+  // The scene's main camera, clearing to `sky`.
+  Camera& mainCamera(Color sky) {
+    GameObject& cam = engine.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    auto& c = cam.addComponent<Camera>();
+    c.clearColor = sky;
+    return c;
+  }
+  // A canvas at the window's size, and a widget on it by its bottom-left corner and size in
+  // canvas units (y up).
+  GameObject& makeCanvas() {
+    GameObject& c = engine.createObject("Canvas");
+    c.addComponent<Canvas>().referenceResolution = {static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    return c;
+  }
+  GameObject& widget(GameObject& parent, const char* name, Vec2 corner, Vec2 size) {
+    GameObject& o = engine.createObject(name, &parent);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = Vec2(0, 0);
+    rt.anchoredPosition = corner;
+    rt.sizeDelta = size;
+    return o;
   }
 
   // One frame of the window: its events, then a step and a draw.

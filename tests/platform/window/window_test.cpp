@@ -36,14 +36,7 @@ class Pinged : public Behaviour<Pinged> {
 
 class SceneTest : public WindowTest {
  protected:
-  GameObject& camera() {
-    GameObject& cam = engine.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    auto& c = cam.addComponent<Camera>();
-    c.clearColor = kSky;
-    c.fieldOfView = 60;
-    return cam;
-  }
+  GameObject& camera() { return mainCamera(kSky).gameObject(); }
   Renderer& box(const char* name, Vec3 at, Vec3 size, Color color) {
     GameObject& o = engine.createObject(name);
     o.transform().setPosition(at);
@@ -53,20 +46,7 @@ class SceneTest : public WindowTest {
     r.setSharedMaterial(Material::create(name, color));
     return r;
   }
-  GameObject& canvas() {
-    GameObject& c = engine.createObject("Canvas");
-    c.addComponent<Canvas>().referenceResolution = {static_cast<float>(kWidth), static_cast<float>(kHeight)};
-    return c;
-  }
-  // A rectangle by its bottom-left corner and size in canvas units (y up).
-  GameObject& widget(GameObject& parent, const char* name, Vec2 corner, Vec2 size) {
-    GameObject& o = engine.createObject(name, &parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = rt.pivot = Vec2(0, 0);
-    rt.anchoredPosition = corner;
-    rt.sizeDelta = size;
-    return o;
-  }
+  GameObject& canvas() { return makeCanvas(); }
 };
 
 TEST_F(SceneTest, SkyAtTheTopARedBoxAheadAndFogDarkeningTheFarBox) {
