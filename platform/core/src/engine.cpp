@@ -738,7 +738,8 @@ void EngineImpl::runFor(double seconds, float dt) {
     step(dt);
 }
 
-std::vector<Component*> EngineImpl::liveComponents() const {
+// Every live component of the scene, in execution order: a full scan, for quit and pause only.
+std::vector<Component*> EngineImpl::sortedLiveComponents() const {
   std::vector<Component*> comps;
   for (const auto& o : objects_)
     if (!o->template_ && !o->dead_)
@@ -749,13 +750,13 @@ std::vector<Component*> EngineImpl::liveComponents() const {
 }
 
 void EngineImpl::quit() {
-  for (Component* c : liveComponents()) c->onApplicationQuit();
+  for (Component* c : sortedLiveComponents()) c->onApplicationQuit();
 }
 
 void EngineImpl::applicationPause(bool paused) {
   if (paused == applicationPaused_) return;
   applicationPaused_ = paused;
-  for (Component* c : liveComponents())
+  for (Component* c : sortedLiveComponents())
     if (!c->dead_) c->onApplicationPause(paused);  // a hook may destroy others
 }
 

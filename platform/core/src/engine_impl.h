@@ -82,7 +82,7 @@ class EngineImpl {
   void runFor(double seconds, float dt);
   void quit();
   void applicationPause(bool paused);
-  std::vector<Component*> liveComponents() const;
+  std::vector<Component*> sortedLiveComponents() const;
   bool applicationPaused_ = false;
 
   // --- objects and components

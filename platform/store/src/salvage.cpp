@@ -351,8 +351,9 @@ SalvageReport salvageSettings(const fs::path& file) {
       }
     // Else page by page, with the header's size first and then the others: the one that decodes
     // the most entries is taken.
+    const unsigned stated = headerPageSize(bytes);
     std::vector<unsigned> sizes = others;
-    if (allowedPageSize(headerPageSize(bytes))) sizes.insert(sizes.begin(), headerPageSize(bytes));
+    if (allowedPageSize(stated)) sizes.insert(sizes.begin(), stated);
     std::optional<std::pair<std::map<std::string, SalvagedRow>, SalvageReport>> best;
     for (std::size_t i = 0; !report.complete && i < sizes.size(); ++i) {
       Pages pages(bytes, sizes[i]);
@@ -360,7 +361,7 @@ SalvageReport salvageSettings(const fs::path& file) {
       std::map<std::string, SalvagedRow> found = rows;
       SalvageReport r;
       pages.decode(found, r);
-      if (sizes[i] != headerPageSize(bytes)) r.pageSizeRepaired = sizes[i];
+      if (sizes[i] != stated) r.pageSizeRepaired = sizes[i];
       if (!best || found.size() > best->first.size()) best.emplace(std::move(found), std::move(r));
     }
     if (best) {

@@ -236,7 +236,7 @@ void SceneRenderer::poseFigures(Engine& engine) {
       const Vec3 hint = chest * Vec3(sx * 0.6f, -1, f->armed ? -0.3f : -0.6f);
       const Vec3 elbow = bend(shoulders[side], hands[side], kUpperArm * s, kForearm * s, hint);
       limb(shoulders[side], elbow, 0.12f * s, k.uniform);
-      limb(elbow, hands[side], 0.1f * s, side == 0 ? k.uniform : k.uniform);
+      limb(elbow, hands[side], 0.1f * s, k.uniform);
       emit(kFigureRoundMesh, hands[side], Quat::identity(), Vec3(0.09f, 0.09f, 0.09f) * s, k.skin);
     }
     emit(box, hipC + Vec3(0, 0.04f * s, 0), Quat::identity(), Vec3(0.36f, 0.2f, 0.22f) * s, k.trousers);
