@@ -41,10 +41,7 @@ MiniMapFeed& MiniMapFeed::attachTo(eng::GameObject& widget) {
 
 void MiniMapFeed::awake() { view_ = gameObject().getComponent<eng::MiniMapView>(); }
 
-void MiniMapFeed::update() {
-  if (!view_) view_ = gameObject().getComponent<eng::MiniMapView>();
-  refresh();
-}
+void MiniMapFeed::update() { refresh(); }
 
 void MiniMapFeed::gatherWalls(eng::Vec3 at, float reach) {
   footprintCount_ = 0;
@@ -75,8 +72,13 @@ void MiniMapFeed::refresh() {
   }
   eng::GameObject* me = player.get();
   if (!me) return;
+  if (componentsOf_.get() != me) {  // a weak handle: a new player in a recycled block is new
+    componentsOf_ = eng::ObjectRef(me);
+    fps_ = me->getComponent<FPSPlayer>();
+    mine_ = me->getComponent<Brisvane::TargetScript>();
+  }
   const eng::GameObject* look = me;
-  if (const FPSPlayer* fps = me->getComponent<FPSPlayer>())
+  if (const FPSPlayer* fps = fps_.get())
     if (const eng::GameObject* cam = fps->mainCamTransform.get()) look = cam;
   const eng::Vec3 p = me->transform().position();
   eng::Vec3 f = look->transform().forward();
@@ -104,7 +106,7 @@ void MiniMapFeed::refresh() {
   }
 
   const Brisvane::ControllerScript* squad = Brisvane::ControllerScript::Current();
-  const Brisvane::TargetScript* mine = me->getComponent<Brisvane::TargetScript>();
+  const Brisvane::TargetScript* mine = mine_.get();
   if (!squad || !mine) return;
   const std::vector<int>& side = mine->alliedTeamsIDs;
   const std::vector<Brisvane::Target>& targets = squad->GetCurrentTargets();

@@ -14,6 +14,10 @@
 namespace eng {
 class Collider;
 }
+namespace Brisvane {
+class TargetScript;
+}
+class FPSPlayer;
 
 class MiniMapFeed : public eng::Behaviour<MiniMapFeed> {
  public:
@@ -41,4 +45,8 @@ class MiniMapFeed : public eng::Behaviour<MiniMapFeed> {
   eng::Vec3 wallsAt_;
   double wallsTime_ = -1e9;
   double playerLookTime_ = -1e9;
+  // The player's components the feed reads, looked up once per player, not every frame.
+  eng::ObjectRef componentsOf_;
+  eng::Ref<FPSPlayer> fps_;
+  eng::Ref<Brisvane::TargetScript> mine_;
 };
