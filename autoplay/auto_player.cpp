@@ -123,6 +123,8 @@ bool AutoPlayer::bind(eng::Engine& engine) {
   return true;
 }
 
+FPSPlayer* AutoPlayer::playerObject() const { return player_.get(); }
+
 bool AutoPlayer::alive(const Soldier& s) const {
   const Brisvane::HealthScript* h = s.health.get();
   const eng::GameObject* body = s.body.get();

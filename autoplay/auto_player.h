@@ -62,7 +62,7 @@ class AutoPlayer {
   void releaseAll(eng::Engine& engine);
 
   Style style() const { return style_; }
-  FPSPlayer* playerObject() const { return player_.get(); }
+  FPSPlayer* playerObject() const;
   // Soldiers seen this frame (for tests and the record).
   int seenCount() const { return seenCount_; }
   // One line of the hand's state, for a trace of a run.

@@ -27,6 +27,7 @@
 #include "platform/store/settings_store.h"
 #include "tests/support/game_state.h"
 #include "weapons/damage_receivers.h"
+#include "weapons/damage_source.h"
 
 namespace {
 
@@ -457,6 +458,41 @@ TEST_F(Guns, InAMatchProjectilesCarryTheShootersTag) {
   std::vector<GameObject*> tagged;
   engine.findAllWithTag("Enemy2", tagged);
   EXPECT_GE(tagged.size(), 2u);
+}
+
+// The agent a shot hurts notes whose gun fired it, and his death names it, so that a fight's
+// kills can be credited; a projectile no one fired names no one.
+TEST_F(Guns, AProjectileNamesItsShooterToTheAgentItHurtsAndKills) {
+  struct Observer : damage_source::DeathObserver {
+    std::vector<std::pair<GameObject*, GameObject*>> deaths;
+    void onDeath(GameObject& victim, GameObject* source) override { deaths.emplace_back(&victim, source); }
+  } observer;
+  damage_source::setDeathObserver(&observer);
+  GunScript& gun = shooter();
+  gun.setEnabled(false);  // its own shots are not the ones looked at
+  GameObject& soldier = engine.createObject("Soldier");
+  auto& health = soldier.addComponent<Brisvane::HealthScript>();
+  health.shields = 0;
+  health.health = 20;
+  GameObject& part = box("Torso", {0, 1.5f, 15}, {1, 1, 1}, "HitBox");
+  part.addComponent<Brisvane::HitBox>().myScript = &health;
+  frames(1);
+  // A projectile flies its first step as it is launched: its shooter is set on the template.
+  auto& bullet = *bulletTemplate->getComponent<BulletScript>();
+  bullet.shooter = &gun;
+  fireAt();
+  frames(2);
+  EXPECT_FLOAT_EQ(health.health, 4);
+  EXPECT_EQ(health.lastDamageFrom.get(), &gun.gameObject());
+  EXPECT_TRUE(observer.deaths.empty());
+  bullet.shooter = nullptr;
+  fireAt();  // no one's: it finishes him
+  frames(2);
+  EXPECT_EQ(health.lastDamageFrom.get(), nullptr);
+  ASSERT_EQ(observer.deaths.size(), 1u);
+  EXPECT_EQ(observer.deaths[0].first, &soldier);
+  EXPECT_EQ(observer.deaths[0].second, nullptr);
+  damage_source::setDeathObserver(nullptr);
 }
 
 // --- grenades ----------------------------------------------------------------------------------
