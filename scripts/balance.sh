@@ -108,6 +108,8 @@ if [ -z "$missions" ]; then
 fi
 results=${results:-$build/balance-results.txt}
 
+# The tree the table is made from (before the table itself is rewritten).
+commit=$(git describe --always --dirty 2>/dev/null || echo unknown)
 start=$(date +%s)
 for m in $missions; do for s in $styles; do for seed in $(seq 1 "$seeds"); do echo "$m $s $seed"; done; done; done |
   xargs -P "$jobs" -n 3 sh -c '"$0" --autoplay "$2" --mission "$1" --seed "$3" --fps '"$fps"' --quiet | grep "^result "' "$bin" |
@@ -165,7 +167,7 @@ table=$(awk -v styles="$styles" '
 {
   echo "# Balance: the story missions as a player plays them"
   echo
-  echo "Made by \`scripts/balance.sh\` on $(date -u +%Y-%m-%d) (UTC), commit $(git describe --always --dirty 2>/dev/null || echo unknown),"
+  echo "Made by \`scripts/balance.sh\` on $(date -u +%Y-%m-%d) (UTC), commit $commit,"
   echo "on $(nproc) cores of $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1) ($runs runs in ${elapsed} s, $jobs at a time)."
   echo "Each mission is played by \`breachline --autoplay STYLE --mission M --seed S --fps $fps\` on seeds 1 to $seeds."
   echo "How the autoplayer sees and acts: docs/architecture.md, \"The autoplayer\"."
