@@ -37,7 +37,8 @@ constexpr HandTuning kSprayHand{.reactionMin = 0.25f, .reactionMax = 0.4f, .turn
 constexpr float kLoseTargetSeconds = 0.6f;  // out of sight this long, the target is dropped
 constexpr float kCornerReached = 0.6f;      // metres, flat
 constexpr float kReplanSeconds = 1.0f;
-constexpr float kCrouchEyeAboveCentre = 0.45f, kStandEyeAboveCentre = 0.89f;  // the walker's eye heights
+constexpr float kStandEyeAboveCentre = 0.89f;  // the walker's standing eye
+constexpr float kCrouchedChest = 0.7f;        // above the floor: what the soldiers' shots look for
 
 float flatDistance(eng::Vec3 a, eng::Vec3 b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
@@ -119,6 +120,7 @@ bool AutoPlayer::bind(eng::Engine& engine) {
           in.axisId("Joystick Move Y")};
   lastHp_ = player->hitPoints;
   path_.reserve(64);
+  plan_.reserve(64);
   bound_ = true;
   return true;
 }
@@ -223,6 +225,9 @@ void AutoPlayer::aimAndFire(eng::Engine& engine, float dt) {
       const float offDegrees = std::sqrt(off.yaw * off.yaw + off.pitch * off.pitch);
       wantFire = s.seen && !hiding && offDegrees <= hand_.fireWithin;
     }
+  } else if ((cover_ == Cover::Hiding || cover_ == Cover::Peeking) && threatKnown_) {
+    // Behind cover it faces where the fire came from, to see it when it rises.
+    turn = boundedTurn(view, anglesOf(threat_ - eye), hand_.turnRate * 0.5f, dt);
   } else if (walking_ && corner_ < path_.size()) {
     // Looking where it walks, level, so that what lies ahead comes into view.
     const eng::Vec3 d = path_[corner_] - feet();
@@ -274,7 +279,7 @@ bool AutoPlayer::findCover(eng::Engine& engine, eng::Vec3 threat) {
   eng::NavMeshHit here;
   if (!nav_->samplePosition(at, here, 2.5f)) return false;
   const float centre = at.y - here.position.y;
-  constexpr float kRings[] = {1.5f, 3, 4.5f, 6, 8};
+  constexpr float kRings[] = {1.5f, 3, 4.5f, 6, 8, 10, 12};
   constexpr int kDirections = 16;
   for (float r : kRings) {
     bool found = false;
@@ -283,8 +288,9 @@ bool AutoPlayer::findCover(eng::Engine& engine, eng::Vec3 threat) {
       const float a = 6.2831853f * static_cast<float>(k) / kDirections;
       eng::NavMeshHit hit;
       if (!nav_->samplePosition(here.position + eng::Vec3(std::cos(a) * r, 0, std::sin(a) * r), hit, 1.0f)) continue;
-      const eng::Vec3 crouchEye = hit.position + eng::Vec3(0, centre + kCrouchEyeAboveCentre, 0);
-      if (!physics.linecast(threat, crouchEye, walls, eng::QueryTriggers::Ignore)) continue;  // seen from there
+      // Crouched there, his body is out of the threat's line, though his eye may clear the wall.
+      const eng::Vec3 chest = hit.position + eng::Vec3(0, kCrouchedChest, 0);
+      if (!physics.linecast(threat, chest, walls, eng::QueryTriggers::Ignore)) continue;
       const eng::Vec3 standEye = hit.position + eng::Vec3(0, centre + kStandEyeAboveCentre, 0);
       // A place to peek from is worth a little more walking.
       const bool peek = !physics.linecast(standEye, threat, walls, eng::QueryTriggers::Ignore);
@@ -306,12 +312,14 @@ void AutoPlayer::walkToward(eng::Engine& engine, eng::Vec3 point) {
   if (!nav_ || !nav_->hasMesh()) return;
   if (replanIn_ <= 0 || flatDistance(point, moveGoal_) > 1.5f || corner_ >= path_.size()) {
     eng::NavMeshPath path;
+    path.corners.swap(plan_);
     path_.clear();
     corner_ = 0;
     if (nav_->calculatePath(at, point, path)) {
       path_.assign(path.corners.begin(), path.corners.end());
       corner_ = path_.size() > 1 ? 1 : 0;
     }
+    plan_.swap(path.corners);
     moveGoal_ = point;
     replanIn_ = kReplanSeconds;
   }

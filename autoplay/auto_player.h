@@ -128,7 +128,8 @@ class AutoPlayer {
   float coverCooldown_ = 0;
 
   eng::Vec3 moveGoal_;
-  std::vector<eng::Vec3> path_;
+  std::vector<eng::Vec3> path_;  // the corners being walked; its capacity kept between plans
+  std::vector<eng::Vec3> plan_;  // the navigation's answer, likewise reused
   std::size_t corner_ = 0;
   float replanIn_ = 0;
   bool walking_ = false;
