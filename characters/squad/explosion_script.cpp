@@ -14,6 +14,7 @@
 #include "platform/physics/types.h"
 #include "platform/physics/world.h"
 #include "weapons/damage_receivers.h"
+#include "weapons/damage_source.h"
 #include "weapons/operation_names.h"
 
 namespace Brisvane {
@@ -54,6 +55,7 @@ bool ExplosionScript::lineClear(eng::PhysicsWorld& physics, eng::Vec3 centre, en
 void ExplosionScript::Explode() {
   if (exploded_) return;
   exploded_ = true;
+  const damage_source::Scope scope(source.get());
   centre_ = transform().position();
   const float radius = std::isfinite(explosionRadius) && explosionRadius > 0 ? explosionRadius : 0;
   auto& physics = engine().ensureModule<eng::PhysicsWorld>();

@@ -26,6 +26,7 @@ class ExplosionScript : public eng::Behaviour<ExplosionScript> {
   float explosionPower = 10;
   float upwardsPower = 10;
   float damage = 200;
+  eng::ObjectRef source;  // whose blast it is (a thrower's gun), named to what it hurts; none: no one's
   uint32_t layerMask = 0;
   float explosionTime = 5;  // the blast object's lifetime (a pooled one is switched off then)
   bool scaleDamageByDistance = true;

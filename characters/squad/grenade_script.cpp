@@ -6,6 +6,7 @@
 #include "characters/operation_names.h"
 #include "characters/squad/ai_types.h"
 #include "characters/squad/controller_script.h"
+#include "characters/squad/explosion_script.h"
 #include "characters/squad/gun_script.h"
 #include "characters/squad/target_script.h"
 #include "characters/template_pool.h"
@@ -132,9 +133,12 @@ void GrenadeScript::Explode() {
   exploded_ = true;
   eng::Transform& tr = transform();
   GunScript* gun = thrower.get();
-  if (eng::GameObject* tpl = explosion.get())
-    spawnCopy(gun ? gun->BlastPool() : nullptr, engine(), *tpl, tr.position(), tr.rotation(), 0);
-  else eng::log::warning("No explosion object assigned to grenade!");
+  if (eng::GameObject* tpl = explosion.get()) {
+    eng::GameObject* blast = spawnCopy(gun ? gun->BlastPool() : nullptr, engine(), *tpl, tr.position(), tr.rotation(), 0);
+    // It goes off at its start (or, reused, its next update): the thrower is named to what it hurts.
+    if (ExplosionScript* x = blast ? blast->getComponent<ExplosionScript>() : nullptr)
+      x->source = gun ? &gun->gameObject() : nullptr;
+  } else eng::log::warning("No explosion object assigned to grenade!");
   PooledCopy::release(gameObject());
 }
 

@@ -431,6 +431,33 @@ TEST_F(Grenades, ABlastThatKillsASoldierLeavesNothingRunningOnItsHealth) {
   EXPECT_LE(engine.scheduler().runningRoutineCount(), before) << "nothing runs on the freed health";
 }
 
+// A thrown grenade's blast names its thrower to the soldier it hurts (so that a kill by one's own
+// side's grenade is told from one by no one); one no one threw names no one.
+TEST_F(Grenades, AGrenadesBlastNamesItsThrowerToTheSoldierItHurts) {
+  bake();
+  GameObject& a = soldier("A", {-8, 0, 0});
+  GameObject& b = soldier("B", {0, 0, 3});
+  frames(2);
+  auto* health = b.getComponent<Brisvane::HealthScript>();
+  ASSERT_NE(health, nullptr);
+  health->health = 100000;  // hurt, not killed, by each blast
+  boom->getComponent<ExplosionScript>()->shouldDoSingleHitboxDamage = true;
+  struct Row {
+    bool thrown;
+  } rows[] = {{true}, {false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.thrown ? "thrown" : "no one's");
+    GrenadeScript& g = held({0, 0.2f, 3});
+    g.thrower = r.thrown ? a.getComponent<Brisvane::GunScript>() : nullptr;
+    const float before = health->health;
+    g.Explode();
+    frames(2);
+    EXPECT_LT(health->health, before);
+    EXPECT_EQ(health->lastDamageFrom.get(), r.thrown ? &a : nullptr);
+    frames(1);
+  }
+}
+
 // --- the barrel ---------------------------------------------------------------------------
 
 TEST_F(Grenades, ABarrelExplodesOnceWhenItsHealthDropsBelowZero) {
