@@ -125,6 +125,21 @@ bool AutoPlayer::bind(eng::Engine& engine) {
   return true;
 }
 
+const AutoPlayer::Soldier* AutoPlayer::nearestAlive() const {
+  const eng::Vec3 at = feet();
+  float best = 1e30f;
+  const Soldier* nearest = nullptr;
+  for (const Soldier& s : soldiers_) {
+    if (!alive(s)) continue;
+    const float d = (s.body->transform().position() - at).sqrMagnitude();
+    if (d < best) {
+      best = d;
+      nearest = &s;
+    }
+  }
+  return nearest;
+}
+
 FPSPlayer* AutoPlayer::playerObject() const { return player_.get(); }
 
 bool AutoPlayer::alive(const Soldier& s) const {
@@ -225,6 +240,9 @@ void AutoPlayer::aimAndFire(eng::Engine& engine, float dt) {
       const float offDegrees = std::sqrt(off.yaw * off.yaw + off.pitch * off.pitch);
       wantFire = s.seen && !hiding && offDegrees <= hand_.fireWithin;
     }
+  } else if (style_ == Style::Spray) {
+    // Nothing in sight: the spray drags on toward where the nearest soldier roughly is.
+    if (const Soldier* s = nearestAlive()) turn = boundedTurn(view, anglesOf(pointOf(s->torso, s->body) - eye), hand_.turnRate, dt);
   } else if ((cover_ == Cover::Hiding || cover_ == Cover::Peeking) && threatKnown_) {
     // Behind cover it faces where the fire came from, to see it when it rises.
     turn = boundedTurn(view, anglesOf(threat_ - eye), hand_.turnRate * 0.5f, dt);
@@ -405,17 +423,7 @@ void AutoPlayer::advance(eng::Engine& engine, float dt) {
   }
   setCrouch(engine, false);
   // Toward the nearest soldier still standing: the player knows they are ahead, not where.
-  const eng::Vec3 at = feet();
-  float best = 1e30f;
-  const Soldier* goal = nullptr;
-  for (const Soldier& s : soldiers_) {
-    if (!alive(s)) continue;
-    const float d = (s.body->transform().position() - at).sqrMagnitude();
-    if (d < best) {
-      best = d;
-      goal = &s;
-    }
-  }
+  const Soldier* goal = nearestAlive();
   if (!goal) {
     in.setAxis(ids_.moveX, 0);
     in.setAxis(ids_.moveY, 0);
@@ -454,16 +462,9 @@ void AutoPlayer::step(eng::Engine& engine, float dt) {
   if (p->hitPoints < lastHp_ - 0.01f) {
     sinceHurt_ = 0;
     // Where the fire comes from, as the hit marker and the noise tell: the nearest soldier.
-    const eng::Vec3 at = feet();
-    float best = 1e30f;
-    for (const Soldier& s : soldiers_) {
-      if (!alive(s)) continue;
-      const float d = (s.body->transform().position() - at).sqrMagnitude();
-      if (d < best) {
-        best = d;
-        threat_ = pointOf(s.torso, s.body);
-        threatKnown_ = true;
-      }
+    if (const Soldier* s = nearestAlive()) {
+      threat_ = pointOf(s->torso, s->body);
+      threatKnown_ = true;
     }
   } else {
     sinceHurt_ += dt;

@@ -80,6 +80,8 @@ class AutoPlayer {
   enum class Cover { None, Going, Hiding, Peeking };
 
   bool alive(const Soldier& s) const;
+  // The nearest soldier still standing, seen or not (where "they" roughly are); null for none.
+  const Soldier* nearestAlive() const;
   void look(eng::Engine& engine);
   void chooseTarget();
   void aimAndFire(eng::Engine& engine, float dt);
