@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/figure.h"
 #include "platform/render/render.h"
 
 namespace weapon_models {
@@ -100,6 +103,17 @@ constexpr Part kParts[] = {
 };
 // clang-format on
 
+constexpr int partsOf(Shape shape) {
+  int n = 0;
+  for (const Part& p : kParts) n += p.shape == shape;
+  return n;
+}
+static_assert([] {
+  for (int k = 0; k <= static_cast<int>(Shape::Grenade); ++k)
+    if (partsOf(static_cast<Shape>(k)) > eng::FigureGun::kMaxParts) return false;
+  return true;
+}(), "every model fits in a figure's hands");
+
 }  // namespace
 
 Shape shapeOf(const wc::WeaponEntry& entry) {
@@ -138,6 +152,37 @@ int buildModel(eng::Engine& engine, eng::GameObject& parent, Shape shape) {
     ++made;
   }
   return made;
+}
+
+eng::FigureGun figureGun(Shape shape) {
+  eng::FigureGun gun;
+  gun.count = 0;
+  float rear = 0, front = 0;
+  for (const Part& p : kParts) {
+    if (p.shape != shape || gun.count >= eng::FigureGun::kMaxParts) continue;
+    eng::FigureGunPart& g = gun.parts[gun.count++];
+    g.mesh = p.mesh;
+    g.centre = p.centre;
+    g.size = p.size;
+    g.rotation = eng::Quat::euler(p.euler);
+    g.color = kFinish[p.finish];
+    // A lying cylinder's length is its y.
+    const float half = p.mesh == MeshKind::Cylinder && p.euler.x != 0 ? p.size.y / 2 : p.size.z / 2;
+    rear = std::max(rear, -(p.centre.z - half));
+    front = std::max(front, p.centre.z + half);
+  }
+  // Long guns sit with the butt in the shoulder and the leading hand halfway along the front;
+  // the rest are held out in the hand.
+  gun.pistol = !(shape == Shape::Smg || shape == Shape::Rifle || shape == Shape::Shotgun || shape == Shape::Sniper ||
+                 shape == Shape::Lmg);
+  gun.stock = std::clamp(rear, 0.1f, 0.5f);
+  gun.foreGrip = std::clamp(front * 0.5f, 0.12f, 0.4f);
+  return gun;
+}
+
+void holdIn(eng::Figure& figure, Shape shape) {
+  figure.armed = shape != Shape::None;
+  figure.gun = figureGun(shape);
 }
 
 }  // namespace weapon_models

@@ -248,6 +248,7 @@ bool SceneRenderer::init(std::string& error) {
   upload_.reserve(1024);
   particles_.reserve(1024);
   figureParts_.reserve(512);
+  figureSkins_.reserve(8);
   cameras_.reserve(8);
   return true;
 }
@@ -327,6 +328,7 @@ void SceneRenderer::gatherRenderers(Engine& engine, const Camera& cam) {
     if (!sameEngine(*c, engine)) return;
     auto* r = static_cast<Renderer*>(c);
     if (!r->isVisible() || !cam.rendersLayer(r->gameObject().layer())) return;
+    if (!figureSkins_.empty() && std::binary_search(figureSkins_.begin(), figureSkins_.end(), r)) return;
     const Transform& t = r->transform();
     Instance in;
     const Quat q = t.rotation();

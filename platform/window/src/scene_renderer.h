@@ -18,6 +18,7 @@ namespace eng {
 
 class Engine;
 class Camera;
+class Renderer;
 struct FrameStats;
 
 namespace gl {
@@ -71,6 +72,7 @@ class SceneRenderer {
   std::vector<Instance> upload_;
   std::vector<ParticleInstance> particles_;
   std::vector<FigurePart> figureParts_;
+  std::vector<const Renderer*> figureSkins_;  // sorted; drawn as their figures, never themselves
   std::vector<Camera*> cameras_;
 
   // Lights of this frame.
