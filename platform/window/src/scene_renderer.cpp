@@ -477,6 +477,11 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
 }
 
 bool SceneRenderer::project(Vec3 world, Vec2& screen) const {
+  float depth = 0;
+  return project(world, screen, depth);
+}
+
+bool SceneRenderer::project(Vec3 world, Vec2& screen, float& depth) const {
   if (!haveMainView_) return false;
   const Mat4& m = mainViewProj_;
   const float x = m.at(0, 0) * world.x + m.at(0, 1) * world.y + m.at(0, 2) * world.z + m.at(0, 3);
@@ -485,6 +490,7 @@ bool SceneRenderer::project(Vec3 world, Vec2& screen) const {
   if (!(w > 1e-4f)) return false;
   screen.x = (x / w * 0.5f + 0.5f) * static_cast<float>(mainWidth_);
   screen.y = (1 - (y / w * 0.5f + 0.5f)) * static_cast<float>(mainHeight_);
+  depth = w;
   return true;
 }
 

@@ -36,6 +36,8 @@ class SceneRenderer {
   // Where a world point shows on the window through the main camera of the last frame
   // (pixels, y down); false behind the camera or without one.
   bool project(Vec3 world, Vec2& screen) const;
+  // The same, with how far ahead of the camera the point lies (metres along the view).
+  bool project(Vec3 world, Vec2& screen, float& depth) const;
 
  private:
   struct Instance {

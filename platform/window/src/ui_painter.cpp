@@ -86,9 +86,9 @@ void UiPainter::text(ImDrawList& list, const char* begin, const char* end, float
   }
 }
 
-void UiPainter::image(ImDrawList& list, const UiItem& item) {
+void UiPainter::image(ImDrawList& list, const UiItem& item, float alpha) {
   const Image& im = *item.image;
-  const ImU32 col = rgba(im.color);
+  const ImU32 col = rgba({im.color.r, im.color.g, im.color.b, im.color.a * alpha});
   if ((col >> IM_COL32_A_SHIFT) == 0) return;
   const PixelRect& r = item.rect;
   if (im.type != ImageType::Filled) {
@@ -251,17 +251,95 @@ void UiPainter::paint(ImDrawList& list, const UiLayout& layout) {
   }
 }
 
+float UiPainter::worldScale(float depth, float floor) {
+  if (!(depth > 0)) return 1;
+  return std::clamp(kWorldUiNear / depth, floor, 1.0f);
+}
+
+float UiPainter::worldAlpha(float depth) {
+  if (!(depth < kWorldUiFar)) return 0;
+  return depth <= kWorldUiFade ? 1.0f : (kWorldUiFar - depth) / (kWorldUiFar - kWorldUiFade);
+}
+
 void UiPainter::paintWorldLabels(ImDrawList& list, Engine& engine, const gl::SceneRenderer& view) {
+  labels_.clear();
   for (Component* c : engine.liveComponents(TypeInfo::of<TextMesh>())) {
     if (c->destroyed() || &c->gameObject().engine() != &engine) continue;
     auto* t = static_cast<TextMesh*>(c);
     if (!t->isActiveAndEnabled() || t->text.empty()) continue;
-    Vec2 at;
-    if (!view.project(t->transform().position(), at)) continue;
-    const float pixels = static_cast<float>(t->fontSize > 0 ? t->fontSize : 20) * std::max(0.25f, t->characterSize);
+    WorldLabel l{t, {}, 0};
+    if (!view.project(t->transform().position(), l.at, l.depth) || worldAlpha(l.depth) <= 0) continue;
+    labels_.push_back(l);
+  }
+  // Nearest first: a farther label that would cover a nearer one is left out.
+  std::sort(labels_.begin(), labels_.end(), [](const WorldLabel& a, const WorldLabel& b) { return a.depth < b.depth; });
+  drawn_.clear();
+  for (const WorldLabel& l : labels_) {
+    const TextMesh& t = *l.label;
+    const float pixels =
+        static_cast<float>(t.fontSize > 0 ? t.fontSize : 20) * std::max(0.25f, t.characterSize) * worldScale(l.depth, 0.55f);
+    const Vec2 size(fontFor(pixels)->CalcTextSizeA(pixels, 1e9f, 0, t.text.data(), t.text.data() + t.text.size()).x, pixels);
+    const int a = static_cast<int>(t.anchor);
+    const Vec2 min(l.at.x - size.x * 0.5f * static_cast<float>(anchorColumn(a)), l.at.y - size.y * 0.5f * static_cast<float>(anchorRow(a)));
+    const PixelRect box{min, min + size};
+    bool covered = false;
+    for (const PixelRect& d : drawn_)
+      covered = covered || (box.min.x < d.max.x && d.min.x < box.max.x && box.min.y < d.max.y && d.min.y < box.max.y);
+    if (covered) continue;
+    drawn_.push_back(box);
+    Color col = t.color;
+    col.a *= worldAlpha(l.depth);
     UiItem item;
-    item.rect = {at, at};
-    text(list, t->text.data(), t->text.data() + t->text.size(), pixels, rgba(t->color), item, static_cast<int>(t->anchor), false);
+    item.rect = {l.at, l.at};
+    text(list, t.text.data(), t.text.data() + t.text.size(), pixels, rgba(col), item, a, false);
+  }
+}
+
+void UiPainter::worldItem(ImDrawList& list, GameObject& o, const UiRect& parent, Vec2 at, float k, float alpha) {
+  if (!o.activeInHierarchy()) return;
+  const RectTransform* rt = o.getComponent<RectTransform>();
+  UiRect r = rt ? rt->rectIn(parent) : parent;
+  // The object's own scale shrinks it about its pivot (a health bar by the health left).
+  const Vec3 sc = o.transform().localScale();
+  if (rt && std::isfinite(sc.x) && std::isfinite(sc.y)) {
+    const Vec2 pivot(r.min.x + rt->pivot.x * r.size().x, r.min.y + rt->pivot.y * r.size().y);
+    r.min = {pivot.x + (r.min.x - pivot.x) * sc.x, pivot.y + (r.min.y - pivot.y) * sc.y};
+    r.max = {pivot.x + (r.max.x - pivot.x) * sc.x, pivot.y + (r.max.y - pivot.y) * sc.y};
+  }
+  UiItem item;
+  item.object = &o;
+  item.scale = k;
+  // Canvas units are y up about the canvas's point; window pixels are y down.
+  item.rect.min = {at.x + r.min.x * k, at.y - r.max.y * k};
+  item.rect.max = {at.x + r.max.x * k, at.y - r.min.y * k};
+  if (const Image* im = o.getComponent<Image>(); im && im->isActiveAndEnabled()) {
+    item.image = const_cast<Image*>(im);
+    image(list, item, alpha);
+  }
+  if (const Text* t = o.getComponent<Text>(); t && t->isActiveAndEnabled() && !t->text.empty()) {
+    Color col = times(t->color, t->materialColor);
+    col.a *= alpha;
+    text(list, t->text.data(), t->text.data() + t->text.size(), static_cast<float>(t->fontSize) * k, rgba(col), item,
+         static_cast<int>(t->alignment), true);
+  }
+  for (Transform* child : o.transform().children()) worldItem(list, child->gameObject(), r, at, k, alpha);
+}
+
+void UiPainter::paintWorldCanvases(ImDrawList& list, Engine& engine, const gl::SceneRenderer& view, Vec2 window) {
+  for (Component* c : engine.liveComponents(TypeInfo::of<Canvas>())) {
+    if (c->destroyed() || &c->gameObject().engine() != &engine) continue;
+    auto* canvas = static_cast<Canvas*>(c);
+    if (!canvas->isActiveAndEnabled() || canvas->renderMode != CanvasRenderMode::World) continue;
+    Vec2 at;
+    float depth = 0;
+    if (!view.project(canvas->transform().position(), at, depth)) continue;
+    const float alpha = worldAlpha(depth);
+    if (alpha <= 0) continue;
+    const float k = worldScale(depth, 0.3f) * UiLayout::canvasScale(window, canvas->referenceResolution);
+    const RectTransform* rt = canvas->gameObject().getComponent<RectTransform>();
+    const Vec2 half = rt ? rt->sizeDelta * 0.5f : Vec2(0, 0);
+    const UiRect area{{-half.x, -half.y}, {half.x, half.y}};
+    for (Transform* child : canvas->transform().children()) worldItem(list, child->gameObject(), area, at, k, alpha);
   }
 }
 
