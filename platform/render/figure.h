@@ -3,7 +3,7 @@
 // weapon in its hands) instead of a mesh. The drawing backend poses it every frame from the
 // animator's parameters and states and from how far the object moved: idle, walk and run
 // cycles paced by the speed, crouch, aim along the `aim` object's forward, recoil, reload, a
-// stagger, and a fall once the animator is switched off (the character died). Headless nothing
+// stagger, and a fall once the animator is switched off or in its "Dead" state. Headless nothing
 // reads it; posing never writes to the animator, the transforms or the physics.
 #include <cstdint>
 #include <vector>

@@ -23,6 +23,7 @@ constexpr int kReloadState = Animator::stringToHash("Reload");
 constexpr int kGrenadeState = Animator::stringToHash("Grenade");
 constexpr int kStaggerState = Animator::stringToHash("Stagger");
 constexpr int kCrouchState = Animator::stringToHash("Crouch");
+constexpr int kDeadState = Animator::stringToHash("Dead");
 
 // Proportions of a 1.8 m figure, metres.
 constexpr float kHipY = 0.95f, kHipX = 0.11f, kThigh = 0.47f, kShin = 0.46f, kFootY = 0.06f;
@@ -115,6 +116,7 @@ void SceneRenderer::poseFigures(Engine& engine) {
       state = info.nameHash;
       stateTime = clamp01(info.normalizedTime);
       if (state == kCrouchState) crouching = true;
+      if (state == kDeadState) dead = true;
     }
     ps.crouch += ((crouching && !dead ? 1.0f : 0.0f) - ps.crouch) * std::min(1.0f, dt * (dead ? 4.0f : 10.0f));
     ps.fall = dead ? ps.fall + dt : 0;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/hud_marks.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/touch_control.h"
 #include "platform/window/src/scene_renderer.h"
 #include "platform/window/ui_layout.h"
@@ -29,6 +31,55 @@ ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
 // Rows and columns of the nine text anchors, 0..2 each (top/left first).
 int anchorRow(int a) { return a / 3; }
 int anchorColumn(int a) { return a % 3; }
+
+// The pictures made here (sprites.h), inside the square centred in `r`; false for any other name.
+bool paintSprite(ImDrawList& list, const std::string& name, const PixelRect& r, Color tint) {
+  if (name.empty()) return false;
+  const Vec2 c = r.center();
+  const float side = std::min(r.size().x, r.size().y);
+  if (!(side > 1)) return true;
+  const float h = side / 2;
+  const ImU32 col = rgba(tint);
+  const ImU32 dark = rgba({tint.r * 0.25f, tint.g * 0.25f, tint.b * 0.25f, tint.a});
+  auto at = [&](float x, float y) { return ImVec2(c.x + x * h, c.y + y * h); };  // y down, -1..1
+  if (name == sprites::kStar) {
+    ImVec2 outer[5], inner[5];
+    for (int i = 0; i < 5; ++i) {
+      const float a = -kPi / 2 + static_cast<float>(i) * 2 * kPi / 5;
+      outer[i] = at(std::cos(a) * 0.95f, std::sin(a) * 0.95f + 0.05f);
+      inner[i] = at(std::cos(a + kPi / 5) * 0.4f, std::sin(a + kPi / 5) * 0.4f + 0.05f);
+    }
+    list.AddConvexPolyFilled(inner, 5, col);
+    for (int i = 0; i < 5; ++i) list.AddTriangleFilled(outer[i], inner[i], inner[(i + 4) % 5], col);
+    return true;
+  }
+  if (name == sprites::kLock) {
+    list.PathArcTo(at(0, -0.2f), 0.38f * h, kPi, 2 * kPi, 16);
+    list.PathStroke(col, 0, 0.16f * h);
+    list.AddLine(at(-0.38f, -0.2f), at(-0.38f, 0.05f), col, 0.16f * h);
+    list.AddLine(at(0.38f, -0.2f), at(0.38f, 0.05f), col, 0.16f * h);
+    list.AddRectFilled(at(-0.62f, 0), at(0.62f, 0.9f), col, 0.12f * h);
+    list.AddCircleFilled(at(0, 0.35f), 0.14f * h, dark, 12);
+    list.AddRectFilled(at(-0.06f, 0.38f), at(0.06f, 0.68f), dark);
+    return true;
+  }
+  if (name == sprites::kLogo) {
+    // A dark disc ringed in the colour, a sight's cross with a gap at its centre, a chevron.
+    list.AddCircleFilled(at(0, 0), 0.98f * h, rgba({0.06f, 0.07f, 0.08f, tint.a}), 48);
+    list.AddCircle(at(0, 0), 0.9f * h, col, 48, 0.08f * h);
+    list.AddCircle(at(0, 0), 0.55f * h, col, 40, 0.05f * h);
+    for (const Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)})
+      list.AddLine(at(d.x * 0.2f, d.y * 0.2f), at(d.x * 0.82f, d.y * 0.82f), col, 0.06f * h);
+    list.AddCircleFilled(at(0, 0), 0.07f * h, rgba({0.9f, 0.15f, 0.1f, tint.a}), 16);
+    const ImVec2 chevron[] = {at(-0.42f, 0.5f), at(0, 0.3f), at(0.42f, 0.5f), at(0.42f, 0.66f), at(0, 0.46f), at(-0.42f, 0.66f)};
+    const ImVec2 left[] = {chevron[0], chevron[1], chevron[4], chevron[5]};
+    const ImVec2 right[] = {chevron[1], chevron[2], chevron[3], chevron[4]};
+    list.AddConvexPolyFilled(left, 4, col);
+    list.AddConvexPolyFilled(right, 4, col);
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -92,6 +143,7 @@ void UiPainter::image(ImDrawList& list, const UiItem& item, float alpha) {
   if ((col >> IM_COL32_A_SHIFT) == 0) return;
   const PixelRect& r = item.rect;
   if (im.type != ImageType::Filled) {
+    if (paintSprite(list, im.sprite, r, {im.color.r, im.color.g, im.color.b, im.color.a * alpha})) return;
     list.AddRectFilled(iv(r.min), iv(r.max), col);
     return;
   }
