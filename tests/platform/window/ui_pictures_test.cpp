@@ -1,0 +1,80 @@
+// Pictures made in code: an image naming one of them shows its shape, not the flat rectangle
+// an image without a picture draws.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/game_object.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/ui.h"
+#include "tests/platform/window/window_fixture.h"
+
+namespace eng::testing {
+namespace {
+
+constexpr Color kTint{0.9f, 0.7f, 0.1f, 1};
+
+class UiPicturesTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    openWindow();
+    if (!window) return;
+    mainCamera({0, 0, 0, 1});
+    GameObject& canvas = makeCanvas();
+    image = &widget(canvas, "Picture", {kLeft, kBottom}, {kSide, kSide}).addComponent<Image>();
+    image->color = kTint;
+  }
+  bool tinted(int x, int y) const {
+    const Pixel p = at(x, y);
+    return std::abs(p.r - 230) + std::abs(p.g - 179) + std::abs(p.b - 26) < 40;
+  }
+  // The share of the picture's square in the tint, and whether its four corners are.
+  struct Coverage {
+    double share = 0;
+    int cornersTinted = 0;
+  };
+  Coverage coverage() {
+    drawFrames();
+    const int top = kHeight - kBottom - kSide;  // window rows run down
+    int n = 0;
+    for (int y = top; y < top + kSide; ++y)
+      for (int x = kLeft; x < kLeft + kSide; ++x) n += tinted(x, y);
+    Coverage c;
+    c.share = static_cast<double>(n) / (kSide * kSide);
+    for (const int dx : {1, kSide - 2})
+      for (const int dy : {1, kSide - 2}) c.cornersTinted += tinted(kLeft + dx, top + dy);
+    return c;
+  }
+  static constexpr int kLeft = 100, kBottom = 60, kSide = 120;
+  Image* image = nullptr;
+};
+
+TEST_F(UiPicturesTest, TheLogoStarAndLockShowTheirShapesNotARectangle) {
+  if (!window) return;
+  const Coverage plain = coverage();
+  ASSERT_GT(plain.share, 0.95) << "the plain image is not a filled rectangle";
+  ASSERT_EQ(plain.cornersTinted, 4);
+  struct Row {
+    const char* sprite;
+    double least, most;  // of the square in the tint
+  };
+  const Row rows[] = {
+      {sprites::kLogo, 0.08, 0.6},  // rings, a cross and a chevron on a dark disc
+      {sprites::kStar, 0.2, 0.5},
+      {sprites::kLock, 0.3, 0.7},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.sprite);
+    image->sprite = r.sprite;
+    const Coverage c = coverage();
+    EXPECT_EQ(c.cornersTinted, 0);
+    EXPECT_GE(c.share, r.least);
+    EXPECT_LE(c.share, r.most);
+  }
+  image->sprite = "No Such Picture";
+  EXPECT_GT(coverage().share, 0.95) << "an unknown name draws the plain rectangle";
+}
+
+}  // namespace
+}  // namespace eng::testing
