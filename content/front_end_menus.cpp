@@ -16,11 +16,11 @@
 #include "frontend/settings_popup.h"
 #include "frontend/sky_switcher.h"
 #include "frontend/splash_screen.h"
-#include "platform/render/figure.h"
-#include "platform/ui/sprites.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/figure.h"
 #include "platform/render/render.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/ui.h"
 
 namespace front_end {

@@ -7,9 +7,9 @@
 #include "core/settings_keys.h"
 #include "frontend/level_selection.h"
 #include "frontend/operation_names.h"
-#include "platform/ui/sprites.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/ui.h"
 
 namespace front_end {

@@ -63,6 +63,40 @@ bool paintSprite(ImDrawList& list, const std::string& name, const PixelRect& r, 
     list.AddRectFilled(at(-0.06f, 0.38f), at(0.06f, 0.68f), dark);
     return true;
   }
+  // The reticles' strokes stay at least two pixels thick, whatever their size.
+  const float stroke = std::max(2.0f, 0.14f * h);
+  if (name == sprites::kAimingReticle) {
+    for (const Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)})
+      list.AddLine(at(d.x * 0.35f, d.y * 0.35f), at(d.x * 0.95f, d.y * 0.95f), col, stroke);
+    list.AddCircleFilled(at(0, 0), stroke * 0.6f, col, 8);
+    return true;
+  }
+  if (name == sprites::kHitmarkerReticle) {
+    for (const Vec2 d : {Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1), Vec2(-1, -1)})
+      list.AddLine(at(d.x * 0.3f, d.y * 0.3f), at(d.x * 0.9f, d.y * 0.9f), col, stroke * 1.3f);
+    return true;
+  }
+  if (name == sprites::kPickupReticle || name == sprites::kNoPickupReticle) {
+    list.AddCircle(at(0, 0), 0.8f * h, col, 24, stroke);
+    if (name == sprites::kPickupReticle) list.AddCircleFilled(at(0, 0), 0.22f * h, col, 12);
+    else list.AddLine(at(-0.56f, 0.56f), at(0.56f, -0.56f), col, stroke);
+    return true;
+  }
+  if (name == sprites::kSwapReticle) {
+    for (int half = 0; half < 2; ++half) {
+      const float a0 = half == 0 ? kPi * 1.1f : kPi * 0.1f;
+      list.PathArcTo(at(0, 0), 0.7f * h, a0, a0 + kPi * 0.75f, 12);
+      list.PathStroke(col, 0, stroke);
+      const float a1 = a0 + kPi * 0.75f;
+      const ImVec2 tip = at(std::cos(a1) * 0.7f, std::sin(a1) * 0.7f);
+      const Vec2 t(-std::sin(a1), std::cos(a1));  // along the arc
+      const Vec2 n(std::cos(a1), std::sin(a1));
+      list.AddTriangleFilled(ImVec2(tip.x + t.x * 0.3f * h, tip.y + t.y * 0.3f * h),
+                             ImVec2(tip.x + n.x * 0.22f * h, tip.y + n.y * 0.22f * h),
+                             ImVec2(tip.x - n.x * 0.22f * h, tip.y - n.y * 0.22f * h), col);
+    }
+    return true;
+  }
   if (name == sprites::kLogo) {
     // A dark disc ringed in the colour, a sight's cross with a gap at its centre, a chevron.
     list.AddCircleFilled(at(0, 0), 0.98f * h, rgba({0.06f, 0.07f, 0.08f, tint.a}), 48);

@@ -1,5 +1,5 @@
-// Pictures made in code: an image naming one of them shows its shape, not the flat rectangle
-// an image without a picture draws.
+// Pictures made in code (the logo, the level list's marks, the reticles): an image naming one
+// of them shows its shape, not the flat rectangle an image without a picture draws.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,7 +50,7 @@ class UiPicturesTest : public WindowTest {
   Image* image = nullptr;
 };
 
-TEST_F(UiPicturesTest, TheLogoStarAndLockShowTheirShapesNotARectangle) {
+TEST_F(UiPicturesTest, TheLogoStarLockAndReticlesShowTheirShapesNotARectangle) {
   if (!window) return;
   const Coverage plain = coverage();
   ASSERT_GT(plain.share, 0.95) << "the plain image is not a filled rectangle";
@@ -58,17 +58,25 @@ TEST_F(UiPicturesTest, TheLogoStarAndLockShowTheirShapesNotARectangle) {
   struct Row {
     const char* sprite;
     double least, most;  // of the square in the tint
+    bool emptyCorners;
   };
   const Row rows[] = {
-      {sprites::kLogo, 0.08, 0.6},  // rings, a cross and a chevron on a dark disc
-      {sprites::kStar, 0.2, 0.5},
-      {sprites::kLock, 0.3, 0.7},
+      {sprites::kLogo, 0.08, 0.6, true},  // rings, a cross and a chevron on a dark disc
+      {sprites::kStar, 0.2, 0.5, true},
+      {sprites::kLock, 0.3, 0.7, true},
+      {sprites::kAimingReticle, 0.03, 0.3, true},
+      {sprites::kHitmarkerReticle, 0.05, 0.4, false},
+      {sprites::kPickupReticle, 0.1, 0.5, true},
+      {sprites::kSwapReticle, 0.05, 0.4, true},
+      {sprites::kNoPickupReticle, 0.1, 0.5, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.sprite);
     image->sprite = r.sprite;
     const Coverage c = coverage();
-    EXPECT_EQ(c.cornersTinted, 0);
+    if (r.emptyCorners) {
+      EXPECT_EQ(c.cornersTinted, 0);
+    }
     EXPECT_GE(c.share, r.least);
     EXPECT_LE(c.share, r.most);
   }
