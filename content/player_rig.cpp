@@ -354,10 +354,10 @@ void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
 
   GameObject& crosshair = widget(m, canvas, "crosshairUiObj", {0.5f, 0.5f});
   // Sized for a thumb-held phone: the reticle's ticks and the hit marker's strokes read at a glance.
-  crosshair.getComponent<eng::RectTransform>()->sizeDelta = {30, 30};
+  crosshair.getComponent<eng::RectTransform>()->sizeDelta = player_rig::kReticleSize;
   crosshair.addComponent<eng::Image>().color = eng::Color(0, 1, 0, 0.8f);
   GameObject& hitmarker = widget(m, canvas, "hitmarkerUiObj", {0.5f, 0.5f});
-  hitmarker.getComponent<eng::RectTransform>()->sizeDelta = {40, 40};
+  hitmarker.getComponent<eng::RectTransform>()->sizeDelta = player_rig::kHitmarkerSize;
   hitmarker.addComponent<eng::Image>();
 
   // Full-screen overlays: the pain flash (its colour is the pain colour) and the level fade.
