@@ -32,4 +32,9 @@ eng::FigureGun figureGun(Shape shape);
 // Puts `shape` in the figure's hands; None leaves them empty.
 void holdIn(eng::Figure& figure, Shape shape);
 
+// The sprite name of the shape's icon ("Icon Rifle"); empty for None.
+const char* iconName(Shape shape);
+// The icons, the models seen from the side (muzzle to the right), into the engine's SpriteBook.
+void registerIcons(eng::Engine& engine);
+
 }  // namespace weapon_models

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -115,6 +116,20 @@ bool paintSprite(ImDrawList& list, const std::string& name, const PixelRect& r, 
   return false;
 }
 
+// A picture of boxes in the square centred in `r`, each box in its own colour.
+void paintBoxes(ImDrawList& list, const std::vector<SpriteBox>& boxes, const PixelRect& r, float alpha) {
+  const float side = std::min(r.size().x, r.size().y);
+  const Vec2 corner(r.center().x - side / 2, r.center().y + side / 2);  // the square's bottom-left
+  for (const SpriteBox& b : boxes) {
+    const float a = b.angle * kDeg2Rad;
+    const Vec2 u(std::cos(a), -std::sin(a)), v(std::sin(a), std::cos(a));  // y down on the screen
+    const Vec2 c(corner.x + b.centre.x * side, corner.y - b.centre.y * side);
+    const Vec2 hu = u * (b.size.x * side / 2), hv = v * (b.size.y * side / 2);
+    const ImU32 col = rgba({b.color.r, b.color.g, b.color.b, b.color.a * alpha});
+    list.AddQuadFilled(iv(c - hu - hv), iv(c + hu - hv), iv(c + hu + hv), iv(c - hu + hv), col);
+  }
+}
+
 }  // namespace
 
 ImFont* UiPainter::fontFor(float pixels) const {
@@ -177,7 +192,14 @@ void UiPainter::image(ImDrawList& list, const UiItem& item, float alpha) {
   if ((col >> IM_COL32_A_SHIFT) == 0) return;
   const PixelRect& r = item.rect;
   if (im.type != ImageType::Filled) {
-    if (paintSprite(list, im.sprite, r, {im.color.r, im.color.g, im.color.b, im.color.a * alpha})) return;
+    const Color tint{im.color.r, im.color.g, im.color.b, im.color.a * alpha};
+    if (paintSprite(list, im.sprite, r, tint)) return;
+    if (item.object && !im.sprite.empty())
+      if (const SpriteBook* book = item.object->engine().module<SpriteBook>())
+        if (const std::vector<SpriteBox>* boxes = book->find(im.sprite)) {
+          paintBoxes(list, *boxes, r, tint.a);
+          return;
+        }
     list.AddRectFilled(iv(r.min), iv(r.max), col);
     return;
   }

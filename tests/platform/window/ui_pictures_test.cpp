@@ -80,6 +80,14 @@ TEST_F(UiPicturesTest, TheLogoStarLockAndReticlesShowTheirShapesNotARectangle) {
     EXPECT_GE(c.share, r.least);
     EXPECT_LE(c.share, r.most);
   }
+  // A picture the game made of boxes (a weapon's icon): a bar across the middle, in its own colour.
+  engine.ensureModule<SpriteBook>().add("Bar", {{.centre = {0.5f, 0.5f}, .size = {0.9f, 0.25f}, .color = kTint}});
+  image->color = Color::white();
+  image->sprite = "Bar";
+  const Coverage bar = coverage();
+  EXPECT_NEAR(bar.share, 0.9 * 0.25, 0.05);
+  EXPECT_EQ(bar.cornersTinted, 0);
+  image->color = kTint;
   image->sprite = "No Such Picture";
   EXPECT_GT(coverage().share, 0.95) << "an unknown name draws the plain rectangle";
 }
