@@ -171,6 +171,7 @@ void buildAgent(eng::Engine& e, GameObject& root, AgentKind kind, int team, cons
   figure.animator = &animator;
   figure.aim = &spine;
   figure.runSpeed = t.runSpeed;
+  weapon_models::holdIn(figure, (armoury ? armoury->tuning : gunTuningFor(kind)).model);
   GameObject& eye = child(e, body, "Eye", {0, 1.65f, 0.1f});
   GameObject& muzzle = child(e, spine, "Muzzle", {0.25f, 0.15f, 0.6f});
   GameObject& hand = child(e, spine, "Hand", {-0.3f, 0.35f, 0.35f});

@@ -23,6 +23,7 @@ namespace {
 
 using eng::GameObject;
 using eng::Vec3;
+using weapon_models::Shape;
 
 // Thrown grenades fly on the layer that meets neither bodies nor the player: they bounce off the
 // level and roll to the feet of whoever they were thrown at.
@@ -37,31 +38,31 @@ struct StoryEnemyGun {
 };
 constexpr StoryEnemyGun kStoryEnemyGuns[] = {
     {.kind = mission_table::EnemyGun::Recruit,
-     .gun = {.damage = 6, .inaccuracy = 6.0f, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
+     .gun = {.model = Shape::Smg, .damage = 6, .inaccuracy = 6.0f, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
              .maxRoundsPerVolley = 5, .minPauseTime = 2.0f, .randomPauseTimeAdd = 1.5f, .bulletsUntilReload = 24,
              .oddsToSecondaryFire = 0.00f, .grenadeDamage = 60}},
     {.kind = mission_table::EnemyGun::Trained,
-     .gun = {.damage = 6, .inaccuracy = 4.5f, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
+     .gun = {.model = Shape::Rifle, .damage = 6, .inaccuracy = 4.5f, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
              .maxRoundsPerVolley = 6, .minPauseTime = 2.0f, .randomPauseTimeAdd = 2.0f, .bulletsUntilReload = 30,
              .oddsToSecondaryFire = 0.03f, .grenadeDamage = 80}},
     {.kind = mission_table::EnemyGun::Regular,
-     .gun = {.damage = 8, .inaccuracy = 3.5f, .rateOfFire = 1.8f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
+     .gun = {.model = Shape::Rifle, .damage = 8, .inaccuracy = 3.5f, .rateOfFire = 1.8f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
              .maxRoundsPerVolley = 8, .minPauseTime = 1.6f, .randomPauseTimeAdd = 1.8f, .bulletsUntilReload = 30,
              .oddsToSecondaryFire = 0.05f, .grenadeDamage = 100}},
     {.kind = mission_table::EnemyGun::Seasoned,
-     .gun = {.damage = 10, .inaccuracy = 2.8f, .rateOfFire = 2.0f, .shotsPerBurst = 2, .minRoundsPerVolley = 2,
+     .gun = {.model = Shape::Shotgun, .damage = 10, .inaccuracy = 2.8f, .rateOfFire = 2.0f, .shotsPerBurst = 2, .minRoundsPerVolley = 2,
              .maxRoundsPerVolley = 10, .minPauseTime = 1.3f, .randomPauseTimeAdd = 1.6f, .bulletsUntilReload = 40,
              .oddsToSecondaryFire = 0.08f, .grenadeDamage = 130}},
     {.kind = mission_table::EnemyGun::Veteran,
-     .gun = {.damage = 12, .inaccuracy = 2.2f, .rateOfFire = 2.2f, .shotsPerBurst = 2, .minRoundsPerVolley = 4,
+     .gun = {.model = Shape::Lmg, .damage = 12, .inaccuracy = 2.2f, .rateOfFire = 2.2f, .shotsPerBurst = 2, .minRoundsPerVolley = 4,
              .maxRoundsPerVolley = 12, .minPauseTime = 1.1f, .randomPauseTimeAdd = 1.4f, .bulletsUntilReload = 45,
              .oddsToSecondaryFire = 0.10f, .grenadeDamage = 160}},
     {.kind = mission_table::EnemyGun::Elite,
-     .gun = {.damage = 14, .inaccuracy = 1.6f, .rateOfFire = 2.5f, .shotsPerBurst = 3, .minRoundsPerVolley = 6,
+     .gun = {.model = Shape::Rifle, .damage = 14, .inaccuracy = 1.6f, .rateOfFire = 2.5f, .shotsPerBurst = 3, .minRoundsPerVolley = 6,
              .maxRoundsPerVolley = 15, .minPauseTime = 0.9f, .randomPauseTimeAdd = 1.2f, .bulletsUntilReload = 60,
              .oddsToSecondaryFire = 0.12f, .grenadeDamage = 180}},
     {.kind = mission_table::EnemyGun::Commando,
-     .gun = {.damage = 16, .inaccuracy = 1.2f, .rateOfFire = 2.8f, .shotsPerBurst = 3, .minRoundsPerVolley = 6,
+     .gun = {.model = Shape::Sniper, .damage = 16, .inaccuracy = 1.2f, .rateOfFire = 2.8f, .shotsPerBurst = 3, .minRoundsPerVolley = 6,
              .maxRoundsPerVolley = 18, .minPauseTime = 0.8f, .randomPauseTimeAdd = 1.0f, .bulletsUntilReload = 60,
              .oddsToSecondaryFire = 0.15f, .grenadeDamage = 200}},
 };
@@ -74,12 +75,12 @@ static_assert([] {
 
 // The companion covers the player: its hits wound and now and then kill, but it fires seldom and
 // wide, so the kills a mission needs are mostly the player's to make.
-constexpr GunTuning kCompanionGun{.damage = 12, .inaccuracy = 6.0f, .rateOfFire = 1.0f, .shotsPerBurst = 1,
+constexpr GunTuning kCompanionGun{.model = Shape::Rifle, .damage = 12, .inaccuracy = 6.0f, .rateOfFire = 1.0f, .shotsPerBurst = 1,
                                   .minRoundsPerVolley = 1, .maxRoundsPerVolley = 4, .minPauseTime = 2.0f,
                                   .randomPauseTimeAdd = 2.0f, .bulletsUntilReload = 40, .oddsToSecondaryFire = 0.0f,
                                   .grenadeDamage = 120};
 // Team-deathmatch bullets do 1 point whatever this says; the bots' fights are decided by rate.
-constexpr GunTuning kBotGun{.damage = 16, .inaccuracy = 2.5f, .rateOfFire = 2.5f, .shotsPerBurst = 1,
+constexpr GunTuning kBotGun{.model = Shape::Smg, .damage = 16, .inaccuracy = 2.5f, .rateOfFire = 2.5f, .shotsPerBurst = 1,
                             .minRoundsPerVolley = 2, .maxRoundsPerVolley = 10, .minPauseTime = 1.0f,
                             .randomPauseTimeAdd = 1.5f, .bulletsUntilReload = 40, .oddsToSecondaryFire = 0.05f,
                             .grenadeDamage = 120};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "content/weapon_models.h"
 #include "platform/base/math.h"
 #include "platform/core/handle.h"
 
@@ -27,6 +28,7 @@ uint32_t blastMask();
 
 // One kind of soldier's gun.
 struct GunTuning {
+  weapon_models::Shape model = weapon_models::Shape::Rifle;  // what the soldier is seen holding
   float damage;            // per bullet
   float inaccuracy;        // spread, degrees around two axes
   float rateOfFire;        // bursts per second

@@ -354,23 +354,36 @@ void buildScene(eng::Engine& engine, const BotTemplateMaker& makeBot) {
 }  // namespace
 
 namespace {
+// The name over a bot's head, above its health bar.
 void addNameTag(eng::Engine& engine, GameObject& bot, const char* text) {
   GameObject& tag = engine.createObject("NameTag", &bot);
-  tag.transform().setLocalPosition({0, 2.1f, 0});
-  tag.addComponent<eng::TextMesh>().text = text;
+  tag.transform().setLocalPosition({0, 2.42f, 0});
+  auto& label = tag.addComponent<eng::TextMesh>();
+  label.text = text;
+  label.anchor = eng::TextAnchor::LowerCenter;
+  label.fontSize = 18;
   bot.addComponent<AssignPlayerNames>().PlayerName = &tag;
 }
-// The bar above a bot's head: it shrinks with the bot's health and, when the health is gone,
-// plays the death puffs and hides the body.
-void addHealthBar(eng::Engine& engine, GameObject& bot) {
-  GameObject& bg = engine.createObject("HealthBg", &bot);
-  bg.transform().setLocalPosition({0, 2.4f, 0});
-  bg.addComponent<eng::Renderer>().size = {1.05f, 0.14f, 0.02f};
-  GameObject& bar = engine.createObject("HealthBar", &bot);
-  bar.transform().setLocalPosition({0, 2.4f, -0.02f});
-  auto& look = bar.addComponent<eng::Renderer>();
-  look.size = {1, 0.1f, 0.02f};
-  look.setSharedMaterial(eng::Material::create("Health Fill", eng::Color(0.85f, 0.1f, 0.1f)));
+// The bar above a bot's head, on a world-space canvas in its team's colour: it shrinks with the
+// bot's health and, when the health is gone, plays the death puffs and hides the body.
+void addHealthBar(eng::Engine& engine, GameObject& bot, bool playerTeam) {
+  GameObject& canvas = engine.createObject("HealthCanvas", &bot);
+  canvas.transform().setLocalPosition({0, 2.3f, 0});
+  canvas.addComponent<eng::Canvas>().renderMode = eng::CanvasRenderMode::World;
+  canvas.addComponent<eng::RectTransform>().sizeDelta = {100, 12};
+  auto widget = [&](const char* name, eng::Vec2 pivot, eng::Vec2 position, eng::Vec2 size, eng::Color color) -> GameObject& {
+    GameObject& o = engine.createObject(name, &canvas);
+    auto& rt = o.addComponent<eng::RectTransform>();
+    rt.pivot = pivot;
+    rt.anchoredPosition = position;
+    rt.sizeDelta = size;
+    o.addComponent<eng::Image>().color = color;
+    return o;
+  };
+  GameObject& bg = widget("HealthBg", {0.5f, 0.5f}, {0, 0}, {100, 12}, {0.05f, 0.05f, 0.05f, 0.75f});
+  // Pinned at its left end, so losing health shortens it from the right.
+  GameObject& bar = widget("HealthBar", {0, 0.5f}, {-48, 0}, {96, 8},
+                           playerTeam ? eng::Color(0.2f, 0.75f, 1, 1) : eng::Color(0.95f, 0.15f, 0.1f, 1));
   auto deathPuff = [&](const char* name) -> GameObject& {
     GameObject& fx = engine.createObject(name, &bot);
     fx.transform().setLocalPosition({0, 1, 0});
@@ -397,7 +410,7 @@ eng::GameObject& soldierBot(eng::Engine& engine, const BotEntry& entry) {
   // The death accounting counts a team-mate's death for the enemy team by this flag.
   if (auto* health = bot.getComponent<Brisvane::HealthScript>()) health->isCompanion = entry.playerTeam;
   addNameTag(engine, bot, entry.tag);
-  addHealthBar(engine, bot);
+  addHealthBar(engine, bot, entry.playerTeam);
   return bot;
 }
 

@@ -2,8 +2,10 @@
 #include <memory>
 #include <string>
 
+#include "content/agent_templates.h"
 #include "content/front_end.h"
 #include "content/kit.h"
+#include "content/weapon_models.h"
 #include "core/operation_names.h"
 #include "core/scene_names.h"
 #include "frontend/carousel.h"
@@ -16,7 +18,9 @@
 #include "frontend/splash_screen.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/figure.h"
 #include "platform/render/render.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/ui.h"
 
 namespace front_end {
@@ -51,14 +55,15 @@ void backdropCamera(SceneMaker& m, eng::Vec3 at) {
   cam.transform().setPosition(at);
 }
 
-// A stand-in 3D character: a capsule of the given colour.
-GameObject& figure(SceneMaker& m, const char* name, eng::Vec3 at, eng::Color colour, bool active = true) {
+// A soldier of the player's side standing at `feet`, turned to the camera, in a uniform of the
+// given colour and with a rifle.
+GameObject& figure(SceneMaker& m, const char* name, eng::Vec3 feet, eng::Color colour, bool active = true) {
   GameObject& o = m.make(name, nullptr, active);
-  o.transform().setPosition(at);
-  auto& r = o.addComponent<eng::Renderer>();
-  r.mesh = eng::MeshKind::Capsule;
-  r.size = {0.6f, 1.8f, 0.6f};
-  r.setSharedMaterial(eng::Material::create(std::string(name) + " Material", colour));
+  o.transform().setPositionAndRotation(feet, eng::Quat::euler(0, 200, 0));
+  auto& f = o.addComponent<eng::Figure>();
+  f.colors = agent_templates::figureColors(true);
+  f.colors.uniform = colour;
+  weapon_models::holdIn(f, weapon_models::Shape::Rifle);
   return o;
 }
 
@@ -101,6 +106,7 @@ constexpr const char* kRating = "RateUs";
 constexpr const char* kSky = "skyboxController";
 constexpr Widget kMenuWidgets[] = {
     {"Title", nullptr, WidgetKind::Label, true},
+    {"Logo", nullptr, WidgetKind::Picture, true},
     {"InGameCurreny", nullptr, WidgetKind::Label, true},
     {"PlayGame", nullptr, WidgetKind::Button, true, kMenu, ops::PlayGame},
     {"PlayDeathmatch", nullptr, WidgetKind::Button, true, kMenu, ops::PlayDeathmatch},
@@ -142,6 +148,7 @@ constexpr Widget kMenuWidgets[] = {
 constexpr float kColumnX = 200, kSmallW = 160, kSmallH = 64;
 constexpr kit::Placement kMenuLayout[] = {
     pinned("Title", kit::kTop, {0, -60}, {700, 84}),
+    pinned("Logo", kit::kTop, {-250, -60}, {88, 88}),
     pinned("InGameCurreny", kit::kTopRight, {-150, -48}, {250, 56}),
     pinned("PlayGame", kit::kLeft, {kColumnX, 170}, {330, 80}),
     pinned("PlayDeathmatch", kit::kLeft, {kColumnX, 78}, {330, 80}),
@@ -319,7 +326,10 @@ void buildSplash(eng::Engine& engine) {
   kit::buildWidgets(m, canvas(m, "Splash UI"), kSplashWidgets);
   kit::placeWidgets(m, kSplashLayout);
   kit::captionWidgets(m, kSplashCaptions);
-  if (auto* logo = m.get<eng::Image>("Logo")) logo->color = {0.75f, 0.55f, 0.15f, 1};
+  if (auto* logo = m.get<eng::Image>("Logo")) {
+    logo->color = {0.75f, 0.55f, 0.15f, 1};
+    logo->sprite = eng::sprites::kLogo;
+  }
   auto& splash = screenObj.addComponent<splashscreen>();
   splash.Game_Version = m.get<eng::Text>("Game_Version");
 }
@@ -328,7 +338,7 @@ void buildMainMenu(eng::Engine& engine) {
   SceneMaker m(engine);
   GameObject& screenObj = m.make(kMenu);
   backdropCamera(m, {0, 1.5f, -4});
-  figure(m, "chARACHTER", {0.8f, 0.9f, 0}, {0.25f, 0.35f, 0.25f, 1});
+  figure(m, "chARACHTER", {0.8f, 0, 0}, {0.25f, 0.35f, 0.25f, 1});
   buildSkies(m);
   GameObject& ui = canvas(m, "Main Menu UI");
   // The settings pop-up first: the table's rows after it may not reuse its names.
@@ -344,6 +354,10 @@ void buildMainMenu(eng::Engine& engine) {
   kit::placeWidgets(m, kMenuLayout);
   kit::captionWidgets(m, kMenuCaptions);
   kit::captionBeside(m, "InGameCurreny", "COINS");
+  if (auto* logo = m.get<eng::Image>("Logo")) {
+    logo->color = {0.75f, 0.55f, 0.15f, 1};
+    logo->sprite = eng::sprites::kLogo;
+  }
   menuLooks(m);
   if (GameObject* dim = m.find("ExitopopUp")) dim->addComponent<eng::Image>().color = {0, 0, 0, 0.8f};
   if (GameObject* panel = m.find(kRating)) panel->addComponent<eng::Image>().color = {0.15f, 0.17f, 0.2f, 0.95f};
@@ -362,14 +376,19 @@ void buildMainMenu(eng::Engine& engine) {
       rt.anchorMin = rt.anchorMax = kit::kTop;
       rt.anchoredPosition = {-200.0f + 100.0f * static_cast<float>(i), -100};
       rt.sizeDelta = {72, 72};
-      star.getComponent<eng::Image>()->color = {1, 1, 1, 0.15f};
+      auto& starLook = *star.getComponent<eng::Image>();
+      starLook.color = {1, 1, 1, 0.15f};
+      starLook.sprite = eng::sprites::kStar;
       auto& t = star.addComponent<eng::Text>();
       t.text = std::to_string(i + 1);
       t.fontSize = 28;
       t.alignment = TextAnchor::MiddleCenter;
     }
     for (int i = 0; i < 5; ++i)
-      if (auto* gold = m.get<eng::Image>("GoldenStars " + std::to_string(i))) gold->color = {1, 0.8f, 0.1f, 0.9f};
+      if (auto* gold = m.get<eng::Image>("GoldenStars " + std::to_string(i))) {
+        gold->color = {1, 0.8f, 0.1f, 0.9f};
+        gold->sprite = eng::sprites::kStar;
+      }
   }
   auto& menu = screenObj.addComponent<mainmenuscreen>();
   kit::wire(m, menu, kMenuWiring, "main menu");
@@ -379,8 +398,8 @@ void buildCharacterSelect(eng::Engine& engine) {
   SceneMaker m(engine);
   GameObject& screenObj = m.make(kTeam);
   backdropCamera(m, {0, 1.5f, -4});
-  figure(m, "Character1", {0, 0.9f, 0}, {0.3f, 0.4f, 0.3f, 1});
-  figure(m, "Chacater2", {0, 0.9f, 0}, {0.4f, 0.32f, 0.25f, 1}, false);
+  figure(m, "Character1", {0, 0, 0}, {0.3f, 0.4f, 0.3f, 1});
+  figure(m, "Chacater2", {0, 0, 0}, {0.4f, 0.32f, 0.25f, 1}, false);
   kit::buildWidgets(m, canvas(m, "Team UI"), kTeamWidgets);
   setText(m, "CharStats1", "Ranger Vos\nAssault specialist\nHealth 100  Speed 7  Accuracy 82");
   setText(m, "CharStats2", "Sergeant Okafor\nDemolitions\nHealth 120  Speed 6  Accuracy 74");

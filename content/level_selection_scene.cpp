@@ -9,6 +9,7 @@
 #include "frontend/operation_names.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/ui.h"
 
 namespace front_end {
@@ -88,10 +89,10 @@ constexpr kit::Wire<LevelSelectionScript> kWiring[] = {
 
 // The looks of a mission button, by child index: current marker, unlocked, locked. Until a
 // family is shown only the first mission is open. The marker rings the tile in gold, the open
-// look fills it green with three stars, the locked one greys it and says so.
+// look fills it green with three stars, the locked one greys it with a padlock.
 constexpr const char* kLooks[] = {"CurrentMarker", "UnlockedLook", "LockedLook"};
 constexpr eng::Color kLookColours[] = {{1, 0.8f, 0.15f, 1}, {0.18f, 0.38f, 0.22f, 1}, {0.22f, 0.22f, 0.24f, 1}};
-constexpr const char* kLookWords[] = {nullptr, "***", "LOCKED"};
+constexpr eng::Color kStarColour{1, 0.82f, 0.2f, 1}, kLockColour{0.62f, 0.62f, 0.66f, 1};
 constexpr float kTileW = 150, kTileH = 72, kTileGapX = 172, kTileGapY = 84;
 
 void buildMissions(SceneMaker& m, GameObject& view, GameObject& screenObj) {
@@ -108,7 +109,18 @@ void buildMissions(SceneMaker& m, GameObject& view, GameObject& screenObj) {
       // The marker fills the tile, the look inset over it: the current mission is ringed in gold.
       kit::place(child, kit::kCentre, {0, 0}, look == 0 ? eng::Vec2{0, 0} : eng::Vec2{-10, -10}, {0, 0}, {1, 1});
       child.addComponent<eng::Image>().color = kLookColours[look];
-      if (kLookWords[look]) kit::words(child, kLookWords[look], 14, eng::TextAnchor::LowerCenter);
+      // The marks along the tile's bottom: three stars on an open one, a padlock on a locked one.
+      auto mark = [&](const char* name, const char* sprite, eng::Color colour, float x) {
+        GameObject& o = m.engine().createObject(name, &child);
+        kit::place(o, {0.5f, 0}, {x, 14}, {24, 24});
+        auto& image = o.addComponent<eng::Image>();
+        image.color = colour;
+        image.sprite = sprite;
+        image.raycastTarget = false;
+      };
+      if (look == LevelSelectionScript::kLockedLook) mark("Lock", eng::sprites::kLock, kLockColour, 0);
+      else if (look != 0)
+        for (int s = 0; s < 3; ++s) mark(s == 0 ? "Star" : s == 1 ? "Star (1)" : "Star (2)", eng::sprites::kStar, kStarColour, 26.0f * static_cast<float>(s - 1));
     }
     GameObject& number = m.make("Number", &mission);
     kit::place(number, kit::kCentre, {0, 8}, {kTileW, 44});

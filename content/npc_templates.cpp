@@ -101,6 +101,7 @@ GameObject& makeSimpleNpc(eng::Engine& e, const NpcKind& kind, Vec3 base, float 
   figure.colors = agent_templates::figureColors(kind.faction == 1);
   figure.animator = &animator;
   figure.height = 1.85f;
+  weapon_models::holdIn(figure, kind.weapon);
   auto& ai = root.addComponent<AI>();
   ai.factionNum = kind.faction;
   ai.followOnUse = kind.followOnUse;
@@ -215,7 +216,7 @@ void placeDormantGroup(eng::Engine& e, GameObject& level, Vec3 floor) {
   box.size = {12, 2, 2};
   zone.addComponent<MonsterTrigger>().npcsToTrigger = sleepers;
   // The hostage the player must keep alive: a ragdoll death fails the mission.
-  GameObject& hostage = makeSimpleNpc(e, {.name = "Hostage", .faction = 1, .ragdoll = true}, floor + Vec3(6, 0, 4), 0,
+  GameObject& hostage = makeSimpleNpc(e, {.name = "Hostage", .faction = 1, .ragdoll = true, .weapon = weapon_models::Shape::None}, floor + Vec3(6, 0, 4), 0,
                                       &level);
   hostage.getComponent<AI>()->standWatch = true;
 }

@@ -5,6 +5,7 @@
 // pickups and a rocket launcher.
 #include <string>
 
+#include "content/weapon_models.h"
 #include "platform/base/math.h"
 
 namespace eng {
@@ -20,6 +21,7 @@ struct NpcKind {
   bool ragdoll = false;   // dies as a ragdoll (NPCs the player must protect)
   bool followOnUse = false;
   float hitPoints = 100;
+  weapon_models::Shape weapon = weapon_models::Shape::Pistol;  // what it is seen holding
 };
 
 // An NPC at `base` (its feet), facing `yaw` degrees; hostile kinds die by a dead-body copy made

@@ -3,10 +3,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "content/agent_templates.h"
 #include "content/player_rig.h"
+#include "content/weapon_models.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/figure.h"
 #include "platform/render/render.h"
 #include "player/player_character.h"
 #include "player/third_person_weapons.h"
@@ -116,21 +119,24 @@ GameObject& addPlayerBody(eng::Engine& e, GameObject& player, int weaponSlots) {
   pc.mLookAngBow = 0.6f;
   pc.mLookAngBow2 = 0.4f;
 
-  // A primitive humanoid: the bones carry the parts, so turning a bone turns its part.
-  part(e, model, "Body Mesh", Vec3(0, 1.1f, 0), Vec3(0.4f, 0.6f, 0.25f), MeshKind::Box, true);
+  // A humanoid skeleton with one body mesh, drawn as a figure in the player side's colours (the
+  // mesh says when: the figure shows while the mesh is visible, in third person).
+  GameObject& bodyMesh = part(e, model, "Body Mesh", Vec3(0, 1.1f, 0), Vec3(0.4f, 0.6f, 0.25f), MeshKind::Box, true);
   GameObject& hips = bone(e, model, "Hips", Vec3(0, 0.95f, 0));
-  part(e, hips, "LeftLeg", Vec3(-0.12f, -0.47f, 0), Vec3(0.15f, 0.9f, 0.15f), MeshKind::Capsule);
-  part(e, hips, "RightLeg", Vec3(0.12f, -0.47f, 0), Vec3(0.15f, 0.9f, 0.15f), MeshKind::Capsule);
+  bone(e, hips, "LeftLeg", Vec3(-0.12f, -0.47f, 0));
+  bone(e, hips, "RightLeg", Vec3(0.12f, -0.47f, 0));
   GameObject& spine = bone(e, hips, PlayerCharacter::kSpineBone, Vec3(0, 0.15f, 0));
   GameObject& chest = bone(e, spine, PlayerCharacter::kChestBone, Vec3(0, 0.3f, 0));
-  GameObject& head = part(e, chest, PlayerCharacter::kHeadBone, Vec3(0, 0.35f, 0), Vec3(0.22f, 0.22f, 0.22f), MeshKind::Sphere);
-  (void)head;
-  GameObject& lArm = part(e, chest, PlayerCharacter::kLeftUpperArmBone, Vec3(-0.25f, 0.1f, 0), Vec3(0.1f, 0.3f, 0.1f),
-                          MeshKind::Capsule);
-  GameObject& rArm = part(e, chest, PlayerCharacter::kRightUpperArmBone, Vec3(0.25f, 0.1f, 0), Vec3(0.1f, 0.3f, 0.1f),
-                          MeshKind::Capsule);
-  part(e, lArm, PlayerCharacter::kLeftHandBone, Vec3(0, -0.45f, 0.1f), Vec3(0.08f, 0.08f, 0.08f), MeshKind::Sphere);
-  part(e, rArm, PlayerCharacter::kRightHandBone, Vec3(0, -0.45f, 0.1f), Vec3(0.08f, 0.08f, 0.08f), MeshKind::Sphere);
+  bone(e, chest, PlayerCharacter::kHeadBone, Vec3(0, 0.35f, 0));
+  GameObject& lArm = bone(e, chest, PlayerCharacter::kLeftUpperArmBone, Vec3(-0.25f, 0.1f, 0));
+  GameObject& rArm = bone(e, chest, PlayerCharacter::kRightUpperArmBone, Vec3(0.25f, 0.1f, 0));
+  bone(e, lArm, PlayerCharacter::kLeftHandBone, Vec3(0, -0.45f, 0.1f));
+  bone(e, rArm, PlayerCharacter::kRightHandBone, Vec3(0, -0.45f, 0.1f));
+  auto& figure = model.addComponent<eng::Figure>();
+  figure.colors = agent_templates::figureColors(true);
+  figure.animator = model.getComponent<eng::Animator>();
+  figure.aim = &chest;
+  figure.skin = bodyMesh.getComponent<eng::Renderer>();
 
   // The third-person weapons, one entry per inventory slot (slot 0, empty hands, has none).
   GameObject& holder = e.createObject(PlayerCharacter::kWeaponModelsName, &model);
@@ -139,15 +145,22 @@ GameObject& addPlayerBody(eng::Engine& e, GameObject& player, int weaponSlots) {
   for (int slot = 1; slot < weaponSlots; ++slot) {
     MultiDimensionalWeapons& m = tw.thirdPersonWeaponModels[std::size_t(slot)];
     const std::string n = std::to_string(slot);
-    GameObject& gun = part(e, holder, ("TP Weapon " + n).c_str(), Vec3(0, 0, 0.25f), Vec3(0.06f, 0.1f, 0.5f), MeshKind::Box);
+    // The figure draws the weapon out in its hands: the model's object only says which it is.
+    GameObject& gun = bone(e, holder, ("TP Weapon " + n).c_str(), Vec3(0, 0, 0.25f));
     m.weaponObject = &gun;
+    if (const auto* w = weapon_catalogue::find(slot))
+      if (const weapon_models::Shape shape = weapon_models::shapeOf(*w); shape != weapon_models::Shape::None)
+        figure.heldGuns.push_back({.shownWith = &gun, .gun = weapon_models::figureGun(shape)});
     GameObject& flash = part(e, gun, player_body::kMuzzleFlashName, Vec3(0, 0, 0.3f), Vec3(0.15f, 0.15f, 0.15f), MeshKind::Quad);
     m.muzzleFlashRenderer = flash.getComponent<eng::Renderer>();
     m.muzzleSmokePos = &bone(e, gun, "TP Muzzle Smoke", Vec3(0, 0, 0.3f));
     m.shellEjectPos = &bone(e, gun, "TP Shell Eject", Vec3(0.04f, 0.03f, 0.05f));
     // The bows' grip goes in the left hand (the right holds the nocked arrow).
-    if (const auto* w = weapon_catalogue::find(slot); w && w->kind == weapon_catalogue::Kind::Bow)
-      m.weaponObject2 = &part(e, holder, ("TP Weapon " + n + " Left").c_str(), Vec3(), Vec3(0.05f, 0.8f, 0.05f), MeshKind::Box);
+    if (const auto* w = weapon_catalogue::find(slot); w && w->kind == weapon_catalogue::Kind::Bow) {
+      GameObject& left = bone(e, holder, ("TP Weapon " + n + " Left").c_str(), Vec3());
+      m.weaponObject2 = &left;
+      figure.heldGuns.push_back({.shownWith = &left, .gun = weapon_models::figureGun(weapon_models::Shape::Bow)});
+    }
   }
   return model;
 }

@@ -6,9 +6,9 @@
 
 #include "content/kit.h"
 #include "content/player_body.h"
+#include "content/weapon_templates.h"
 #include "core/layers.h"
 #include "core/scene_names.h"
-#include "content/weapon_templates.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -16,10 +16,11 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/hud_marks.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/ui.h"
 #include "player/cam_and_weap_anims.h"
-#include "player/drag_rigidbody.h"
 #include "player/camera_control.h"
+#include "player/drag_rigidbody.h"
 #include "player/footsteps.h"
 #include "player/fps_player.h"
 #include "player/fps_rigid_body_walker.h"
@@ -352,10 +353,11 @@ void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
   }
 
   GameObject& crosshair = widget(m, canvas, "crosshairUiObj", {0.5f, 0.5f});
-  crosshair.getComponent<eng::RectTransform>()->sizeDelta = {10, 10};
+  // Sized for a thumb-held phone: the reticle's ticks and the hit marker's strokes read at a glance.
+  crosshair.getComponent<eng::RectTransform>()->sizeDelta = player_rig::kReticleSize;
   crosshair.addComponent<eng::Image>().color = eng::Color(0, 1, 0, 0.8f);
   GameObject& hitmarker = widget(m, canvas, "hitmarkerUiObj", {0.5f, 0.5f});
-  hitmarker.getComponent<eng::RectTransform>()->sizeDelta = {26, 26};
+  hitmarker.getComponent<eng::RectTransform>()->sizeDelta = player_rig::kHitmarkerSize;
   hitmarker.addComponent<eng::Image>();
 
   // Full-screen overlays: the pain flash (its colour is the pain colour) and the level fade.
@@ -408,11 +410,11 @@ void setClips(FPSPlayer& p) {
   p.enterBulletTimeFx = eng::AudioClip::make("EnterBulletTime", 0.8f);
   p.exitBulletTimeFx = eng::AudioClip::make("ExitBulletTime", 0.8f);
   p.hitMarker = eng::AudioClip::make("HitMarker", 0.2f);
-  p.aimingReticle = "AimingReticle";
-  p.hitmarkerReticle = "HitmarkerReticle";
-  p.pickupReticle = "PickupReticle";
-  p.swapReticle = "SwapReticle";
-  p.noPickupReticle = "NoPickupReticle";
+  p.aimingReticle = eng::sprites::kAimingReticle;
+  p.hitmarkerReticle = eng::sprites::kHitmarkerReticle;
+  p.pickupReticle = eng::sprites::kPickupReticle;
+  p.swapReticle = eng::sprites::kSwapReticle;
+  p.noPickupReticle = eng::sprites::kNoPickupReticle;
 }
 
 }  // namespace

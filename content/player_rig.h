@@ -26,6 +26,10 @@ inline constexpr float kCapsuleHeight = 2;
 // How far the body's centre (the rig's root) stands above the floor under it.
 inline constexpr float kBodyCentreHeight = kCapsuleHeight / 2;
 
+// The crosshair's and the hit marker's size on the HUD (canvas units), big enough for their
+// strokes to read on a phone.
+inline constexpr eng::Vec2 kReticleSize{30, 30}, kHitmarkerSize{40, 40};
+
 // The weapon object "FPS Weapons" and its weapon slot `slot` ("Slot 0" ...) inside a rig that
 // has not started yet (a started player takes the weapon object out of the body); null when
 // missing or out of range.

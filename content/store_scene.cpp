@@ -221,8 +221,16 @@ void buildInventory(SceneMaker& m, GameStoreScript& inventory) {
       kit::place(tile, kit::kCentre, {150.0f * static_cast<float>(n % 5 - 2), n < 5 ? 60.0f : -90.0f}, {136, 120});
       tile.getComponent<eng::Image>()->color = kit::kButtonColour;
       const auto* entry = weapon_catalogue::find(weapon_catalogue::kStoreFirstSlot + n);
-      kit::words(tile, entry ? entry->name : "WEAPON", 18);
+      kit::words(tile, entry ? entry->name : "WEAPON", 18, eng::TextAnchor::LowerCenter);
+      // Its icon over the name: the weapon's model seen from the side.
+      GameObject& icon = m.engine().createObject("Icon", &tile);
+      kit::place(icon, kit::kCentre, {0, 14}, {112, 84});
+      auto& look = icon.addComponent<eng::Image>();
+      look.sprite = entry ? weapon_models::iconName(weapon_models::shapeOf(*entry)) : "";
+      look.color = entry ? eng::Color::white() : eng::Color::clear();
+      look.raycastTarget = false;
     }
+  weapon_models::registerIcons(m.engine());
   // Free coins: a rewarded video paid by the ad manager.
   GameObject* coinsPanel = m.find("StorePanels 2");
   GameObject* ads = m.engine().find(names::AdManager);

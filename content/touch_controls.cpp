@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/player_rig.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -54,8 +55,8 @@ constexpr kit::Placement kRigLayout[] = {
     // The auto-fire pair share one place: only one of them shows at a time.
     kit::pinned("Autofiretrue", kBottomRight, {-345, 350}, {90, 90}),
     kit::pinned("Autofirefalse", kBottomRight, {-345, 350}, {90, 90}),
-    kit::pinned("crosshairUiObj", {0.5f, 0.5f}, {0, 0}, {10, 10}),
-    kit::pinned("hitmarkerUiObj", {0.5f, 0.5f}, {0, 0}, {26, 26}),
+    kit::pinned("crosshairUiObj", {0.5f, 0.5f}, {0, 0}, player_rig::kReticleSize),
+    kit::pinned("hitmarkerUiObj", {0.5f, 0.5f}, {0, 0}, player_rig::kHitmarkerSize),
 };
 
 eng::GameObject* part(eng::GameObject& rig, const char* path) {

@@ -4,9 +4,14 @@
 #include <memory>
 #include <string>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/figure.h"
 #include "platform/render/render.h"
+#include "platform/ui/sprites.h"
 
 namespace weapon_models {
 
@@ -100,6 +105,17 @@ constexpr Part kParts[] = {
 };
 // clang-format on
 
+constexpr int partsOf(Shape shape) {
+  int n = 0;
+  for (const Part& p : kParts) n += p.shape == shape;
+  return n;
+}
+static_assert([] {
+  for (int k = 0; k <= static_cast<int>(Shape::Grenade); ++k)
+    if (partsOf(static_cast<Shape>(k)) > eng::FigureGun::kMaxParts) return false;
+  return true;
+}(), "every model fits in a figure's hands");
+
 }  // namespace
 
 Shape shapeOf(const wc::WeaponEntry& entry) {
@@ -138,6 +154,89 @@ int buildModel(eng::Engine& engine, eng::GameObject& parent, Shape shape) {
     ++made;
   }
   return made;
+}
+
+eng::FigureGun figureGun(Shape shape) {
+  eng::FigureGun gun;
+  gun.count = 0;
+  float rear = 0, front = 0;
+  for (const Part& p : kParts) {
+    if (p.shape != shape || gun.count >= eng::FigureGun::kMaxParts) continue;
+    eng::FigureGunPart& g = gun.parts[gun.count++];
+    g.mesh = p.mesh;
+    g.centre = p.centre;
+    g.size = p.size;
+    g.rotation = eng::Quat::euler(p.euler);
+    g.color = kFinish[p.finish];
+    // A lying cylinder's length is its y.
+    const float half = p.mesh == MeshKind::Cylinder && p.euler.x != 0 ? p.size.y / 2 : p.size.z / 2;
+    rear = std::max(rear, -(p.centre.z - half));
+    front = std::max(front, p.centre.z + half);
+  }
+  // Long guns sit with the butt in the shoulder and the leading hand halfway along the front;
+  // the rest are held out in the hand.
+  gun.pistol = !(shape == Shape::Smg || shape == Shape::Rifle || shape == Shape::Shotgun || shape == Shape::Sniper ||
+                 shape == Shape::Lmg);
+  gun.stock = std::clamp(rear, 0.1f, 0.5f);
+  gun.foreGrip = std::clamp(front * 0.5f, 0.12f, 0.4f);
+  return gun;
+}
+
+void holdIn(eng::Figure& figure, Shape shape) {
+  figure.armed = shape != Shape::None;
+  figure.gun = figureGun(shape);
+}
+
+const char* iconName(Shape shape) {
+  switch (shape) {
+    case Shape::None: return "";
+    case Shape::Pistol: return "Icon Pistol";
+    case Shape::Smg: return "Icon Smg";
+    case Shape::Rifle: return "Icon Rifle";
+    case Shape::Shotgun: return "Icon Shotgun";
+    case Shape::Sniper: return "Icon Sniper";
+    case Shape::Lmg: return "Icon Lmg";
+    case Shape::Bow: return "Icon Bow";
+    case Shape::Knife: return "Icon Knife";
+    case Shape::Machete: return "Icon Machete";
+    case Shape::Grenade: return "Icon Grenade";
+  }
+  return "";
+}
+
+void registerIcons(eng::Engine& engine) {
+  auto& book = engine.ensureModule<eng::SpriteBook>();
+  for (int k = static_cast<int>(Shape::Pistol); k <= static_cast<int>(Shape::Grenade); ++k) {
+    const auto shape = static_cast<Shape>(k);
+    // Side on: the model's z across, its y up; a lying cylinder's length is its y.
+    struct Flat {
+      float x, y, w, h, angle;
+      eng::Color color;
+    };
+    std::vector<Flat> flats;
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const Part& p : kParts) {
+      if (p.shape != shape) continue;
+      const bool lying = p.mesh == MeshKind::Cylinder && p.euler.x != 0;
+      const Flat f{p.centre.z, p.centre.y, lying ? p.size.y : p.size.z, lying ? p.size.x : p.size.y, lying ? 0 : -p.euler.x,
+                   kFinish[p.finish]};
+      x0 = std::min(x0, f.x - f.w / 2), x1 = std::max(x1, f.x + f.w / 2);
+      y0 = std::min(y0, f.y - f.h / 2), y1 = std::max(y1, f.y + f.h / 2);
+      flats.push_back(f);
+    }
+    const float scale = 0.92f / std::max({x1 - x0, y1 - y0, 1e-3f});
+    const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    std::vector<eng::SpriteBox> boxes;
+    for (const Flat& f : flats) {
+      // Lifted towards white a little, so dark steel reads on the dark tiles.
+      const eng::Color c{0.35f + 0.65f * f.color.r, 0.35f + 0.65f * f.color.g, 0.35f + 0.65f * f.color.b, 1};
+      boxes.push_back({.centre = {0.5f + (f.x - cx) * scale, 0.5f + (f.y - cy) * scale},
+                       .size = {f.w * scale, f.h * scale},
+                       .angle = f.angle,
+                       .color = c});
+    }
+    book.add(iconName(shape), std::move(boxes));
+  }
 }
 
 }  // namespace weapon_models

@@ -113,6 +113,19 @@ GameObject& node(eng::Engine& e, const std::string& name, GameObject* parent, Ve
 
 // --- weapon slots ---------------------------------------------------------------------------------
 
+// A pick-up shows its weapon lying on its side, not a box.
+void pickupLook(eng::Engine& e, GameObject& pickup, const WeaponEntry* entry) {
+  const weapon_models::Shape shape = entry ? weapon_models::shapeOf(*entry) : weapon_models::Shape::None;
+  if (shape == weapon_models::Shape::None) {
+    renderer(pickup, eng::MeshKind::Box, {0.25f, 0.25f, 0.8f}, eng::Color(0.2f, 0.2f, 0.2f));
+    return;
+  }
+  GameObject& model = node(e, "Model", &pickup);
+  model.setLayer(pickup.layer());
+  model.transform().setLocalRotation(eng::Quat::euler(0, 0, 90));
+  weapon_models::buildModel(e, model, shape);
+}
+
 GameObject& dropTemplate(eng::Engine& e, const WeaponEntry& entry) {
   GameObject& t = e.createTemplate(std::string("Pickup ") + entry.name);
   t.setTag(surface_tags::Usable);
@@ -120,7 +133,7 @@ GameObject& dropTemplate(eng::Engine& e, const WeaponEntry& entry) {
   auto& body = t.addComponent<eng::Rigidbody>();
   body.mass = 2;
   t.addComponent<eng::BoxCollider>().size = {0.25f, 0.25f, 0.8f};
-  renderer(t, eng::MeshKind::Box, {0.25f, 0.25f, 0.8f}, eng::Color(0.2f, 0.2f, 0.2f));
+  pickupLook(e, t, &entry);
   auto& pickup = t.addComponent<WeaponPickup>();
   pickup.weaponNumber = entry.slot;
   pickup.pickupSound = clip("PickupWeapon", 0.4f);
@@ -625,7 +638,7 @@ GameObject& makeWeaponPickup(eng::Engine& e, int slot, Vec3 base, GameObject* pa
   GameObject& p = prop(e, entry ? entry->name : "Weapon", base + Vec3(0, 0.15f, 0), parent, surface_tags::Usable,
                        hl::kProps);
   p.addComponent<eng::BoxCollider>().size = {0.25f, 0.25f, 0.8f};
-  renderer(p, eng::MeshKind::Box, {0.25f, 0.25f, 0.8f}, eng::Color(0.2f, 0.2f, 0.2f));
+  pickupLook(e, p, entry);
   auto& pickup = p.addComponent<WeaponPickup>();
   pickup.weaponNumber = slot;
   pickup.pickupSound = clip("PickupWeapon", 0.4f);

@@ -6,6 +6,7 @@
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/figure.h"
 #include "platform/render/render.h"
 #include "player/camera_control.h"
 #include "player/fps_player.h"
@@ -174,6 +175,10 @@ void PlayerCharacter::buildBodyCopy() {
     for (const char* name : {kHeadBone, kLeftUpperArmBone, kRightUpperArmBone})
       if (eng::Transform* b = copyAnim->boneTransform(name)) b->setLocalScale(eng::Vec3(kTinyScale, kTinyScale, kTinyScale));
   }
+  // The copy's figure shows the legs and trunk only, like its shrunk bones.
+  std::vector<eng::Figure*> figures;
+  copy->getComponentsInChildren(figures, true);
+  for (eng::Figure* f : figures) f->headAndArms = false;
   std::vector<eng::Renderer*> renderers;
   copy->getComponentsInChildren(renderers, true);
   for (eng::Renderer* r : renderers) {

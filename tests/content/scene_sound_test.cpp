@@ -11,6 +11,7 @@
 #include "content/agent_weapons.h"
 #include "content/scenes.h"
 #include "core/game_manager.h"
+#include "core/sound_manager.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
 #include "deathmatch/tdm_controller.h"
@@ -319,6 +320,52 @@ TEST_F(ScreenSoundTest, TheIntroTheMissionAndTheArenaAreHeardAlsoWhenPausedOrFai
     EXPECT_LT(ear.loudest(), 1.0f);
     if (c.then) {
       EXPECT_EQ(engine.timeScale(), 0.0f) << "not the paused or failed screen";
+    }
+  }
+}
+
+// The front end's music as a player meets it from the start: silent over the splash, heard on
+// the main menu and the level list, and carried into the store and the lobby (neither touches
+// it); silenced in the arena, whose air is heard instead.
+TEST_F(ScreenSoundTest, TheMusicIsSilentOnTheSplashAndHeardFromTheMenusToTheLobby) {
+  struct Case {
+    const char* screen;
+    const char* scene;  // loaded now; null: the one the last screen went on to
+    double after;       // seconds of play before listening
+    bool music;
+  };
+  const Case cases[] = {
+      {"the splash", scenes::Splash, 1, false},
+      {"the main menu, after the splash", nullptr, 5, true},
+      {"the level list", scenes::LevelSelection, 1, true},
+      {"the store", scenes::GunSelection, 1, true},
+      {"the team members", scenes::CharacterSelect, 1, true},
+      {"the lobby", scenes::EnviromentSelection, 1, true},
+      {"the arena", scenes::TDM_Building_v2, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    if (c.scene) {
+      engine.settings().setInt(keys::TDM, std::string(c.scene) == scenes::TDM_Building_v2 ? 1 : 0);
+      engine.loadSceneNow(c.scene);
+    }
+    seconds(c.after);
+    if (!c.scene) {
+      EXPECT_EQ(engine.sceneName(), scenes::MainMenu);
+    }
+    ASSERT_NE(SoundManager::instance, nullptr);
+    eng::AudioSource* music = SoundManager::instance->BgSound.get();
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->isPlaying()) << "the music never stops, it is only turned down";
+    const Ear ear = hear(1);
+    EXPECT_EQ(music->volume, c.music ? 1.0f : 0.0f);
+    if (c.music) {
+      EXPECT_GT(ear.loudest(), 0.02f) << "no music heard";
+    } else if (std::string(c.scene) == scenes::TDM_Building_v2) {
+      EXPECT_TRUE(playing("Ambience"));
+      EXPECT_GT(ear.loudest(), 0.02f) << "silent";
+    } else {
+      EXPECT_LT(ear.loudest(), 0.02f) << "music over the splash";
     }
   }
 }

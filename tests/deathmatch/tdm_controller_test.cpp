@@ -376,7 +376,7 @@ TEST_F(SoldierArena, EveryBotCarriesAHealthBarThatShrinksWithItsHealth) {
     SCOPED_TRACE(entry.tag);
     eng::GameObject* bot = engine.findWithTag(entry.tag);
     ASSERT_NE(bot, nullptr);
-    eng::Transform* barObject = bot->transform().find("HealthBar");
+    eng::Transform* barObject = bot->transform().find("HealthCanvas/HealthBar");
     ASSERT_NE(barObject, nullptr);
     auto* bar = barObject->gameObject().getComponent<EnemyHealthbar>();
     ASSERT_NE(bar, nullptr);

@@ -6,6 +6,7 @@
 #include "content/player_body.h"
 #include "platform/animation/animator.h"
 #include "platform/base/log.h"
+#include "platform/render/figure.h"
 #include "platform/render/render.h"
 #include "player/player_character.h"
 #include "player/third_person_weapons.h"
@@ -133,6 +134,27 @@ TEST_F(BodyTest, EachViewDrawsItsOwnBodyAndNeverTheMuzzleFlash) {
     EXPECT_EQ(shownWeaponModels(), "TP Weapon 18;");
     EXPECT_FALSE(anyMuzzleFlashVisible());
   }
+}
+
+// The body is drawn as a figure in place of its mesh, holding the weapon whose model is shown;
+// the first-person copy's figure has no head or arms, like its bones.
+TEST_F(BodyTest, TheBodyIsAFigureHoldingTheWeaponOutAndTheCopyHasNoHeadOrArms) {
+  loadArmed();
+  auto* figure = obj(player_body::kModelName).getComponent<eng::Figure>();
+  ASSERT_NE(figure, nullptr);
+  EXPECT_EQ(figure->skin.get(), &modelMesh());
+  EXPECT_EQ(figure->animator.get(), &bodyAnim());
+  EXPECT_TRUE(figure->headAndArms);
+  auto shownGuns = [&] {
+    int n = 0;
+    for (const eng::FigureHeldGun& h : figure->heldGuns) n += h.shownWith.get() && h.shownWith->activeSelf();
+    return n;
+  };
+  EXPECT_EQ(shownGuns(), 1) << "the rifle out, and only it";
+  auto* copyFigure = body().fpBodyObj->getComponent<eng::Figure>();
+  ASSERT_NE(copyFigure, nullptr);
+  EXPECT_FALSE(copyFigure->headAndArms);
+  EXPECT_NE(copyFigure->skin.get(), figure->skin.get()) << "the copy follows its own mesh";
 }
 
 TEST_F(BodyTest, AModelWithoutBonesLogsOnceAndIsAnimatedWithoutTheOverrides) {

@@ -248,6 +248,7 @@ bool SceneRenderer::init(std::string& error) {
   upload_.reserve(1024);
   particles_.reserve(1024);
   figureParts_.reserve(512);
+  figureSkins_.reserve(8);
   cameras_.reserve(8);
   return true;
 }
@@ -327,6 +328,7 @@ void SceneRenderer::gatherRenderers(Engine& engine, const Camera& cam) {
     if (!sameEngine(*c, engine)) return;
     auto* r = static_cast<Renderer*>(c);
     if (!r->isVisible() || !cam.rendersLayer(r->gameObject().layer())) return;
+    if (!figureSkins_.empty() && std::binary_search(figureSkins_.begin(), figureSkins_.end(), r)) return;
     const Transform& t = r->transform();
     Instance in;
     const Quat q = t.rotation();
@@ -475,6 +477,11 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
 }
 
 bool SceneRenderer::project(Vec3 world, Vec2& screen) const {
+  float depth = 0;
+  return project(world, screen, depth);
+}
+
+bool SceneRenderer::project(Vec3 world, Vec2& screen, float& depth) const {
   if (!haveMainView_) return false;
   const Mat4& m = mainViewProj_;
   const float x = m.at(0, 0) * world.x + m.at(0, 1) * world.y + m.at(0, 2) * world.z + m.at(0, 3);
@@ -483,6 +490,7 @@ bool SceneRenderer::project(Vec3 world, Vec2& screen) const {
   if (!(w > 1e-4f)) return false;
   screen.x = (x / w * 0.5f + 0.5f) * static_cast<float>(mainWidth_);
   screen.y = (1 - (y / w * 0.5f + 0.5f)) * static_cast<float>(mainHeight_);
+  depth = w;
   return true;
 }
 

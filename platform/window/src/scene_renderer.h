@@ -18,6 +18,7 @@ namespace eng {
 
 class Engine;
 class Camera;
+class Renderer;
 struct FrameStats;
 
 namespace gl {
@@ -35,6 +36,8 @@ class SceneRenderer {
   // Where a world point shows on the window through the main camera of the last frame
   // (pixels, y down); false behind the camera or without one.
   bool project(Vec3 world, Vec2& screen) const;
+  // The same, with how far ahead of the camera the point lies (metres along the view).
+  bool project(Vec3 world, Vec2& screen, float& depth) const;
 
  private:
   struct Instance {
@@ -71,6 +74,7 @@ class SceneRenderer {
   std::vector<Instance> upload_;
   std::vector<ParticleInstance> particles_;
   std::vector<FigurePart> figureParts_;
+  std::vector<const Renderer*> figureSkins_;  // sorted; drawn as their figures, never themselves
   std::vector<Camera*> cameras_;
 
   // Lights of this frame.

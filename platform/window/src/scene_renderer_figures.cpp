@@ -1,11 +1,10 @@
 // Posing the characters' figures: a few boxes, capsules and spheres per figure, placed from the
 // animator's parameters and states and the distance the figure moved since the last frame.
-// The gun in the hands is one of a few box shapes (FigureWeapon). The pieces join the renderers'
-// instanced batches: the boxes' batch and two coarse round meshes of their own, so any number of
-// figures adds at most two draw calls.
+// The gun in the hands is the figure's FigureGun, the pieces of its weapon's model. The pieces
+// join the renderers' instanced batches: the boxes' and cylinders' batches and two coarse round
+// meshes of their own, so any number of figures adds at most two draw calls to a scene's own.
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
@@ -24,43 +23,12 @@ constexpr int kReloadState = Animator::stringToHash("Reload");
 constexpr int kGrenadeState = Animator::stringToHash("Grenade");
 constexpr int kStaggerState = Animator::stringToHash("Stagger");
 constexpr int kCrouchState = Animator::stringToHash("Crouch");
+constexpr int kDeadState = Animator::stringToHash("Dead");
 
 // Proportions of a 1.8 m figure, metres.
 constexpr float kHipY = 0.95f, kHipX = 0.11f, kThigh = 0.47f, kShin = 0.46f, kFootY = 0.06f;
 constexpr float kWaistY = 1.02f, kShoulderY = 1.44f, kShoulderX = 0.23f, kUpperArm = 0.3f, kForearm = 0.29f;
 constexpr float kHeadY = 1.66f;
-
-// A gun's pieces in the aim's frame: how far along the aim from the stock and how far up,
-// and their extents (across, up, along), for a 1.8 m figure.
-struct GunPiece {
-  float along = 0, up = 0;
-  Vec3 size{0, 0, 0};
-};
-struct GunShape {
-  GunPiece pieces[4];
-  int count = 0;
-  float gripAlong = 0.42f;  // where the leading hand holds it
-};
-// Indexed by FigureWeapon.
-constexpr GunShape kGunShapes[] = {
-    {.pieces = {{.along = 0.3f, .size = {0.07f, 0.13f, 0.52f}}, {.along = 0.7f, .up = 0.02f, .size = {0.035f, 0.035f, 0.3f}},
-                {.along = 0.36f, .up = -0.12f, .size = {0.05f, 0.16f, 0.08f}}},
-     .count = 3},
-    {.pieces = {{.along = 0.42f, .up = 0.02f, .size = {0.045f, 0.07f, 0.2f}}, {.along = 0.38f, .up = -0.06f, .size = {0.04f, 0.12f, 0.05f}}},
-     .count = 2, .gripAlong = 0.38f},
-    {.pieces = {{.along = 0.3f, .size = {0.06f, 0.11f, 0.3f}}, {.along = 0.5f, .up = 0.02f, .size = {0.03f, 0.03f, 0.14f}},
-                {.along = 0.34f, .up = -0.15f, .size = {0.04f, 0.22f, 0.05f}}},
-     .count = 3, .gripAlong = 0.36f},
-    {.pieces = {{.along = 0.22f, .size = {0.07f, 0.13f, 0.4f}}, {.along = 0.66f, .up = 0.02f, .size = {0.045f, 0.045f, 0.52f}},
-                {.along = 0.52f, .up = -0.05f, .size = {0.065f, 0.065f, 0.16f}}},
-     .count = 3, .gripAlong = 0.52f},
-    {.pieces = {{.along = 0.28f, .size = {0.07f, 0.12f, 0.56f}}, {.along = 0.86f, .up = 0.02f, .size = {0.03f, 0.03f, 0.62f}},
-                {.along = 0.3f, .up = 0.11f, .size = {0.065f, 0.065f, 0.32f}}, {.along = 0.3f, .up = -0.1f, .size = {0.05f, 0.08f, 0.08f}}},
-     .count = 4},
-    {.pieces = {{.along = 0.3f, .size = {0.09f, 0.15f, 0.56f}}, {.along = 0.78f, .up = 0.02f, .size = {0.045f, 0.045f, 0.42f}},
-                {.along = 0.36f, .up = -0.15f, .size = {0.13f, 0.15f, 0.15f}}},
-     .count = 3, .gripAlong = 0.5f},
-};
 
 float smooth01(float t) {
   t = clamp01(t);
@@ -84,10 +52,26 @@ Vec3 bend(Vec3 root, Vec3 end, float a, float b, Vec3 hint) {
 
 void SceneRenderer::poseFigures(Engine& engine) {
   figureParts_.clear();
+  figureSkins_.clear();
   const double now = engine.time().time;
   for (Component* c : engine.liveComponents(TypeInfo::of<Figure>())) {
     if (c->destroyed() || &c->gameObject().engine() != &engine || !c->isActiveAndEnabled()) continue;
     auto* f = static_cast<Figure*>(c);
+    if (const Renderer* skin = f->skin.get()) {
+      figureSkins_.push_back(skin);
+      if (!skin->isVisible()) continue;
+    }
+    // The gun out: the first held gun whose object shows, or the figure's own.
+    const FigureGun* held = f->armed ? &f->gun : nullptr;
+    if (f->armed && !f->heldGuns.empty()) {
+      held = nullptr;
+      for (const FigureHeldGun& h : f->heldGuns)
+        if (const GameObject* o = h.shownWith.get(); o && o->activeSelf()) {
+          held = &h.gun;
+          break;
+        }
+    }
+    const bool armed = held != nullptr;
     const Transform& t = f->transform();
     const int layer = f->gameObject().layer();
     const Vec3 origin = t.position();
@@ -132,6 +116,7 @@ void SceneRenderer::poseFigures(Engine& engine) {
       state = info.nameHash;
       stateTime = clamp01(info.normalizedTime);
       if (state == kCrouchState) crouching = true;
+      if (state == kDeadState) dead = true;
     }
     ps.crouch += ((crouching && !dead ? 1.0f : 0.0f) - ps.crouch) * std::min(1.0f, dt * (dead ? 4.0f : 10.0f));
     ps.fall = dead ? ps.fall + dt : 0;
@@ -175,21 +160,24 @@ void SceneRenderer::poseFigures(Engine& engine) {
     const Vec3 shoulders[2] = {up({-kShoulderX, kShoulderY, 0}), up({kShoulderX, kShoulderY, 0})};
     const Vec3 head = up({0, kHeadY, 0.02f});
 
-    // The rifle: its stock in the right shoulder's pocket, along the aim.
+    // The gun: its butt in the right shoulder's pocket, along the aim; a pistol at arm's length.
     const float kick = state == kFireState ? 0.06f * (1 - stateTime) : 0.0f;
     const Vec3 gunRight = cross(Vec3::up(), aimDir).sqrMagnitude() > 1e-6f ? cross(Vec3::up(), aimDir).normalized() : Vec3::right();
     const Vec3 gunUp = cross(aimDir, gunRight);
     const Vec3 stock = up({0.1f, kShoulderY - 0.06f, 0.1f}) - aimDir * kick * s;
-    const std::size_t gunIndex = static_cast<std::size_t>(f->weapon);
-    const GunShape& gun = kGunShapes[gunIndex < std::size(kGunShapes) ? gunIndex : 0];
-    Vec3 hands[2] = {stock + aimDir * gun.gripAlong * s - gunUp * 0.05f * s, stock + aimDir * 0.16f * s - gunUp * 0.07f * s};
-    if (f->weapon == FigureWeapon::Pistol) hands[1] = hands[0] - gunUp * 0.02f * s;  // both hands on the grip
+    const FigureGun& gun = held ? *held : f->gun;
+    const bool pistol = gun.pistol;
+    const float toGrip = pistol ? 0.42f : clamp(std::isfinite(gun.stock) ? gun.stock : 0.3f, 0.05f, 0.6f);
+    const float foreGrip = clamp(std::isfinite(gun.foreGrip) ? gun.foreGrip : 0.3f, 0.0f, 0.45f);
+    const Vec3 grip = stock + aimDir * toGrip * s;
+    Vec3 hands[2] = {grip + (aimDir * foreGrip - gunUp * 0.04f) * s, grip - gunUp * 0.06f * s};
+    if (pistol) hands[0] = hands[1] - gunUp * 0.02f * s;  // both hands on the grip
     if (state == kReloadState) hands[0] = stock + aimDir * 0.3f * s - gunUp * (0.14f + 0.1f * std::sin(kPi * stateTime)) * s;
     if (state == kGrenadeState) {  // the right arm swings over the shoulder and throws
       const float k = smooth01(stateTime * 1.5f);
       hands[1] = shoulders[1] + chest * (Vec3(0.05f, 0.3f - 0.3f * k, -0.25f + 0.75f * k) * s);
     }
-    if (!f->armed || dead) {
+    if (!armed || dead) {
       for (int side = 0; side < 2; ++side) {
         const float sw = std::sin(ps.phase + (side == 0 ? kPi : 0)) * (0.15f * walk + 0.25f * run) * (1 - cr);
         hands[side] = shoulders[side] + chest * (Vec3(side == 0 ? -0.04f : 0.04f, -0.55f + 0.1f * run, sw) * s);
@@ -233,7 +221,8 @@ void SceneRenderer::poseFigures(Engine& engine) {
       limb(knee, feet[side], 0.12f * s, k.trousers);
       emit(box, feet[side] + Vec3(0, -0.02f * s, 0.05f * s), Quat::identity(), Vec3(0.12f, 0.09f, 0.26f) * s, k.boots);
       const float sx = side == 0 ? -1.0f : 1.0f;
-      const Vec3 hint = chest * Vec3(sx * 0.6f, -1, f->armed ? -0.3f : -0.6f);
+      if (!f->headAndArms) continue;
+      const Vec3 hint = chest * Vec3(sx * 0.6f, -1, armed ? -0.3f : -0.6f);
       const Vec3 elbow = bend(shoulders[side], hands[side], kUpperArm * s, kForearm * s, hint);
       limb(shoulders[side], elbow, 0.12f * s, k.uniform);
       limb(elbow, hands[side], 0.1f * s, k.uniform);
@@ -242,16 +231,21 @@ void SceneRenderer::poseFigures(Engine& engine) {
     emit(box, hipC + Vec3(0, 0.04f * s, 0), Quat::identity(), Vec3(0.36f, 0.2f, 0.22f) * s, k.trousers);
     emit(box, up({0, 1.24f, 0}), chest, Vec3(0.44f, 0.46f, 0.24f) * s, k.uniform);
     emit(box, up({0, 1.28f, 0.01f}), chest, Vec3(0.4f, 0.3f, 0.28f) * s, k.gear);  // the vest
+    if (!f->headAndArms) continue;
     emit(kFigureRoundMesh, head, chest, Vec3(0.22f, 0.25f, 0.23f) * s, k.skin);
     emit(kFigureRoundMesh, head + chest * Vec3(0, 0.06f, -0.01f) * s, chest, Vec3(0.27f, 0.18f, 0.29f) * s, k.gear);
-    if (f->armed) {
+    if (armed) {
       const Quat gunRot = lookRotation(aimDir, gunUp);
-      for (int i = 0; i < gun.count; ++i) {
-        const GunPiece& g = gun.pieces[i];
-        emit(box, stock + (aimDir * g.along + gunUp * g.up) * s, gunRot, g.size * s, k.weapon);
+      const int parts = std::clamp(gun.count, 0, FigureGun::kMaxParts);
+      for (int i = 0; i < parts; ++i) {
+        const FigureGunPart& g = gun.parts[i];
+        const MeshKind mesh = g.mesh == MeshKind::Cylinder || g.mesh == MeshKind::Sphere ? g.mesh : MeshKind::Box;
+        const Vec3 c = gunRot * g.centre;
+        emit(meshIndex(mesh), grip + c * s, gunRot * g.rotation, g.size * s, g.color);
       }
     }
   }
+  std::sort(figureSkins_.begin(), figureSkins_.end());
 }
 
 }  // namespace eng::gl

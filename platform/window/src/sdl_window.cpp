@@ -781,6 +781,7 @@ void SdlWindow::draw() {
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  painter_.paintWorldCanvases(list, engine_, *scene_, Vec2(static_cast<float>(width_), static_cast<float>(height_)));
   painter_.paintWorldLabels(list, engine_, *scene_);
   painter_.paint(list, layout_);
   stats_.uiItems = static_cast<int>(layout_.items().size());

@@ -52,17 +52,56 @@ struct StepStyle {
   bool landing = false;
 };
 
+// The footstep words, in one list: which of them make a clip a footstep, and what each says of
+// the step. Surfaces are looked for in this order (a "Water Land" is a splash, not a thud).
+struct StepWord {
+  std::string_view word;
+  bool marksStep = false;  // alone makes a clip a footstep ("metal" alone is an impact's)
+  bool landing = false;
+  bool names = false;  // names the surface below
+  StepSurface surface = StepSurface::Dirt;
+};
+constexpr StepWord kStepWords[] = {
+    {.word = "foot", .marksStep = true},
+    {.word = "step", .marksStep = true},
+    {.word = "walk", .marksStep = true},
+    {.word = "land", .marksStep = true, .landing = true},
+    {.word = "jump", .marksStep = true, .landing = true},
+    {.word = "water", .names = true, .surface = StepSurface::Water},
+    {.word = "splash", .marksStep = true, .names = true, .surface = StepSurface::Water},
+    {.word = "swim", .names = true, .surface = StepSurface::Water},
+    {.word = "wade", .marksStep = true, .names = true, .surface = StepSurface::Water},
+    {.word = "metal", .names = true, .surface = StepSurface::Metal},
+    {.word = "ladder", .names = true, .surface = StepSurface::Metal},
+    {.word = "climb", .marksStep = true, .names = true, .surface = StepSurface::Metal},
+    {.word = "wood", .names = true, .surface = StepSurface::Wood},
+    {.word = "gravel", .names = true, .surface = StepSurface::Gravel},
+    {.word = "sand", .names = true, .surface = StepSurface::Sand},
+    {.word = "grass", .names = true, .surface = StepSurface::Grass},
+    {.word = "stone", .names = true, .surface = StepSurface::Stone},
+    {.word = "concrete", .names = true, .surface = StepSurface::Stone},
+    {.word = "tile", .names = true, .surface = StepSurface::Stone},
+    {.word = "prone", .names = true, .surface = StepSurface::Cloth},
+    {.word = "crawl", .marksStep = true, .names = true, .surface = StepSurface::Cloth},
+};
+
+bool marksStep(std::string_view name) {
+  for (const StepWord& w : kStepWords)
+    if (w.marksStep && hasWord(name, {w.word})) return true;
+  return false;
+}
+
 StepStyle stepStyle(std::string_view name) {
   StepStyle s;
-  s.landing = hasWord(name, {"land", "jump"});
-  if (hasWord(name, {"water", "splash", "swim", "wade"})) s.surface = StepSurface::Water;
-  else if (hasWord(name, {"metal", "ladder", "climb"})) s.surface = StepSurface::Metal;
-  else if (hasWord(name, {"wood"})) s.surface = StepSurface::Wood;
-  else if (hasWord(name, {"gravel"})) s.surface = StepSurface::Gravel;
-  else if (hasWord(name, {"sand"})) s.surface = StepSurface::Sand;
-  else if (hasWord(name, {"grass"})) s.surface = StepSurface::Grass;
-  else if (hasWord(name, {"stone", "concrete", "tile"})) s.surface = StepSurface::Stone;
-  else if (hasWord(name, {"prone", "crawl"})) s.surface = StepSurface::Cloth;
+  bool named = false;
+  for (const StepWord& w : kStepWords) {
+    if (!hasWord(name, {w.word})) continue;
+    s.landing = s.landing || w.landing;
+    if (w.names && !named) {
+      s.surface = w.surface;
+      named = true;
+    }
+  }
   return s;
 }
 
@@ -247,8 +286,7 @@ std::vector<float> synthesise(SoundKind kind, std::string_view name, float lengt
 SoundKind SoundBank::kindOf(std::string_view name) {
   if (hasWord(name, {"ambien", "wind", "rotor", "underwater"})) return SoundKind::Ambience;
   if (hasWord(name, {"music", "theme", "bgsound", "bg sound", "background", "menu loop"})) return SoundKind::Music;
-  if (hasWord(name, {"foot", "step", "walk", "land", "jump", "splash", "wade", "crawl", "climb"}))
-    return SoundKind::Footstep;
+  if (marksStep(name)) return SoundKind::Footstep;
   if (hasWord(name, {"impact", "hit", "explo", "blast", "break", "bullet", "ricochet", "grenade", "bomb"}))
     return SoundKind::Impact;
   if (hasWord(name, {"fire", "shot", "shoot", "gun", "pistol", "rifle", "sniper", "rocket", "reload", "empty"}))

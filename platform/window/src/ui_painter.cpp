@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/hud_marks.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/touch_control.h"
 #include "platform/window/src/scene_renderer.h"
 #include "platform/window/ui_layout.h"
@@ -29,6 +32,103 @@ ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
 // Rows and columns of the nine text anchors, 0..2 each (top/left first).
 int anchorRow(int a) { return a / 3; }
 int anchorColumn(int a) { return a % 3; }
+
+// The pictures made here (sprites.h), inside the square centred in `r`; false for any other name.
+bool paintSprite(ImDrawList& list, const std::string& name, const PixelRect& r, Color tint) {
+  if (name.empty()) return false;
+  const Vec2 c = r.center();
+  const float side = std::min(r.size().x, r.size().y);
+  if (!(side > 1)) return true;
+  const float h = side / 2;
+  const ImU32 col = rgba(tint);
+  const ImU32 dark = rgba({tint.r * 0.25f, tint.g * 0.25f, tint.b * 0.25f, tint.a});
+  auto at = [&](float x, float y) { return ImVec2(c.x + x * h, c.y + y * h); };  // y down, -1..1
+  if (name == sprites::kStar) {
+    ImVec2 outer[5], inner[5];
+    for (int i = 0; i < 5; ++i) {
+      const float a = -kPi / 2 + static_cast<float>(i) * 2 * kPi / 5;
+      outer[i] = at(std::cos(a) * 0.95f, std::sin(a) * 0.95f + 0.05f);
+      inner[i] = at(std::cos(a + kPi / 5) * 0.4f, std::sin(a + kPi / 5) * 0.4f + 0.05f);
+    }
+    list.AddConvexPolyFilled(inner, 5, col);
+    for (int i = 0; i < 5; ++i) list.AddTriangleFilled(outer[i], inner[i], inner[(i + 4) % 5], col);
+    return true;
+  }
+  if (name == sprites::kLock) {
+    list.PathArcTo(at(0, -0.2f), 0.38f * h, kPi, 2 * kPi, 16);
+    list.PathStroke(col, 0, 0.16f * h);
+    list.AddLine(at(-0.38f, -0.2f), at(-0.38f, 0.05f), col, 0.16f * h);
+    list.AddLine(at(0.38f, -0.2f), at(0.38f, 0.05f), col, 0.16f * h);
+    list.AddRectFilled(at(-0.62f, 0), at(0.62f, 0.9f), col, 0.12f * h);
+    list.AddCircleFilled(at(0, 0.35f), 0.14f * h, dark, 12);
+    list.AddRectFilled(at(-0.06f, 0.38f), at(0.06f, 0.68f), dark);
+    return true;
+  }
+  // The reticles' strokes stay at least two pixels thick, whatever their size.
+  const float stroke = std::max(2.0f, 0.14f * h);
+  if (name == sprites::kAimingReticle) {
+    for (const Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)})
+      list.AddLine(at(d.x * 0.35f, d.y * 0.35f), at(d.x * 0.95f, d.y * 0.95f), col, stroke);
+    list.AddCircleFilled(at(0, 0), stroke * 0.6f, col, 8);
+    return true;
+  }
+  if (name == sprites::kHitmarkerReticle) {
+    for (const Vec2 d : {Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1), Vec2(-1, -1)})
+      list.AddLine(at(d.x * 0.3f, d.y * 0.3f), at(d.x * 0.9f, d.y * 0.9f), col, stroke * 1.3f);
+    return true;
+  }
+  if (name == sprites::kPickupReticle || name == sprites::kNoPickupReticle) {
+    list.AddCircle(at(0, 0), 0.8f * h, col, 24, stroke);
+    if (name == sprites::kPickupReticle) list.AddCircleFilled(at(0, 0), 0.22f * h, col, 12);
+    else list.AddLine(at(-0.56f, 0.56f), at(0.56f, -0.56f), col, stroke);
+    return true;
+  }
+  if (name == sprites::kSwapReticle) {
+    for (int half = 0; half < 2; ++half) {
+      const float a0 = half == 0 ? kPi * 1.1f : kPi * 0.1f;
+      list.PathArcTo(at(0, 0), 0.7f * h, a0, a0 + kPi * 0.75f, 12);
+      list.PathStroke(col, 0, stroke);
+      const float a1 = a0 + kPi * 0.75f;
+      const ImVec2 tip = at(std::cos(a1) * 0.7f, std::sin(a1) * 0.7f);
+      const Vec2 t(-std::sin(a1), std::cos(a1));  // along the arc
+      const Vec2 n(std::cos(a1), std::sin(a1));
+      list.AddTriangleFilled(ImVec2(tip.x + t.x * 0.3f * h, tip.y + t.y * 0.3f * h),
+                             ImVec2(tip.x + n.x * 0.22f * h, tip.y + n.y * 0.22f * h),
+                             ImVec2(tip.x - n.x * 0.22f * h, tip.y - n.y * 0.22f * h), col);
+    }
+    return true;
+  }
+  if (name == sprites::kLogo) {
+    // A dark disc ringed in the colour, a sight's cross with a gap at its centre, a chevron.
+    list.AddCircleFilled(at(0, 0), 0.98f * h, rgba({0.06f, 0.07f, 0.08f, tint.a}), 48);
+    list.AddCircle(at(0, 0), 0.9f * h, col, 48, 0.08f * h);
+    list.AddCircle(at(0, 0), 0.55f * h, col, 40, 0.05f * h);
+    for (const Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)})
+      list.AddLine(at(d.x * 0.2f, d.y * 0.2f), at(d.x * 0.82f, d.y * 0.82f), col, 0.06f * h);
+    list.AddCircleFilled(at(0, 0), 0.07f * h, rgba({0.9f, 0.15f, 0.1f, tint.a}), 16);
+    const ImVec2 chevron[] = {at(-0.42f, 0.5f), at(0, 0.3f), at(0.42f, 0.5f), at(0.42f, 0.66f), at(0, 0.46f), at(-0.42f, 0.66f)};
+    const ImVec2 left[] = {chevron[0], chevron[1], chevron[4], chevron[5]};
+    const ImVec2 right[] = {chevron[1], chevron[2], chevron[3], chevron[4]};
+    list.AddConvexPolyFilled(left, 4, col);
+    list.AddConvexPolyFilled(right, 4, col);
+    return true;
+  }
+  return false;
+}
+
+// A picture of boxes in the square centred in `r`, each box in its own colour.
+void paintBoxes(ImDrawList& list, const std::vector<SpriteBox>& boxes, const PixelRect& r, float alpha) {
+  const float side = std::min(r.size().x, r.size().y);
+  const Vec2 corner(r.center().x - side / 2, r.center().y + side / 2);  // the square's bottom-left
+  for (const SpriteBox& b : boxes) {
+    const float a = b.angle * kDeg2Rad;
+    const Vec2 u(std::cos(a), -std::sin(a)), v(std::sin(a), std::cos(a));  // y down on the screen
+    const Vec2 c(corner.x + b.centre.x * side, corner.y - b.centre.y * side);
+    const Vec2 hu = u * (b.size.x * side / 2), hv = v * (b.size.y * side / 2);
+    const ImU32 col = rgba({b.color.r, b.color.g, b.color.b, b.color.a * alpha});
+    list.AddQuadFilled(iv(c - hu - hv), iv(c + hu - hv), iv(c + hu + hv), iv(c - hu + hv), col);
+  }
+}
 
 }  // namespace
 
@@ -86,12 +186,20 @@ void UiPainter::text(ImDrawList& list, const char* begin, const char* end, float
   }
 }
 
-void UiPainter::image(ImDrawList& list, const UiItem& item) {
+void UiPainter::image(ImDrawList& list, const UiItem& item, float alpha) {
   const Image& im = *item.image;
-  const ImU32 col = rgba(im.color);
+  const ImU32 col = rgba({im.color.r, im.color.g, im.color.b, im.color.a * alpha});
   if ((col >> IM_COL32_A_SHIFT) == 0) return;
   const PixelRect& r = item.rect;
   if (im.type != ImageType::Filled) {
+    const Color tint{im.color.r, im.color.g, im.color.b, im.color.a * alpha};
+    if (paintSprite(list, im.sprite, r, tint)) return;
+    if (item.object && !im.sprite.empty())
+      if (const SpriteBook* book = item.object->engine().module<SpriteBook>())
+        if (const std::vector<SpriteBox>* boxes = book->find(im.sprite)) {
+          paintBoxes(list, *boxes, r, tint.a);
+          return;
+        }
     list.AddRectFilled(iv(r.min), iv(r.max), col);
     return;
   }
@@ -251,17 +359,95 @@ void UiPainter::paint(ImDrawList& list, const UiLayout& layout) {
   }
 }
 
+float UiPainter::worldScale(float depth, float floor) {
+  if (!(depth > 0)) return 1;
+  return std::clamp(kWorldUiNear / depth, floor, 1.0f);
+}
+
+float UiPainter::worldAlpha(float depth) {
+  if (!(depth < kWorldUiFar)) return 0;
+  return depth <= kWorldUiFade ? 1.0f : (kWorldUiFar - depth) / (kWorldUiFar - kWorldUiFade);
+}
+
 void UiPainter::paintWorldLabels(ImDrawList& list, Engine& engine, const gl::SceneRenderer& view) {
+  labels_.clear();
   for (Component* c : engine.liveComponents(TypeInfo::of<TextMesh>())) {
     if (c->destroyed() || &c->gameObject().engine() != &engine) continue;
     auto* t = static_cast<TextMesh*>(c);
     if (!t->isActiveAndEnabled() || t->text.empty()) continue;
-    Vec2 at;
-    if (!view.project(t->transform().position(), at)) continue;
-    const float pixels = static_cast<float>(t->fontSize > 0 ? t->fontSize : 20) * std::max(0.25f, t->characterSize);
+    WorldLabel l{t, {}, 0};
+    if (!view.project(t->transform().position(), l.at, l.depth) || worldAlpha(l.depth) <= 0) continue;
+    labels_.push_back(l);
+  }
+  // Nearest first: a farther label that would cover a nearer one is left out.
+  std::sort(labels_.begin(), labels_.end(), [](const WorldLabel& a, const WorldLabel& b) { return a.depth < b.depth; });
+  drawn_.clear();
+  for (const WorldLabel& l : labels_) {
+    const TextMesh& t = *l.label;
+    const float pixels =
+        static_cast<float>(t.fontSize > 0 ? t.fontSize : 20) * std::max(0.25f, t.characterSize) * worldScale(l.depth, 0.55f);
+    const Vec2 size(fontFor(pixels)->CalcTextSizeA(pixels, 1e9f, 0, t.text.data(), t.text.data() + t.text.size()).x, pixels);
+    const int a = static_cast<int>(t.anchor);
+    const Vec2 min(l.at.x - size.x * 0.5f * static_cast<float>(anchorColumn(a)), l.at.y - size.y * 0.5f * static_cast<float>(anchorRow(a)));
+    const PixelRect box{min, min + size};
+    bool covered = false;
+    for (const PixelRect& d : drawn_)
+      covered = covered || (box.min.x < d.max.x && d.min.x < box.max.x && box.min.y < d.max.y && d.min.y < box.max.y);
+    if (covered) continue;
+    drawn_.push_back(box);
+    Color col = t.color;
+    col.a *= worldAlpha(l.depth);
     UiItem item;
-    item.rect = {at, at};
-    text(list, t->text.data(), t->text.data() + t->text.size(), pixels, rgba(t->color), item, static_cast<int>(t->anchor), false);
+    item.rect = {l.at, l.at};
+    text(list, t.text.data(), t.text.data() + t.text.size(), pixels, rgba(col), item, a, false);
+  }
+}
+
+void UiPainter::worldItem(ImDrawList& list, GameObject& o, const UiRect& parent, Vec2 at, float k, float alpha) {
+  if (!o.activeInHierarchy()) return;
+  const RectTransform* rt = o.getComponent<RectTransform>();
+  UiRect r = rt ? rt->rectIn(parent) : parent;
+  // The object's own scale shrinks it about its pivot (a health bar by the health left).
+  const Vec3 sc = o.transform().localScale();
+  if (rt && std::isfinite(sc.x) && std::isfinite(sc.y)) {
+    const Vec2 pivot(r.min.x + rt->pivot.x * r.size().x, r.min.y + rt->pivot.y * r.size().y);
+    r.min = {pivot.x + (r.min.x - pivot.x) * sc.x, pivot.y + (r.min.y - pivot.y) * sc.y};
+    r.max = {pivot.x + (r.max.x - pivot.x) * sc.x, pivot.y + (r.max.y - pivot.y) * sc.y};
+  }
+  UiItem item;
+  item.object = &o;
+  item.scale = k;
+  // Canvas units are y up about the canvas's point; window pixels are y down.
+  item.rect.min = {at.x + r.min.x * k, at.y - r.max.y * k};
+  item.rect.max = {at.x + r.max.x * k, at.y - r.min.y * k};
+  if (const Image* im = o.getComponent<Image>(); im && im->isActiveAndEnabled()) {
+    item.image = const_cast<Image*>(im);
+    image(list, item, alpha);
+  }
+  if (const Text* t = o.getComponent<Text>(); t && t->isActiveAndEnabled() && !t->text.empty()) {
+    Color col = times(t->color, t->materialColor);
+    col.a *= alpha;
+    text(list, t->text.data(), t->text.data() + t->text.size(), static_cast<float>(t->fontSize) * k, rgba(col), item,
+         static_cast<int>(t->alignment), true);
+  }
+  for (Transform* child : o.transform().children()) worldItem(list, child->gameObject(), r, at, k, alpha);
+}
+
+void UiPainter::paintWorldCanvases(ImDrawList& list, Engine& engine, const gl::SceneRenderer& view, Vec2 window) {
+  for (Component* c : engine.liveComponents(TypeInfo::of<Canvas>())) {
+    if (c->destroyed() || &c->gameObject().engine() != &engine) continue;
+    auto* canvas = static_cast<Canvas*>(c);
+    if (!canvas->isActiveAndEnabled() || canvas->renderMode != CanvasRenderMode::World) continue;
+    Vec2 at;
+    float depth = 0;
+    if (!view.project(canvas->transform().position(), at, depth)) continue;
+    const float alpha = worldAlpha(depth);
+    if (alpha <= 0) continue;
+    const float k = worldScale(depth, 0.3f) * UiLayout::canvasScale(window, canvas->referenceResolution);
+    const RectTransform* rt = canvas->gameObject().getComponent<RectTransform>();
+    const Vec2 half = rt ? rt->sizeDelta * 0.5f : Vec2(0, 0);
+    const UiRect area{{-half.x, -half.y}, {half.x, half.y}};
+    for (Transform* child : canvas->transform().children()) worldItem(list, child->gameObject(), area, at, k, alpha);
   }
 }
 

@@ -119,8 +119,9 @@ TEST_F(FigureTest, FiguresJoinTheBatchesOfTheirShapes) {
   if (!window) return;
   for (int i = 0; i < 8; ++i) figure({-3.5f + i, 0, 8}, i % 2 == 0);
   picture();
-  // The floor's boxes with the figures' boxes, their capsules, their spheres.
-  EXPECT_EQ(window->stats().sceneDrawCalls, 3);
+  // The floor's boxes with the figures' boxes, the guns' barrels (cylinders), the figures'
+  // capsules, their spheres.
+  EXPECT_EQ(window->stats().sceneDrawCalls, 4);
 }
 
 TEST_F(FigureTest, AWalkingFiguresLimbsMoveBetweenTwoFramesAndAStandingOnesDoNot) {
@@ -156,6 +157,29 @@ TEST_F(FigureTest, AWalkingFiguresLimbsMoveBetweenTwoFramesAndAStandingOnesDoNot
   const std::vector<std::uint8_t> a = step(1.5f, 1);
   const std::vector<std::uint8_t> b = step(1.5f, 12);  // about a quarter of a stride cycle on
   EXPECT_GT(differing(a, b, legsTop, kHeight), 60) << "the legs swing";
+}
+
+// A figure with a skin (the player's body mesh) shows while the mesh is visible, in its place:
+// the mesh's own box is never drawn, and a shadows-only mesh hides the figure too.
+TEST_F(FigureTest, AFigureShowsInPlaceOfItsSkinAndOnlyWhileItIsVisible) {
+  if (!window) return;
+  const std::vector<std::uint8_t> empty = picture();
+  Figure& f = figure({0, 0, 5}, true);
+  Renderer& skin = solid("Body Mesh", MeshKind::Box, {0, 1.1f, 5}, {0.6f, 0.8f, 0.4f}, {1, 0, 1, 1});
+  f.skin = &skin;
+  picture();
+  const Blob shown = blob(empty, 0, kWidth);
+  int magenta = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const Pixel p = at(x, y);
+      magenta += p.r > 150 && p.b > 150 && p.g < 80;
+    }
+  EXPECT_GT(shown.blue, 30) << "the figure in its team's colours";
+  EXPECT_EQ(magenta, 0) << "the skin drawn as itself";
+  skin.shadowCasting = ShadowCasting::ShadowsOnly;
+  picture();
+  EXPECT_EQ(blob(empty, 0, kWidth).count, 0) << "drawn while its skin only casts shadows";
 }
 
 TEST_F(FigureTest, TheAnimatorsStateShapesTheFigure) {

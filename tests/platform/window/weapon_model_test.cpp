@@ -91,9 +91,9 @@ TEST_F(WeaponModelTest, AFigureHoldsItsKindOfGun) {
   GameObject& o = engine.createObject("Soldier");
   o.transform().setPositionAndRotation({-0.4f, 0, 4}, Quat::euler(0, 90, 0));  // side-on, aiming right
   auto& f = o.addComponent<Figure>();
-  f.weapon = FigureWeapon::Pistol;
+  weapon_models::holdIn(f, weapon_models::Shape::Pistol);
   const Silhouette pistol = silhouette();
-  f.weapon = FigureWeapon::Sniper;
+  weapon_models::holdIn(f, weapon_models::Shape::Sniper);
   const Silhouette sniper = silhouette();
   SCOPED_TRACE(::testing::Message() << "pistol " << pistol.width() << ", sniper " << sniper.width());
   // The long rifle reaches well past the pistol held at arm's length.
