@@ -338,7 +338,8 @@ void buildMainMenu(eng::Engine& engine) {
   SceneMaker m(engine);
   GameObject& screenObj = m.make(kMenu);
   backdropCamera(m, {0, 1.5f, -4});
-  figure(m, "chARACHTER", {0.8f, 0, 0}, {0.25f, 0.35f, 0.25f, 1});
+  // Between the main column and the block of lesser choices, clear of both.
+  figure(m, "chARACHTER", {-0.45f, 0, 0}, {0.25f, 0.35f, 0.25f, 1});
   buildSkies(m);
   GameObject& ui = canvas(m, "Main Menu UI");
   // The settings pop-up first: the table's rows after it may not reuse its names.
