@@ -1,7 +1,9 @@
 #include "app/options.h"
 
 #include "app/text.h"
+#include "autoplay/auto_player.h"
 #include "build_config.h"
+#include "core/mission_table.h"
 
 namespace app {
 
@@ -23,7 +25,7 @@ std::string quotedArgument(std::string_view s) {
 
 namespace {
 
-enum class Opt { Help, Headless, Windowed, Quiet, Scene, Script, Seed, Fps, DataDir, MaxSeconds, Screenshot, Frames, Size };
+enum class Opt { Help, Headless, Windowed, Quiet, Scene, Script, Seed, Fps, DataDir, MaxSeconds, Screenshot, Frames, Size, Autoplay, Mission };
 
 struct OptionInfo {
   std::string_view name;
@@ -39,6 +41,7 @@ constexpr OptionInfo kOptions[] = {
     {"--data-dir", Opt::DataDir, true},   {"--max-seconds", Opt::MaxSeconds, true},
     {"--windowed", Opt::Windowed, false}, {"--screenshot", Opt::Screenshot, true},
     {"--frames", Opt::Frames, true},      {"--size", Opt::Size, true},
+    {"--autoplay", Opt::Autoplay, true},  {"--mission", Opt::Mission, true},
 };
 
 // Applies one option's value; returns an error text or empty.
@@ -68,6 +71,19 @@ std::string apply(Options& o, const OptionInfo& info, std::string_view value) {
                std::to_string(kMaxWindowSide) + ", got " + quotedArgument(value);
       o.width = *w;
       o.height = *h;
+      return {};
+    }
+    case Opt::Autoplay:
+      if (!autoplay::styleNamed(value)) return "--autoplay needs idle, spray or player, got " + quotedArgument(value);
+      o.autoplay = value;
+      return {};
+    case Opt::Mission: {
+      auto v = parseInt(value);
+      if (!v || *v < 0 || *v >= mission_table::kCount)
+        return "--mission needs a whole number from 0 to " + std::to_string(mission_table::kCount - 1) + ", got " +
+               quotedArgument(value);
+      o.mission = *v;
+      o.missionGiven = true;
       return {};
     }
     case Opt::Quiet: o.quiet = true; return {};
@@ -153,6 +169,10 @@ ParsedOptions parseOptions(std::span<const std::string_view> args) {
     r.error = std::string(o.windowed ? "--windowed" : "--screenshot") + " needs a window, but --headless was given";
   else if (!o.script.empty() && o.windowed)
     r.error = "--script runs headless (or sets up a --screenshot); it cannot be combined with --windowed";
+  else if (!o.autoplay.empty() && (!o.script.empty() || o.windowed || !o.screenshot.empty() || !o.scene.empty()))
+    r.error = "--autoplay plays a story mission headless; it cannot be combined with --script, --scene, --windowed or --screenshot";
+  else if (o.missionGiven && o.autoplay.empty())
+    r.error = "--mission chooses the autoplayer's mission; it needs --autoplay";
   else if (o.frames > 0 && !o.wantsWindow())
     r.error = "--frames counts windowed frames; headless runs use --max-seconds";
   return r;
@@ -181,6 +201,11 @@ std::string helpText() {
   t += "                      else $XDG_DATA_HOME/breachline, else ~/.local/share/breachline)\n";
   t += "  --max-seconds S     quit after S seconds of game time (default headless without a\n";
   t += "                      script: 5)\n";
+  t += "  --autoplay STYLE     play a story mission headless as a player would: idle, spray\n";
+  t += "                      (holds Fire, turns slowly) or player (aims, bursts, cover);\n";
+  t += "                      ends with one line 'result mission=M style=S seed=N outcome=...'\n";
+  t += "  --mission N         the story mission --autoplay plays, 0.." + std::to_string(mission_table::kCount - 1) +
+       " (default 0)\n";
   t += "  --quiet             do not echo engine log lines to stderr\n";
   t += "  -h, --help          show this text\n\n";
   t += "The transcript goes to stdout, one line per command. Exit status: 0 when every check\n";

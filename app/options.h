@@ -22,11 +22,14 @@ struct Options {
                                       // (headless only: a window stays open until closed)
   std::string screenshot;  // windowed: after the frames, write the last one as a PNG here
   int frames = 0;          // windowed: stop after this many frames at the fixed frame rate (0: no limit)
+  std::string autoplay;    // a style of the autoplayer (idle, spray, player): plays a story mission
+  int mission = 0;         // the story mission the autoplayer plays, from 0
+  bool missionGiven = false;
   int width = 1280;        // window size in pixels
   int height = 720;
   // Whether this run asks for a window (it may still fall back to headless unless `windowed`).
   // A script runs headless, unless it sets up a screenshot.
-  bool wantsWindow() const { return !headless && (script.empty() || !screenshot.empty()); }
+  bool wantsWindow() const { return !headless && autoplay.empty() && (script.empty() || !screenshot.empty()); }
   // Whether it must have one.
   bool needsWindow() const { return windowed || !screenshot.empty(); }
 };

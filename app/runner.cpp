@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay_run.h"
 #include "app/console.h"
+#include "core/scene_names.h"
+#include "core/settings_keys.h"
 #include "app/windowed.h"
 #include "content/scenes.h"
 #include "platform/core/engine.h"
@@ -27,6 +30,8 @@ namespace app {
 namespace {
 
 constexpr const char* kProgram = "breachline";
+// The rifle a fresh install starts with, drawn in an autoplayed mission.
+constexpr int kStartingRifleSlot = 18;
 // The engine log of a windowed run, in the data directory.
 constexpr const char* kLogFile = "engine.log";
 
@@ -94,12 +99,21 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
   const std::size_t logStart = eng::log::lineCount();
   eng::Engine::Options engineOptions;
   engineOptions.seed = options.seed ? *options.seed : clockSeed();
-  engineOptions.dataDir =
-      options.dataDir.empty() ? eng::SettingsStore::defaultDataDir().string() : options.dataDir;
+  // An autoplayed mission keeps its settings in memory unless told otherwise: runs side by side
+  // must not share a store.
+  engineOptions.dataDir = !options.dataDir.empty()  ? options.dataDir
+                          : !options.autoplay.empty() ? std::string()
+                                                      : eng::SettingsStore::defaultDataDir().string();
   eng::Engine engine(engineOptions);
   if (content.registerScenes) content.registerScenes(engine);
 
-  const std::string scene = !options.scene.empty() ? options.scene
+  if (!options.autoplay.empty()) {
+    // The mission as the level list opens it, with the rifle a fresh install starts with.
+    engine.settings().setInt(keys::SelectedGunIndex, kStartingRifleSlot);
+    engine.settings().setInt(keys::Level, options.mission);
+  }
+  const std::string scene = !options.autoplay.empty() ? scenes::Building_v2
+                            : !options.scene.empty() ? options.scene
                             : content.firstScene   ? content.firstScene
                                                    : "";
   if (scene.empty() || !engine.hasScene(scene))
@@ -135,6 +149,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
     ;  // a window runs until it is closed
   else if (options.frames > 0)
     consoleOptions.maxSeconds = options.frames * static_cast<double>(consoleOptions.frameDt);
+  else if (!options.autoplay.empty())
+    ;  // the autoplayer stops on the mission's result or its own limit
   else if (!script)
     consoleOptions.maxSeconds = kDemoSeconds;
   Console& console = consoleStore.emplace(engine, consoleOptions);
@@ -187,6 +203,13 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
     }
   } else if (script) {
     runScript();
+  } else if (!options.autoplay.empty()) {
+    AutoplayRun a;
+    a.style = *autoplay::styleNamed(options.autoplay);
+    a.mission = options.mission;
+    a.seed = engineOptions.seed;
+    runAutoplay(a, engine, console, out);
+    reason = "autoplay";
   } else {
     while (!engine.device().quitRequested() && console.stepFrame()) {
     }

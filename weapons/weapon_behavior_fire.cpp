@@ -19,6 +19,7 @@
 #include "weapons/object_pool.h"
 #include "weapons/operation_names.h"
 #include "weapons/player_weapons.h"
+#include "weapons/damage_source.h"
 #include "weapons/weapon_anims.h"
 #include "weapons/weapon_behavior.h"
 #include "weapons/weapon_effects.h"
@@ -502,6 +503,7 @@ void WeaponBehavior::HitObject(const eng::RaycastHit& hit, eng::Vec3 directionAr
   const eng::Vec3 camPos = cam ? cam->position() : transform().position();
   int delivered = 0;
   using R = hit_routing::Receiver;
+  const damage_source::Scope source(&gameObject());  // the player's shot: receivers note it
   switch (o.layer()) {
     case hit_layers::kProps:
       if (AppleFall* apple = o.getComponent<AppleFall>()) {

@@ -11,6 +11,7 @@
 #include "platform/physics/world.h"
 #include "platform/store/settings_store.h"
 #include "weapons/damage_receivers.h"
+#include "weapons/damage_source.h"
 
 namespace Brisvane {
 
@@ -87,6 +88,8 @@ void BulletScript::Hit(const eng::RaycastHit& hit) {
   if (!hit.object || !hit.collider) return;
   eng::GameObject& struck = *hit.object;
   eng::Engine& e = engine();
+  GunScript* gun = shooter.get();
+  const damage_source::Scope source(gun ? &gun->gameObject() : nullptr);
   if (struck.compareTag("Player")) {
     // The match's protection is only asked for in a match: a mission's controller has none.
     bool protectedNow = false;

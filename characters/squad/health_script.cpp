@@ -19,6 +19,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/store/settings_store.h"
+#include "weapons/damage_source.h"
 
 namespace Brisvane {
 
@@ -62,6 +63,7 @@ eng::Routine HealthScript::SingleHitBoxDamage(float damage) {
 }
 
 void HealthScript::ReduceHealthAndShields(float damage) {
+  lastDamageFrom = damage_source::current();
   BaseScript* b = myAIBaseScript.get();
   SoundScript* voice = soundScript.get();
   auto suppressed = [&] {
@@ -134,6 +136,7 @@ void HealthScript::DeathCheck() {
   KillAI();
   if (!isfirst) {
     isfirst = true;  // first: whatever the accounting triggers, this death is counted once
+    damage_source::reportDeath(gameObject(), lastDamageFrom.get());
     eng::Engine& e = engine();
     const bool match = e.settings().getInt(keys::TDM, 0) == 1;
     GameManager& gm = GameManager::Instance();

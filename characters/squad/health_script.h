@@ -45,6 +45,9 @@ class HealthScript : public eng::Behaviour<HealthScript> {
   bool isCompanion = false;
   bool beenHitYetThisFrame = false;
   bool isfirst = false;  // this agent's death has been accounted
+  // Whose delivery hurt the agent last (a shooter's object, see weapons/damage_source.h); none
+  // for damage of no one's (a blast).
+  eng::ObjectRef lastDamageFrom;
 
   static void describe(eng::ClassBuilder<HealthScript>& c) {
     c.op(ops::Damage, &HealthScript::Damage);
