@@ -68,7 +68,7 @@ static_assert([] {
 
 // The companion covers the player: its hits wound and now and then kill, but it fires seldom and
 // wide, so the kills a mission needs are mostly the player's to make.
-constexpr GunTuning kCompanionGun{.damage = 12, .inaccuracy = 6.0f, .rateOfFire = 1.0f, .shotsPerBurst = 1,
+constexpr GunTuning kCompanionGun{.damage = 12, .inaccuracy = 5.0f, .rateOfFire = 1.2f, .shotsPerBurst = 1,
                                   .minRoundsPerVolley = 1, .maxRoundsPerVolley = 4, .minPauseTime = 2.0f,
                                   .randomPauseTimeAdd = 2.0f, .bulletsUntilReload = 40, .oddsToSecondaryFire = 0.0f,
                                   .grenadeDamage = 120};
