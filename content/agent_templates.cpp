@@ -276,6 +276,8 @@ void buildAgent(eng::Engine& e, GameObject& root, AgentKind kind, int team, cons
   sound.spottedTargetAudio = {{clip("Contact", 0.9f), 2}, {clip("ThereHeIs", 1.1f), 1}};
   sound.damagedAudio = {{clip("Hit", 0.5f), 2}, {clip("ImHit", 0.8f), 1}};
   sound.deathAudio = {{clip("Death", 1.0f), 1}, {clip("DeathGasp", 1.2f), 1}};
+  // A story soldier always cries out as he falls: the player hears each kill land.
+  if (kind == AgentKind::StoryEnemy) sound.oddsToPlayDeathAudio = 1;
   sound.suppressedAudio = {{clip("Suppressed", 1.0f), 1}};
   sound.coverAudio = {{clip("TakingCover", 1.0f), 2}, {clip("Covering", 0.8f), 1}};
   sound.reloadAudio = {{clip("Reloading", 0.9f), 1}};

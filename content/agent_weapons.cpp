@@ -31,40 +31,34 @@ constexpr int kGrenadeLayer = layers::kLayer8;
 constexpr float kGrenadeRadius = 4.5f;
 constexpr float kBulletPush = 0.5f;
 
-// The story enemies' guns, one per kind that a mission's row names, weakest first.
+// The story enemies' guns, one per kind that a mission's row names, weakest first: their rhythm.
+// The damage, spread and grenade odds come from the mission's row (its difficulty).
 struct StoryEnemyGun {
   mission_table::EnemyGun kind;
   GunTuning gun;
 };
 constexpr StoryEnemyGun kStoryEnemyGuns[] = {
     {.kind = mission_table::EnemyGun::Recruit,
-     .gun = {.model = Shape::Smg, .damage = 6, .inaccuracy = 6.0f, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
-             .maxRoundsPerVolley = 5, .minPauseTime = 2.0f, .randomPauseTimeAdd = 1.5f, .bulletsUntilReload = 24,
-             .oddsToSecondaryFire = 0.00f, .grenadeDamage = 60}},
+     .gun = {.model = Shape::Smg, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2, .maxRoundsPerVolley = 5,
+             .minPauseTime = 2.0f, .randomPauseTimeAdd = 1.5f, .bulletsUntilReload = 24, .grenadeDamage = 16}},
     {.kind = mission_table::EnemyGun::Trained,
-     .gun = {.model = Shape::Rifle, .damage = 6, .inaccuracy = 4.5f, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
-             .maxRoundsPerVolley = 6, .minPauseTime = 2.0f, .randomPauseTimeAdd = 2.0f, .bulletsUntilReload = 30,
-             .oddsToSecondaryFire = 0.03f, .grenadeDamage = 80}},
+     .gun = {.model = Shape::Rifle, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2, .maxRoundsPerVolley = 5,
+             .minPauseTime = 2.0f, .randomPauseTimeAdd = 1.5f, .bulletsUntilReload = 30, .grenadeDamage = 18}},
     {.kind = mission_table::EnemyGun::Regular,
-     .gun = {.model = Shape::Rifle, .damage = 8, .inaccuracy = 3.5f, .rateOfFire = 1.8f, .shotsPerBurst = 1, .minRoundsPerVolley = 2,
-             .maxRoundsPerVolley = 8, .minPauseTime = 1.6f, .randomPauseTimeAdd = 1.8f, .bulletsUntilReload = 30,
-             .oddsToSecondaryFire = 0.05f, .grenadeDamage = 100}},
+     .gun = {.model = Shape::Rifle, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2, .maxRoundsPerVolley = 5,
+             .minPauseTime = 1.9f, .randomPauseTimeAdd = 1.5f, .bulletsUntilReload = 30, .grenadeDamage = 20}},
     {.kind = mission_table::EnemyGun::Seasoned,
-     .gun = {.model = Shape::Shotgun, .damage = 10, .inaccuracy = 2.8f, .rateOfFire = 2.0f, .shotsPerBurst = 2, .minRoundsPerVolley = 2,
-             .maxRoundsPerVolley = 10, .minPauseTime = 1.3f, .randomPauseTimeAdd = 1.6f, .bulletsUntilReload = 40,
-             .oddsToSecondaryFire = 0.08f, .grenadeDamage = 130}},
+     .gun = {.model = Shape::Shotgun, .rateOfFire = 1.5f, .shotsPerBurst = 1, .minRoundsPerVolley = 2, .maxRoundsPerVolley = 6,
+             .minPauseTime = 1.9f, .randomPauseTimeAdd = 1.5f, .bulletsUntilReload = 40, .grenadeDamage = 22}},
     {.kind = mission_table::EnemyGun::Veteran,
-     .gun = {.model = Shape::Lmg, .damage = 12, .inaccuracy = 2.2f, .rateOfFire = 2.2f, .shotsPerBurst = 2, .minRoundsPerVolley = 4,
-             .maxRoundsPerVolley = 12, .minPauseTime = 1.1f, .randomPauseTimeAdd = 1.4f, .bulletsUntilReload = 45,
-             .oddsToSecondaryFire = 0.10f, .grenadeDamage = 160}},
+     .gun = {.model = Shape::Lmg, .rateOfFire = 1.6f, .shotsPerBurst = 1, .minRoundsPerVolley = 2, .maxRoundsPerVolley = 6,
+             .minPauseTime = 1.9f, .randomPauseTimeAdd = 1.5f, .bulletsUntilReload = 45, .grenadeDamage = 25}},
     {.kind = mission_table::EnemyGun::Elite,
-     .gun = {.model = Shape::Rifle, .damage = 14, .inaccuracy = 1.6f, .rateOfFire = 2.5f, .shotsPerBurst = 3, .minRoundsPerVolley = 6,
-             .maxRoundsPerVolley = 15, .minPauseTime = 0.9f, .randomPauseTimeAdd = 1.2f, .bulletsUntilReload = 60,
-             .oddsToSecondaryFire = 0.12f, .grenadeDamage = 180}},
+     .gun = {.model = Shape::Rifle, .rateOfFire = 1.6f, .shotsPerBurst = 1, .minRoundsPerVolley = 2, .maxRoundsPerVolley = 6,
+             .minPauseTime = 1.8f, .randomPauseTimeAdd = 1.5f, .bulletsUntilReload = 60, .grenadeDamage = 28}},
     {.kind = mission_table::EnemyGun::Commando,
-     .gun = {.model = Shape::Sniper, .damage = 16, .inaccuracy = 1.2f, .rateOfFire = 2.8f, .shotsPerBurst = 3, .minRoundsPerVolley = 6,
-             .maxRoundsPerVolley = 18, .minPauseTime = 0.8f, .randomPauseTimeAdd = 1.0f, .bulletsUntilReload = 60,
-             .oddsToSecondaryFire = 0.15f, .grenadeDamage = 200}},
+     .gun = {.model = Shape::Sniper, .rateOfFire = 1.6f, .shotsPerBurst = 1, .minRoundsPerVolley = 2, .maxRoundsPerVolley = 6,
+             .minPauseTime = 1.8f, .randomPauseTimeAdd = 1.4f, .bulletsUntilReload = 60, .grenadeDamage = 30}},
 };
 static_assert(std::size(kStoryEnemyGuns) == mission_table::kEnemyGunCount, "one gun for every kind of story enemy");
 static_assert([] {
@@ -75,7 +69,7 @@ static_assert([] {
 
 // The companion covers the player: its hits wound and now and then kill, but it fires seldom and
 // wide, so the kills a mission needs are mostly the player's to make.
-constexpr GunTuning kCompanionGun{.model = Shape::Rifle, .damage = 12, .inaccuracy = 6.0f, .rateOfFire = 1.0f, .shotsPerBurst = 1,
+constexpr GunTuning kCompanionGun{.model = Shape::Rifle, .damage = 12, .inaccuracy = 5.0f, .rateOfFire = 1.2f, .shotsPerBurst = 1,
                                   .minRoundsPerVolley = 1, .maxRoundsPerVolley = 4, .minPauseTime = 2.0f,
                                   .randomPauseTimeAdd = 2.0f, .bulletsUntilReload = 40, .oddsToSecondaryFire = 0.0f,
                                   .grenadeDamage = 120};
@@ -157,8 +151,13 @@ uint32_t blastMask() { return layers::bit(layers::kGround) | layers::bit(layers:
 
 GunTuning storyEnemyTuning(int mission) {
   const int m = std::clamp(mission, 0, mission_table::kCount - 1);
-  const mission_table::EnemyGun kind = mission_table::kMissions[static_cast<std::size_t>(m)].enemyGun;
-  return kStoryEnemyGuns[static_cast<std::size_t>(kind)].gun;
+  const mission_table::Mission& row = mission_table::kMissions[static_cast<std::size_t>(m)];
+  GunTuning gun = kStoryEnemyGuns[static_cast<std::size_t>(row.enemyGun)].gun;
+  gun.damage = row.difficulty.damage;
+  gun.inaccuracy = row.difficulty.inaccuracy;
+  gun.oddsToSecondaryFire = row.difficulty.grenadeOdds;
+  gun.reactionTime = row.difficulty.reactionTime;
+  return gun;
 }
 
 GunTuning companionTuning() { return kCompanionGun; }
@@ -226,6 +225,7 @@ void armGun(Brisvane::GunScript& gun, const Armoury& a, GameObject& hand) {
   gun.randomPauseTimeAdd = t.randomPauseTimeAdd;
   gun.bulletsUntilReload = t.bulletsUntilReload;
   gun.reloadTime = 2;
+  gun.reactionTime = t.reactionTime;
 }
 
 GameObject& makeExplosiveBarrel(eng::Engine& e, GameObject* parent, Vec3 base, const eng::ObjectRef& explosion) {

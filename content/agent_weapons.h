@@ -29,8 +29,8 @@ uint32_t blastMask();
 // One kind of soldier's gun.
 struct GunTuning {
   weapon_models::Shape model = weapon_models::Shape::Rifle;  // what the soldier is seen holding
-  float damage;            // per bullet
-  float inaccuracy;        // spread, degrees around two axes
+  float damage = 0;        // per bullet
+  float inaccuracy = 0;    // spread, degrees around two axes
   float rateOfFire;        // bursts per second
   int shotsPerBurst;
   int minRoundsPerVolley;
@@ -38,13 +38,15 @@ struct GunTuning {
   float minPauseTime;      // pause after a volley: min + random x add
   float randomPauseTimeAdd;
   int bulletsUntilReload;
-  float oddsToSecondaryFire;  // grenade chance per firing cycle
+  float oddsToSecondaryFire = 0;  // grenade chance per firing cycle
   float grenadeDamage;        // the blast's damage at its centre
+  float reactionTime = 0.65f; // mean seconds before the first shot at a new target (see GunScript)
 };
 
-// A story enemy's gun in mission `mission` (clamped to the missions there are): the kind its row
-// of the mission table names. Mission 0's two soldiers miss a fair amount and pause between
-// volleys; later ones hit harder, more often, more accurately and throw grenades.
+// A story enemy's gun in mission `mission` (clamped to the missions there are): the rhythm of the
+// kind its row of the mission table names, with the row's difficulty (reaction, spread, damage,
+// grenade odds). Mission 0's two soldiers react slowly, miss a fair amount and pause between
+// volleys; later ones react faster, hit harder, more often, more accurately and throw grenades.
 GunTuning storyEnemyTuning(int mission);
 GunTuning companionTuning();
 GunTuning botTuning();

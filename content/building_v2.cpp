@@ -43,12 +43,15 @@ constexpr int kMissionCount = mission_table::kCount;
 constexpr eng::Vec3 kBombOffset{8, 0, 12};
 
 // The building: one ground floor inside four walls, and a storey slab under every raised spawn
-// point (and its bomb), wide enough to walk around on.
+// point, its bomb and its layout, wide enough to walk around on. Each mission's floor is a plot
+// of its own on its storey (the table's spawn points keep them apart), reaching from a few
+// metres behind the start to past its soldiers' walls.
 constexpr eng::Vec3 kGroundCentre{0, -0.5f, 12.5f};
 constexpr eng::Vec3 kGroundSize{130, 1, 125};
 constexpr float kWallHeight = 4;
 constexpr float kWallThickness = 1;
-constexpr float kStoreyMargin = 15;
+constexpr float kStoreyMargin = 3;    // round the layout's soldiers, walls and routes
+constexpr float kStoreyBehind = 8;    // behind the start
 constexpr float kStoreyThickness = 0.4f;
 
 // The player's parts the controller drives, kept by the names the rig gives them.
@@ -81,29 +84,38 @@ void buildGeometry(SceneMaker& m) {
   };
   for (const Wall& w : walls) kit::solidBox(e, &root, w.name, w.centre, w.size, concrete);
 
+  const eng::Vec3 inLo = kGroundCentre - half, inHi = kGroundCentre + half;
   for (int i = 0; i < kMissionCount; ++i) {
-    const eng::Vec3 spawn = kMissions[i].spawn;
+    const mission_table::Mission& row = kMissions[i];
+    const eng::Vec3 spawn = row.spawn;
     if (spawn.y <= 0) continue;
-    const eng::Vec3 margin(kStoreyMargin, 0, kStoreyMargin);
-    eng::Vec3 lo = spawn - margin, hi = spawn + margin;
-    if (kMissions[i].bomb) {
-      const eng::Vec3 bomb = spawn + kBombOffset;
-      lo = eng::Vec3(std::min(lo.x, bomb.x - kStoreyMargin), 0, std::min(lo.z, bomb.z - kStoreyMargin));
-      hi = eng::Vec3(std::max(hi.x, bomb.x + kStoreyMargin), 0, std::max(hi.z, bomb.z + kStoreyMargin));
-    }
+    eng::Vec3 lo = spawn - eng::Vec3(kStoreyMargin, 0, kStoreyBehind), hi = spawn + eng::Vec3(kStoreyMargin, 0, 0);
+    auto take = [&](eng::Vec3 p) {
+      lo = eng::Vec3(std::min(lo.x, p.x - kStoreyMargin), 0, std::min(lo.z, p.z - kStoreyMargin));
+      hi = eng::Vec3(std::max(hi.x, p.x + kStoreyMargin), 0, std::max(hi.z, p.z + kStoreyMargin));
+    };
+    if (row.bomb) take(spawn + kBombOffset);
+    const mission_table::Layout& layout = *row.layout;
+    for (int k = 0; k < std::min(row.enemies, layout.spotCount); ++k) take(spawn + layout.spots[k].at);
+    take(spawn + layout.playerWall);
+    for (const eng::Vec3& p : layout.post.left) take(spawn + p);
+    for (const eng::Vec3& p : layout.post.right) take(spawn + p);
+    // Inside the building's walls.
+    lo = eng::Vec3(std::max(lo.x, inLo.x), 0, std::max(lo.z, inLo.z));
+    hi = eng::Vec3(std::min(hi.x, inHi.x), 0, std::min(hi.z, inHi.z));
     const eng::Vec3 centre((lo.x + hi.x) / 2, spawn.y - kStoreyThickness / 2, (lo.z + hi.z) / 2);
     kit::solidBox(e, &root, "Storey " + std::to_string(i), centre, {hi.x - lo.x, kStoreyThickness, hi.z - lo.z},
                   concrete);
   }
   for (int i = 0; i < kMissionCount; ++i) mission_cover::buildCoverWalls(m, root, kMissions, i);
 
-  // Waist-high walls the soldiers vault over their links, out of the missions' start lines: one
-  // across the ground floor's north-east corner and one behind mission 15's start on its storey.
+  // Waist-high walls the soldiers vault over their links, off the missions' plots: one on the
+  // ground floor between the east plots and one behind mission 15's start on its storey.
   struct LowWall {
     eng::Vec3 centre;
     float length;
   };
-  const LowWall lowWalls[] = {{{52, 0, 60}, 20}, {{0, 9.6f, 27}, 16}};
+  const LowWall lowWalls[] = {{{40, 0, 31}, 16}, {{0, 9.6f, 34}, 16}};
   for (std::size_t i = 0; i < std::size(lowWalls); ++i) {
     const LowWall& w = lowWalls[i];
     const std::string n = std::to_string(i);

@@ -1,5 +1,6 @@
 #include "content/mission_cover.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,8 +24,11 @@ namespace {
 using eng::GameObject;
 using eng::Vec3;
 
-// Nodes face the player's start (-z): the wall is ahead of them, the soldiers' rows behind.
+// A soldier's node faces the player's start (-z): the wall is ahead of it.
 const eng::Quat kFacingStart = eng::Quat::euler(0, 180, 0);
+// Soldiers rise over their walls to fire; the player's side kneels behind its own.
+constexpr float kSoldierPeekInset = 0.5f, kSoldierPeekHeight = 1.1f;
+constexpr float kPlayerPeekInset = 0.5f, kPlayerPeekHeight = 0.6f;
 // How far behind a wall the hiding spot is, and how high: low enough that the wall hides it
 // from a standing player.
 constexpr float kBehind = 0.65f;
@@ -32,17 +36,18 @@ constexpr float kHideHeight = 0.4f;
 constexpr float kBarrelDamage = 150;
 constexpr float kBarrelRadius = 5;
 
-// A node at `hide` (world) whose firing spot lies `fire` (world offset) away, facing the start.
-// The node's own axes carry the offset: x along forward, y along up, z along right, and facing
-// -z its forward is -z and its right -x.
-Brisvane::CoverNodeScript& node(kit::SceneMaker& m, GameObject& parent, const std::string& name, Vec3 hide, Vec3 fire) {
+// A node at `hide` (world) whose firing spot lies `fire` (world offset) away, facing the start
+// (facing -1) or away from it (+1). The node's own axes carry the offset: x along forward, y
+// along up, z along right; facing -z its forward is -z and its right -x.
+Brisvane::CoverNodeScript& node(kit::SceneMaker& m, GameObject& parent, const std::string& name, Vec3 hide, Vec3 fire,
+                                float facing = -1) {
   GameObject& o = m.make(name, &parent);
   o.setTag("Cover");
   o.transform().setPosition(hide);
-  o.transform().setRotation(kFacingStart);
+  o.transform().setRotation(facing < 0 ? kFacingStart : eng::Quat::identity());
   auto& n = o.addComponent<Brisvane::CoverNodeScript>();
   n.layerMask = mission_soldiers::sightMask();
-  n.SightNodeOffSet = Vec3(-fire.z, fire.y, -fire.x);
+  n.SightNodeOffSet = Vec3(facing * fire.z, fire.y, facing * fire.x);
   return n;
 }
 
@@ -50,11 +55,11 @@ Brisvane::CoverNodeScript& node(kit::SceneMaker& m, GameObject& parent, const st
 void wallNodes(kit::SceneMaker& m, GameObject& parent, Vec3 floor, int mission, const CoverWall& w) {
   const std::string prefix = "Cover " + std::to_string(mission) + " " + w.name;
   const float half = w.length / 2;
-  const float z = floor.z + w.centre.z + kWallThickness / 2 + kBehind;
+  const float z = floor.z + w.centre.z - w.facing * (kWallThickness / 2 + kBehind);
   const float y = floor.y + kHideHeight;
-  node(m, parent, prefix + " Over", Vec3(floor.x + w.centre.x, y, z), Vec3(0, 1.1f, 0));
+  node(m, parent, prefix + " Over", Vec3(floor.x + w.centre.x, y, z), Vec3(0, 1.1f, 0), w.facing);
   node(m, parent, prefix + " Side", Vec3(floor.x + w.centre.x + w.peekSide * (half - w.peekInset), y, z),
-       Vec3(w.peekSide * 1.1f, w.peekHeight, 0));
+       Vec3(w.peekSide * 1.1f, w.peekHeight, 0), w.facing);
 }
 
 void table(kit::SceneMaker& m, GameObject& level, Vec3 floor, int mission) {
@@ -95,6 +100,32 @@ void table(kit::SceneMaker& m, GameObject& level, Vec3 floor, int mission) {
 
 }  // namespace
 
+std::vector<CoverWall> wallsOf(int mission) {
+  std::vector<CoverWall> out;
+  const mission_table::Mission* row = mission_table::find(mission);
+  if (!row || !row->layout) return out;
+  const mission_table::Layout& layout = *row->layout;
+  const int n = std::min(row->enemies, layout.spotCount);
+  for (int i = 0; i < n; ++i) {
+    const mission_table::SoldierSpot& spot = layout.spots[i];
+    out.push_back({.name = "S" + std::to_string(i + 1),
+                   .centre = spot.at - Vec3(0, 0, mission_table::kSpotWallAhead),
+                   .length = mission_table::kSpotWallLength,
+                   .peekSide = spot.peekSide,
+                   .peekInset = kSoldierPeekInset,
+                   .peekHeight = kSoldierPeekHeight,
+                   .facing = -1});
+  }
+  out.push_back({.name = "P",
+                 .centre = layout.playerWall,
+                 .length = mission_table::kSpotWallLength,
+                 .peekSide = +1,  // away from the start's line: the wall's long side toward the soldiers
+                 .peekInset = kPlayerPeekInset,
+                 .peekHeight = kPlayerPeekHeight,
+                 .facing = +1});
+  return out;
+}
+
 bool wallFits(std::span<const mission_table::Mission> missions, int mission, const CoverWall& wall) {
   if (mission < 0 || static_cast<std::size_t>(mission) >= missions.size()) return false;
   const Vec3 centre = missions[static_cast<std::size_t>(mission)].spawn + wall.centre;
@@ -106,7 +137,7 @@ bool wallFits(std::span<const mission_table::Mission> missions, int mission, con
   for (const mission_table::Mission& other : missions) {
     if (blocks(other.spawn)) return false;
     for (int k = 0; k < other.enemies; ++k)
-      if (blocks(other.spawn + mission_soldiers::soldierOffset(other.soldiers, k))) return false;
+      if (blocks(other.spawn + mission_soldiers::soldierOffset(*other.layout, k))) return false;
   }
   return true;
 }
@@ -116,7 +147,7 @@ void buildCoverWalls(kit::SceneMaker& m, GameObject& geometry, std::span<const m
   if (mission < 0 || static_cast<std::size_t>(mission) >= missions.size()) return;
   const Vec3 floor = missions[static_cast<std::size_t>(mission)].spawn;
   const auto concrete = eng::Material::create("Cover Concrete", eng::Color(0.55f, 0.55f, 0.5f));
-  for (const CoverWall& w : kWalls)
+  for (const CoverWall& w : wallsOf(mission))
     if (wallFits(missions, mission, w))
       kit::solidBox(m.engine(), &geometry, "Cover Wall " + std::to_string(mission) + " " + w.name,
                   floor + w.centre + Vec3(0, kWallHeight / 2, 0), {w.length, kWallHeight, kWallThickness}, concrete);
@@ -128,14 +159,9 @@ void placeMissionCover(kit::SceneMaker& m, GameObject& level, std::span<const mi
   const mission_table::Mission& row = missions[static_cast<std::size_t>(mission)];
   const Vec3 floor = row.spawn;
   GameObject& nodes = m.make("Cover Nodes", &level);
-  for (const CoverWall& w : kWalls)
+  for (const CoverWall& w : wallsOf(mission))
     if (wallFits(missions, mission, w)) wallNodes(m, nodes, floor, mission, w);
-  switch (row.cover) {
-    case mission_table::CoverLayout::Walls:  // the soldiers hide behind the walls and nothing else
-      return;
-    case mission_table::CoverLayout::WallsAndProps:
-      break;
-  }
+  if (!row.layout || !row.layout->props) return;  // the soldiers hide behind the walls and nothing else
   table(m, level, floor, mission);
   const eng::ObjectRef blast(&agent_weapons::makeExplosionTemplate(
       m.engine(), "Mission " + std::to_string(mission) + " Barrel Explosion", kBarrelDamage, kBarrelRadius));

@@ -25,23 +25,12 @@ constexpr uint32_t kSightMask = ~(layers::bit(layers::kIgnoreRaycast) | layers::
                                   layers::bit(layers::kShells) | layers::bit(layers::kCharacters) |
                                   layers::bit(layers::kWater));
 
-// Soldiers stand in rows across the storey ahead of the spawn point, eight to a row.
-constexpr int kPerRow = 8;
-constexpr float kColumnGap = 3;
-constexpr float kLineClearance = 2;
-constexpr float kFirstRow = 9;
-constexpr float kRowGap = 2;
-
 using eng::GameObject;
 using eng::Vec3;
 
-// The command post's places, relative to the spawn point's floor: the flanking routes run wide
-// round the walls towards the player's start, the suppressing positions sit behind the inner
-// walls.
-constexpr Vec3 kCommandArea{0, 0, 11};
-constexpr Vec3 kLeftRoute[] = {{-12, 0, 9}, {-12, 0, 3}, {-6, 0, -1}};
-constexpr Vec3 kRightRoute[] = {{12, 0, 9}, {12, 0, 3}, {6, 0, -1}};
-constexpr Vec3 kSuppressing[] = {{-4, 0, 7.4f}, {3.2f, 0, 7.1f}};
+// The command post stands among the soldiers' walls: every soldier of the floor is within its
+// reach when it calls for a captain.
+constexpr Vec3 kPostAt{0, 0, 20};
 
 GameObject& place(kit::SceneMaker& m, GameObject& parent, const std::string& name, Vec3 at) {
   GameObject& o = m.make(name, &parent);
@@ -58,21 +47,22 @@ Brisvane::FlankingRoute& route(kit::SceneMaker& m, GameObject& post, const char*
   return fr;
 }
 
-void buildCommandPost(kit::SceneMaker& m, GameObject& level, Vec3 floor, std::span<GameObject* const> soldiers) {
+void buildCommandPost(kit::SceneMaker& m, GameObject& level, Vec3 floor, const mission_table::CommandPost& row,
+                      std::span<GameObject* const> soldiers) {
   using namespace Brisvane;
   GameObject& post = m.make("Command Post", &level);
-  post.transform().setPosition(floor + kCommandArea);
+  post.transform().setPosition(floor + kPostAt);
   auto& cc = post.addComponent<CommandCenter>();
   cc.attackingStartingPos = &post;
-  cc.defendingStartingPos = &place(m, post, "Target Area", floor);
+  cc.defendingStartingPos = &place(m, post, "Target Area", floor + row.area);
   cc.targetTeams = {agent_templates::kPlayerTeam};
   cc.commandTeams = {agent_templates::kEnemyTeam};
-  cc.targetAreaRadius = 20;
-  cc.flankingRoutes.emplace_back(&route(m, post, "Left Flank", floor, kLeftRoute));
-  cc.flankingRoutes.emplace_back(&route(m, post, "Right Flank", floor, kRightRoute));
-  for (std::size_t i = 0; i < std::size(kSuppressing); ++i)
+  cc.targetAreaRadius = row.radius;
+  cc.flankingRoutes.emplace_back(&route(m, post, "Left Flank", floor, row.left));
+  cc.flankingRoutes.emplace_back(&route(m, post, "Right Flank", floor, row.right));
+  for (std::size_t i = 0; i < std::size(row.suppressing); ++i)
     cc.suppressingPositions.emplace_back(
-        &place(m, post, "Suppressing Position " + std::to_string(i + 1), floor + kSuppressing[i]));
+        &place(m, post, "Suppressing Position " + std::to_string(i + 1), floor + row.suppressing[i]));
 
   auto& captain = soldiers.front()->addComponent<CaptainScript>();
   auto& setter = post.addComponent<SquadMemberSetter>();
@@ -94,17 +84,9 @@ int enemiesFor(int mission) {
 
 uint32_t sightMask() { return kSightMask; }
 
-Vec3 soldierOffset(mission_table::SoldierLayout layout, int index) {
-  switch (layout) {
-    case mission_table::SoldierLayout::Rows: {
-      // Alternately left and right of the line ahead of the spawn point, which stays free.
-      const int row = index / kPerRow, col = index % kPerRow;
-      const float side = col % 2 == 0 ? -1.0f : 1.0f;
-      const float x = side * (kLineClearance + kColumnGap * static_cast<float>(col / 2));
-      return Vec3(x, 0, kFirstRow + kRowGap * static_cast<float>(row));
-    }
-  }
-  return Vec3();
+Vec3 soldierOffset(const mission_table::Layout& layout, int index) {
+  if (index < 0 || index >= layout.spotCount) return Vec3();
+  return layout.spots[index].at;
 }
 
 void buildSquadWorld(kit::SceneMaker& m) {
@@ -138,16 +120,12 @@ void placeMissionSoldiers(kit::SceneMaker& m, GameObject& level, int mission) {
   std::vector<GameObject*> soldiers;
   for (int i = 0; i < n; ++i) {
     GameObject& soldier = m.make("Enemy " + std::to_string(i + 1), &level);
-    soldier.transform().setPosition(spawn + soldierOffset(row->soldiers, i));
+    soldier.transform().setPosition(spawn + soldierOffset(*row->layout, i));
     soldier.transform().setRotation(eng::Quat::euler(0, 180, 0));  // facing the player's start
     agent_templates::buildAgent(m.engine(), soldier, AgentKind::StoryEnemy, agent_templates::kEnemyTeam, &arms);
     soldiers.push_back(&soldier);
   }
-  switch (row->soldiers) {
-    case mission_table::SoldierLayout::Rows:
-      if (n >= kSquadPostSoldiers) buildCommandPost(m, level, spawn, soldiers);
-      break;
-  }
+  if (n >= row->layout->post.fromSoldiers) buildCommandPost(m, level, spawn, row->layout->post, soldiers);
 }
 
 void makePlayerTarget(eng::GameObject& playerRoot) { agent_templates::makePlayerTarget(playerRoot); }

@@ -20,6 +20,12 @@ const SoundClip* SoundScript::PickClip(const std::vector<SoundClip>& clips) {
   return nullptr;
 }
 
+const eng::AudioClip* SoundScript::PlayDeathAudio() {
+  if (!audioEnabled || deathAudio.empty()) return nullptr;
+  if (eng::AudioSource* source = getComponent<eng::AudioSource>(); source && source->isPlaying()) source->stop();
+  return PlayAClip(deathAudio, oddsToPlayDeathAudio);
+}
+
 const eng::AudioClip* SoundScript::PlayAClip(const std::vector<SoundClip>& clips, float odds) {
   if (!audioEnabled || clips.empty()) return nullptr;
   eng::AudioSource* source = getComponent<eng::AudioSource>();

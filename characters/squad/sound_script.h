@@ -31,7 +31,8 @@ class SoundScript : public eng::Behaviour<SoundScript> {
   void PlaySuppressedAudio() { PlayAClip(suppressedAudio, oddsToPlaySuppressedAudio); }
   void PlayCoverAudio() { PlayAClip(coverAudio, oddsToPlayCoverAudio); }
   void PlayReloadAudio() { PlayAClip(reloadAudio, oddsToPlayReloadAudio); }
-  void PlayDeathAudio() { PlayAClip(deathAudio, oddsToPlayDeathAudio); }
+  // A dying agent's last line cuts off whatever he was saying. Returns the clip played.
+  const eng::AudioClip* PlayDeathAudio();
   void OnAIDeath() { PlayDeathAudio(); }
   // Plays one clip of the list, picked by weight, with the given odds. Returns the clip played.
   const eng::AudioClip* PlayAClip(const std::vector<SoundClip>& clips, float odds);

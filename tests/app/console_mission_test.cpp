@@ -236,7 +236,7 @@ TEST_F(ConsoleInMission, AWeaponOnTheFloorWithinReachIsPickedUpByATap) {
     open(0);
     result("wait 2.5");
     eng::testing::skipMissionBriefing(engine);
-    eng::testing::holdSoldiersFire(engine);
+    eng::testing::standSoldiersDown(engine);  // the companion too: none walks across the view
     auto* weapons = engine.findComponent<PlayerWeapons>();
     const eng::ObjectRef pickup = engine.find("Pump Shotgun");
     ASSERT_TRUE(pickup);

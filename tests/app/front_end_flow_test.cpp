@@ -85,7 +85,9 @@ expect active CurrentMarker true
 click Mission0
 frames 1
 expect scene Building_v2
-wait 2001
+wait 3
+kill CompanionAi   # left to him, the companion's kills would pay their coins
+wait 1998
 wait 4
 expect active LevelFail true
 click "ShowStore (fail)"

@@ -97,11 +97,12 @@ TEST_P(MissionFight, BothSoldiersShotDownWinTheMissionAndItsCoins) {
 }
 
 // Stepping out into the open ahead of the start and standing there, the rifle never fired (auto
-// fire switched off, so that a soldier crossing the crosshair is not shot either): the soldiers'
-// bullets, nothing else, kill the player; the failure screen shows and no coins are paid.
+// fire switched off, so that a soldier crossing the crosshair is not shot either) and the
+// companion, whose shots wound and sometimes kill, taken out first: the soldiers' bullets,
+// nothing else, kill the player; the failure screen shows and no coins are paid.
 TEST_P(MissionFight, StandingInTheOpenTheSoldiersShootThePlayerDead) {
   std::string s = kOpening;
-  s += "click Autofirefalse\nhold Forward\nwait 1.5\nrelease Forward\nhp\n";
+  s += "kill CompanionAi\nclick Autofirefalse\nhold Forward\nwait 1.5\nrelease Forward\nhp\n";
   for (int i = 0; i < 8; ++i) s += "wait 15\nhp\n";
   s += R"script(expect active LevelFail true
 expect active SuccessScreen false

@@ -84,32 +84,46 @@ class BuildingV2Cover : public eng::testing::EngineTest {
 
 // Every mission's walls hide a soldier crouched behind them from the player's start while the
 // soldier, standing up or stepping round, sees it; the nodes say so with their own tests, on
-// the squad AI's sight mask, facing the wall that covers them.
+// the squad AI's sight mask, facing the wall that covers them. The player's own wall near the
+// start hides whoever kneels behind it from every soldier of the mission the same way.
 TEST_F(BuildingV2Cover, EveryMissionsNodesHideFromTheStartAndSeeItFromTheirFiringSpots) {
   for (int mission = 0; mission < kMissions; ++mission) {
     SCOPED_TRACE("mission " + std::to_string(mission));
     GameObject* lvl = level(mission);
     ASSERT_NE(lvl, nullptr);
     const Vec3 start = spawn(mission);
-    int valid = 0, walls = 0;
+    const std::string playerWall = "Cover " + std::to_string(mission) + " P ";
+    int valid = 0, walls = 0, players = 0;
     for (Brisvane::CoverNodeScript* node : under<Brisvane::CoverNodeScript>(*lvl)) {
-      EXPECT_TRUE(node->gameObject().compareTag("Cover")) << node->gameObject().name();
+      const std::string& name = node->gameObject().name();
+      EXPECT_TRUE(node->gameObject().compareTag("Cover")) << name;
       EXPECT_EQ(node->layerMask, mission_soldiers::sightMask());
       if (!node->isActive) continue;  // the table's node, switched on when the table is pushed
-      ++walls;
       // What the node computes when it starts.
       node->SetPositions();
       node->AutoSetCoverDirection();
       node->FindFaceDir();
+      EXPECT_LE(std::abs(node->faceDir), 1) << name;
+      if (name.rfind(playerWall, 0) == 0) {
+        ++players;
+        EXPECT_NEAR(node->advancedCoverDirection.z, 1, 1e-3f) << name;
+        EXPECT_LT(eng::distance(node->GetPosition(), start), 4.0f) << name;
+        for (GameObject* s : soldiers(*lvl)) {
+          const Vec3 eye = s->transform().position() + Vec3(0, 1.5f, 0);  // risen to fire
+          EXPECT_TRUE(node->ValidCoverCheck(eye) && node->CheckForSafety(eye)) << name << " from " << s->name();
+        }
+        continue;
+      }
+      ++walls;
       const bool ok = node->ValidCoverCheck(start) && node->CheckForSafety(start);
       valid += ok;
-      EXPECT_TRUE(ok) << node->gameObject().name();
-      EXPECT_NEAR(node->advancedCoverDirection.z, -1, 1e-3f) << node->gameObject().name();
-      EXPECT_LE(std::abs(node->faceDir), 1) << node->gameObject().name();
+      EXPECT_TRUE(ok) << name;
+      EXPECT_NEAR(node->advancedCoverDirection.z, -1, 1e-3f) << name;
     }
-    // Two nodes for each wall of the layout that fits among the missions sharing the floor.
-    EXPECT_GE(walls, 6);
+    // Two nodes for each soldier's wall and two for the player's.
+    EXPECT_EQ(walls, 2 * mission_soldiers::enemiesFor(mission));
     EXPECT_EQ(valid, walls);
+    EXPECT_EQ(players, 2);
   }
 }
 
@@ -229,7 +243,7 @@ TEST_F(BuildingV2Cover, CommandPostsWhereFourOrMoreSoldiersStand) {
     const auto posts = under<Brisvane::CommandCenter>(*lvl);
     const auto captains = under<Brisvane::CaptainScript>(*lvl);
     const auto followers = under<Brisvane::FormationFollower>(*lvl);
-    if (static_cast<int>(men.size()) < mission_soldiers::kSquadPostSoldiers) {
+    if (static_cast<int>(men.size()) < mission_table::kMissions[mission].layout->post.fromSoldiers) {
       EXPECT_TRUE(posts.empty() && captains.empty() && followers.empty());
       continue;
     }

@@ -154,6 +154,7 @@ TEST_F(MissionScene, HiddenControlsMoveAndFireNothing) {
   load(0);
   seconds(2.1);
   eng::testing::skipMissionBriefing(engine);
+  eng::testing::standSoldiersDown(engine);  // their bullets and steps would move the player
   eng::ScriptedInput script(engine.input());
   auto holdStickAndFire = [&] {
     script.axis("Joystick Move Y", 1);

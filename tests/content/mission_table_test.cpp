@@ -145,7 +145,7 @@ TEST_F(MissionTable, EveryRowIsBuiltAsItSays) {
     ASSERT_EQ(pickups.size(), 1u);
     EXPECT_EQ(pickups[0]->weaponNumber, row.pickupSlot);
 
-    const bool props = row.cover == mission_table::CoverLayout::WallsAndProps;
+    const bool props = row.layout->props;
     EXPECT_EQ(countNamed(lvl->transform(), "Table"), props ? 1 : 0);
     EXPECT_EQ(countNamed(lvl->transform(), "Explosive Barrel"), props ? 2 : 0);
   }

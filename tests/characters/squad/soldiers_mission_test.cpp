@@ -86,15 +86,15 @@ TEST_F(SoldiersMission, TheTwoSoldiersOfMissionZeroEngageAndTheSecondKillWins) {
     EXPECT_NE(shown.find("health 100.0"), std::string::npos) << shown;
   }
 
-  // They move over the mesh: closing in on the player, or to cover: a node behind one of the
-  // storey's low walls, or cover computed where no node serves.
+  // They start behind their own walls and fight from cover: a node behind one of the storey's
+  // low walls (the one they start at, or another), cover computed where no node serves, or
+  // closing in on the player over the mesh.
   seconds(4);
   for (int i = 0; i < 2; ++i) {
     GameObject* o = engine.find("Enemy " + std::to_string(i + 1));
     const Vec3 now = o->transform().position();
-    EXPECT_GT((now - start[i]).magnitude(), 1.0f) << i;
-    const bool closer =
-        (now - player.transform().position()).magnitude() < (start[i] - player.transform().position()).magnitude();
+    const bool closer = (now - player.transform().position()).magnitude() + 1 <
+                        (start[i] - player.transform().position()).magnitude();
     const auto* core = o->getComponent<Brisvane::BaseScript>();
     EXPECT_TRUE(closer || core->foundDynamicCover || core->currentCoverNodeScript) << i;
   }

@@ -193,6 +193,21 @@ TEST_F(SquadAi, TheWeightedVoicePickAndEmptyLists) {
   EXPECT_NE(voice.PlayAClip(two, 1.0f), nullptr);
 }
 
+// A line under way holds back the next one, but not a dying agent's last.
+TEST_F(SquadAi, TheDeathLineCutsOffTheLineUnderWay) {
+  GameObject& o = engine.createObject("Voice");
+  o.addComponent<eng::AudioSource>();
+  auto& voice = o.addComponent<Brisvane::SoundScript>();
+  const auto talk = eng::AudioClip::make("Covering", 3), death = eng::AudioClip::make("Death", 1);
+  std::vector<Brisvane::SoundClip> lines = {{talk, 1}};
+  voice.deathAudio = {{death, 1}};
+  voice.oddsToPlayDeathAudio = 1;
+  ASSERT_EQ(voice.PlayAClip(lines, 1.0f), talk.get());
+  frames(2);
+  EXPECT_EQ(voice.PlayAClip(lines, 1.0f), nullptr);  // still talking
+  EXPECT_EQ(voice.PlayDeathAudio(), death.get());
+}
+
 TEST_F(SquadAi, TheNavigationAdapterReadsZeroWhilePaused) {
   GameObject& o = engine.createObject("Agent");
   o.addComponent<Brisvane::AnimationScript>();
