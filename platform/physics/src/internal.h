@@ -350,6 +350,7 @@ class WorldImpl {
   void applyJoint(SpringJoint& j, float dt);
   void writeBack();
   void rebuildRestingTree();
+  void applySleeping();
   void wakeTouching();
 
   // contacts
@@ -394,6 +395,7 @@ class WorldImpl {
   int restingTreeBuiltAt_ = 0;  // leaves in Bullet's tree of resting objects at its last top-down build
   bool tearingDown_ = false;
   Vec3 appliedGravity_;
+  float sleepDelay_ = 2, sleepLinear_ = 0.1f, sleepAngular_ = 0.1f;  // as last applied
 
   // contacts, kept between steps so that steady steps do not allocate
   std::vector<RawContact> raw_, rawBefore_;

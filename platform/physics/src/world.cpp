@@ -586,7 +586,7 @@ void WorldImpl::addBody(Rigidbody& rb) {
   body.setUserPointer(static_cast<Info*>(b));
   body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   useMaterialCallback(body, false);
-  body.setSleepingThresholds(0.1f, 0.1f);
+  body.setSleepingThresholds(sleepLinear_, sleepAngular_);
   const btTransform frame = bodyFrameFromTransform(*b);
   body.setWorldTransform(frame);
   body.setInterpolationWorldTransform(frame);
