@@ -2,6 +2,7 @@
 // The physics world's own bookkeeping on top of Bullet. Only the physics sources include this.
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
@@ -375,6 +376,7 @@ class WorldImpl {
   PhysicsWorld& owner_;
   Engine& engine_;
   PairFilter filter_;
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_, boxSphere_;  // boxSphere_ swapped
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
