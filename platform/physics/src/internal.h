@@ -147,6 +147,15 @@ inline const ColliderState* loneCollider(const Info* i) {
   return b->direct ? b->parts[0] : nullptr;
 }
 
+// Bullet's world, less the work it does every step on bodies that sleep: their velocities are
+// zero (it zeroes them as they fall asleep), so damping them and predicting where they go
+// changes nothing that is read before they wake, and waking predicts afresh.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 class Dispatcher : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
@@ -381,7 +390,7 @@ class WorldImpl {
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<DynamicsWorld> world_;
 
   std::vector<ColliderState*> colliders_;
   std::vector<BodyState*> bodies_;
