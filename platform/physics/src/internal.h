@@ -13,6 +13,7 @@
 
 #include "platform/physics/physics.h"
 #include "platform/physics/src/interpolation.h"
+#include "platform/physics/src/solver_rows.h"
 #include "platform/physics/src/tree_walk.h"
 
 namespace eng::physics_detail {
@@ -389,7 +390,7 @@ class WorldImpl {
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<Solver> solver_;
   std::unique_ptr<DynamicsWorld> world_;
 
   std::vector<ColliderState*> colliders_;
