@@ -401,6 +401,11 @@ class WorldImpl {
   bool aabbsStale_ = false;
   std::vector<Watch> watch_;
   bool watchDirty_ = true;  // colliders joined, left or changed between own object and compound part
+  uint64_t attachments_ = 0;  // every attach and detach: a collider's body (and so its listeners) may differ
+  // What the last gathering of contacts saw: while nothing was created and no collider changed
+  // hands since, a pair nobody listened to still has nobody listening.
+  uint64_t quietCreations_ = ~uint64_t(0), quietAttachments_ = ~uint64_t(0);
+  bool stillQuiet_ = false;
   std::vector<ColliderState*> pendingReattach_;
   std::vector<ColliderState*> pendingAttach_;
   bool staticMoved_ = false;

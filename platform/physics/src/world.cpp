@@ -285,6 +285,7 @@ void WorldImpl::removeCollider(Collider& c, bool events) {
 
 void WorldImpl::attach(ColliderState& s) {
   watchDirty_ = true;
+  ++attachments_;
   Collider& c = *s.collider;
   const Transform& t = c.transform();
   Rigidbody* rb = ownerBodyOf(c);
@@ -326,6 +327,7 @@ void WorldImpl::attach(ColliderState& s) {
 
 void WorldImpl::detach(ColliderState& s) {
   watchDirty_ = true;
+  ++attachments_;
   if (BodyState* b = s.body) {
     std::erase(b->parts, &s);
     s.body = nullptr;
