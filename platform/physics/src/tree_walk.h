@@ -103,9 +103,10 @@ void walkFrontToBack(const btDbvtBroadphase& broadphase, const WalkRay& ray, con
     }
   while (top > 0) {
     e = base[--top];
-    // Down the nearer child at once; the farther one waits on the stack.
+    if (e.enter > limit) continue;  // a hit nearer than this box was found meanwhile
+    // Down the nearer child at once; the farther one waits on the stack. A child just reached
+    // starts within the limit (its span is clipped to it).
     for (;;) {
-      if (e.enter > limit) break;  // a hit nearer than this box was found meanwhile
       if (e.node->isleaf()) {
         const auto* proxy = static_cast<const btBroadphaseProxy*>(e.node->data);
         visit(static_cast<const btCollisionObject*>(proxy->m_clientObject), e.enter, std::min(e.leave, limit));
