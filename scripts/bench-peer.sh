@@ -5,8 +5,10 @@
 # Builds bench_peer in a Release build (build-rel), installs godot3-server when it is missing,
 # then runs every system on one pinned core, REPS times interleaved (default 3): a ray workload
 # (1,000 rays of 50 m per frame) and the physics step with bodies kept awake and with bodies
-# allowed to sleep, 600 frames of 1/60 s each. Checks that every system hit the same rays,
-# then prints one line of medians and ratios. Not part of ./test.
+# allowed to sleep, 600 frames of 1/60 s each. The engine and bare Bullet step both at their own
+# defaults and at GodotPhysics's settings (its solver passes and its sleeping delay and
+# thresholds, as its run reports them). Checks that every system hit the same rays, then prints
+# one line of medians and ratios. Not part of ./test.
 #
 #   scripts/bench-peer.sh            CORE=5 REPS=5 scripts/bench-peer.sh
 set -euo pipefail
@@ -41,14 +43,32 @@ for engine in Bullet GodotPhysics; do
   printf '[physics]\n\n3d/physics_engine="%s"\n' "$engine" >"$work/godot-$engine/override.cfg"
 done
 
+# GodotPhysics's sleeping settings, from its own space; its solver passes (8) are fixed in its
+# physics server, which a script cannot read.
+settings=$(cd "$work" && godot3-server --path "$work/godot-GodotPhysics" -s res://peer.gd mode=settings 2>/dev/null |
+  grep '^SETTINGS' || true)
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p"; }
+sleep_time=$(field sleep_time <<<"$settings"); sleep_linear=$(field sleep_linear <<<"$settings")
+sleep_angular=$(field sleep_angular <<<"$settings")
+if [ -z "$sleep_time" ] || [ -z "$sleep_linear" ] || [ -z "$sleep_angular" ]; then
+  echo "error: GodotPhysics did not report its sleeping settings" >&2
+  exit 1
+fi
+iterations=8
+matched=("iterations=$iterations" "sleep_time=$sleep_time" "sleep_linear=$sleep_linear" "sleep_angular=$sleep_angular")
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 results="$work/results.txt"  # lines: system mode value [extra]
-field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p"; }
 
 run_engine() {  # system mode rep
   local out
   out=$(taskset -c "$core" "$peer" run "$1" "$work/scene.txt" "$2" "$work/hits-$1-$3.txt")
   echo "$1 $2 $(field us <<<"$out") $(field allocs <<<"$out")" >>"$results"
+}
+run_matched() {  # system mode: at GodotPhysics's settings, recorded as SYSTEM-matched
+  local out
+  out=$(taskset -c "$core" "$peer" run "$1" "$work/scene.txt" "$2" "${matched[@]}")
+  echo "$1-matched $2 $(field us <<<"$out") $(field allocs <<<"$out")" >>"$results"
 }
 run_godot() {  # engine mode rep
   local out
@@ -67,6 +87,10 @@ for rep in $(seq "$reps"); do
     run_engine engine "$mode" "$rep"
     run_engine bullet "$mode" "$rep"
     for engine in Bullet GodotPhysics; do run_godot "$engine" "$mode" "$rep"; done
+    if [ "$mode" != rays ]; then
+      run_matched engine "$mode"
+      run_matched bullet "$mode"
+    fi
   done
   for engine in Bullet GodotPhysics; do run_godot "$engine" empty "$rep"; done
 done
@@ -107,12 +131,18 @@ sleep_=$(median engine sleep); sleep_b=$(median bullet sleep)
 gstep() { calc %.1f "$(median "godot-$1" "$2") - $(median "godot-$1" empty)"; }
 awake_gb=$(gstep Bullet awake); awake_gp=$(gstep GodotPhysics awake)
 sleep_gb=$(gstep Bullet sleep); sleep_gp=$(gstep GodotPhysics sleep)
+awake_m=$(median engine-matched awake); awake_mb=$(median bullet-matched awake)
+sleep_m=$(median engine-matched sleep); sleep_mb=$(median bullet-matched sleep)
 
-printf 'peer physics, median of %s on core %s, load %s -> %s: ray %.2f us = %.1fx Godot Bullet (%.2f, net %.2f), %.1fx GodotPhysics (%.2f, net %.2f), %.1fx bare Bullet (%.2f); step awake %.1f us = %.3fx bare Bullet (%.1f), Godot Bullet %s, GodotPhysics %s; step may sleep %.1f us = %.3fx bare Bullet (%.1f), Godot Bullet %s, GodotPhysics %s; same hits %s/%s (within 1 mm of ours: bare Bullet %s, Godot Bullet %s, GodotPhysics %s); heap allocations per ray %s, per step awake %s, may sleep %s (bare Bullet %s)\n' \
+printf 'peer physics, median of %s on core %s, load %s -> %s: ray %.2f us = %.1fx Godot Bullet (%.2f, net %.2f), %.1fx GodotPhysics (%.2f, net %.2f), %.1fx bare Bullet (%.2f); step awake %.1f us = %.3fx bare Bullet (%.1f), Godot Bullet %s, GodotPhysics %s; step may sleep %.1f us = %.3fx bare Bullet (%.1f), Godot Bullet %s, GodotPhysics %s; Godot Bullet / ours: awake %.2fx, may sleep %.2fx; at GodotPhysics settings (%s iterations, sleep after %s s below %s m/s and %s rad/s): step awake %.1f us = %.3fx GodotPhysics, %.3fx bare Bullet (%.1f), may sleep %.1f us = %.3fx GodotPhysics, %.3fx bare Bullet (%.1f); same hits %s/%s (within 1 mm of ours: bare Bullet %s, Godot Bullet %s, GodotPhysics %s); heap allocations per ray %s, per step awake %s, may sleep %s (bare Bullet %s)\n' \
   "$reps" "$core" "$load_before" "$load_after" \
   "$ray" "$(calc %.4f "$ray_gb / $ray")" "$ray_gb_raw" "$ray_gb" "$(calc %.4f "$ray_gp / $ray")" "$ray_gp_raw" "$ray_gp" \
   "$(calc %.4f "$ray_b / $ray")" "$ray_b" \
   "$awake" "$(calc %.4f "$awake / $awake_b")" "$awake_b" "$awake_gb" "$awake_gp" \
   "$sleep_" "$(calc %.4f "$sleep_ / $sleep_b")" "$sleep_b" "$sleep_gb" "$sleep_gp" \
+  "$(calc %.4f "$awake_gb / $awake")" "$(calc %.4f "$sleep_gb / $sleep_")" \
+  "$iterations" "$sleep_time" "$sleep_linear" "$sleep_angular" \
+  "$awake_m" "$(calc %.4f "$awake_m / $awake_gp")" "$(calc %.4f "$awake_m / $awake_mb")" "$awake_mb" \
+  "$sleep_m" "$(calc %.4f "$sleep_m / $sleep_gp")" "$(calc %.4f "$sleep_m / $sleep_mb")" "$sleep_mb" \
   "$same_b" "$total" "$close_b" "$close_gb" "$close_gp" \
   "$(median engine rays 4)" "$(median engine awake 4)" "$(median engine sleep 4)" "$(median bullet sleep 4)"

@@ -2,7 +2,8 @@
 // Godot 3 with bench/peer/godot/peer.gd, on the same scene file).
 //
 //   bench_peer scene FILE                       writes the seeded scene
-//   bench_peer run SYSTEM FILE MODE [HITS]      SYSTEM: engine | bullet; MODE: rays | awake | sleep
+//   bench_peer run SYSTEM FILE MODE [HITS] [SETTING=VALUE...]
+//                                               SYSTEM: engine | bullet; MODE: rays | awake | sleep
 //
 // The scene is the physics benchmark's level: the floor, four walls and 295 crates (static
 // boxes), 50 props (boxes and spheres) dropped from 3 to 8 m, and 1,000 rays of 50 m from head
@@ -16,6 +17,12 @@
 // allocations per ray or per step over the second half (Bullet's included), a sum of the
 // props' positions (equal sums: the two systems simulated alike) and the props awake at the
 // end. A rays run also writes each ray's first-frame answer to HITS ("1 distance" or "0").
+//
+// Settings, to match another engine's (each system's own default otherwise):
+//   iterations=N     solver passes per step
+//   sleep_time=S     seconds a body stays slow before it sleeps
+//   sleep_linear=V   the speed below which it counts as slow (m/s)
+//   sleep_angular=W  the turning rate below which it counts as slow (rad/s)
 //
 // "bullet" is the same scene on a bare Bullet world set up the usual Bullet way and like the
 // engine's own (direct shapes, friction, damping, sleeping thresholds; static boxes as bodies
@@ -59,6 +66,28 @@ struct Prop {
 struct Ray {
   eng::Vec3 origin, direction;
 };
+// The solver and sleeping settings a run uses: the engine's defaults unless given.
+struct Settings {
+  int iterations = 10;
+  float sleepTime = 2, sleepLinear = 0.1f, sleepAngular = 0.1f;
+};
+
+// NAME=VALUE; false for anything else.
+bool parseSetting(const char* arg, Settings& s) {
+  const char* eq = std::strchr(arg, '=');
+  if (!eq) return false;
+  const std::string name(arg, eq);
+  char* end = nullptr;
+  const double v = std::strtod(eq + 1, &end);
+  if (end == eq + 1 || *end != 0 || !std::isfinite(v) || v < 0) return false;
+  if (name == "iterations" && v >= 1) s.iterations = int(v);
+  else if (name == "sleep_time") s.sleepTime = float(v);
+  else if (name == "sleep_linear") s.sleepLinear = float(v);
+  else if (name == "sleep_angular") s.sleepAngular = float(v);
+  else return false;
+  return true;
+}
+
 struct Scene {
   std::vector<Box> boxes;
   std::vector<Prop> props;
@@ -209,10 +238,14 @@ class System {
 
 class EngineSystem : public System {
  public:
-  EngineSystem(const Scene& s, bool canSleep) : canSleep_(canSleep) {
+  EngineSystem(const Scene& s, bool canSleep, const Settings& set) : canSleep_(canSleep) {
     eng::log::setEcho(false);
     engine_.setFixedDeltaTime(kStep);
     physics_ = &engine_.ensureModule<eng::PhysicsWorld>();
+    physics_->solverIterations = set.iterations;
+    physics_->sleepDelay = set.sleepTime;
+    physics_->sleepLinearSpeed = set.sleepLinear;
+    physics_->sleepAngularSpeed = set.sleepAngular;
     for (const Box& b : s.boxes) {
       eng::GameObject& o = engine_.createObject("Static");
       o.transform().setPosition(b.position);
@@ -264,7 +297,7 @@ class EngineSystem : public System {
 // engine's default 0.6, its angular drag as Bullet damping, its sleeping thresholds.
 class BulletSystem : public System {
  public:
-  BulletSystem(const Scene& s, bool canSleep) {
+  BulletSystem(const Scene& s, bool canSleep, const Settings& set) {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = 1024;
     info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
@@ -300,8 +333,8 @@ class BulletSystem : public System {
       ci.m_startWorldTransform = pose(p.position, eng::Quat::identity());
       ci.m_friction = friction;
       ci.m_angularDamping = angularDamping;
-      ci.m_linearSleepingThreshold = 0.1f;
-      ci.m_angularSleepingThreshold = 0.1f;
+      ci.m_linearSleepingThreshold = set.sleepLinear;
+      ci.m_angularSleepingThreshold = set.sleepAngular;
       auto body = std::make_unique<btRigidBody>(ci);
       if (!canSleep) body->setActivationState(DISABLE_DEACTIVATION);
       world_->addRigidBody(body.get());
@@ -309,6 +342,8 @@ class BulletSystem : public System {
       bodies_.push_back(std::move(body));
     }
     world_->getSolverInfo().m_restitutionVelocityThreshold = 0.5f;
+    world_->getSolverInfo().m_numIterations = set.iterations;
+    gDeactivationTime = set.sleepTime;
     world_->updateAabbs();
   }
   ~BulletSystem() override {
@@ -353,7 +388,9 @@ class BulletSystem : public System {
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: bench_peer scene FILE | bench_peer run engine|bullet FILE rays|awake|sleep [HITS]\n");
+  std::fprintf(stderr,
+               "usage: bench_peer scene FILE | bench_peer run engine|bullet FILE rays|awake|sleep [HITS] "
+               "[iterations=N] [sleep_time=S] [sleep_linear=V] [sleep_angular=W]\n");
   return 2;
 }
 
@@ -373,10 +410,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_peer: cannot read the scene %s\n", argv[3]);
     return 1;
   }
+  Settings settings;
+  const char* hitsPath = nullptr;
+  for (int i = 5; i < argc; ++i) {
+    if (std::strchr(argv[i], '=')) {
+      if (!parseSetting(argv[i], settings)) return usage();
+    } else if (!hitsPath) {
+      hitsPath = argv[i];
+    } else {
+      return usage();
+    }
+  }
   const bool canSleep = mode != "awake";
   std::unique_ptr<System> sys;
-  if (system == "engine") sys = std::make_unique<EngineSystem>(scene, canSleep);
-  else sys = std::make_unique<BulletSystem>(scene, canSleep);
+  if (system == "engine") sys = std::make_unique<EngineSystem>(scene, canSleep, settings);
+  else sys = std::make_unique<BulletSystem>(scene, canSleep, settings);
 
   std::vector<std::string> firstHits;
   double timed = 0, lateTimed = 0;  // late: the second half, when the props have come to rest
@@ -424,8 +472,8 @@ int main(int argc, char** argv) {
   std::printf("RESULT system=%s mode=%s us=%.4f late_us=%.4f allocs=%.4f state=%.6f awake=%d\n", system.c_str(),
               mode.c_str(), timed / double(count) * 1e6, lateTimed / double(steadyCount) * 1e6,
               double(allocations) / double(steadyCount), sys->state(), sys->awakeBodies());
-  if (mode == "rays" && argc >= 6) {
-    std::FILE* f = std::fopen(argv[5], "w");
+  if (mode == "rays" && hitsPath) {
+    std::FILE* f = std::fopen(hitsPath, "w");
     if (!f) return 1;
     for (const std::string& h : firstHits) std::fprintf(f, "%s\n", h.c_str());
     std::fclose(f);

@@ -147,6 +147,9 @@ class Engine {
   // Every template object (roots and their nodes), in creation order.
   void allTemplates(std::vector<GameObject*>& out) const;
   std::size_t objectCount() const;
+  // Objects and components created so far, templates and copies included: unchanged means
+  // nothing was added anywhere (caches keyed on what objects carry can stand).
+  uint64_t creationCount() const;
 
   // --- scenes
   void registerScene(std::string name, SceneBuilder builder);

@@ -82,7 +82,11 @@ class Transform {
 
   // Counts every change to this transform's world pose (its own or a parent's); lets physics
   // and renderers notice hand-made moves.
-  uint64_t worldVersion() const;
+  // (Asked of every collider every physics step: the common clean case stays inline.)
+  uint64_t worldVersion() const {
+    if (worldDirty_) refreshWorld();  // so that the next change counts again
+    return version_;
+  }
 
  private:
   friend class GameObject;

@@ -45,6 +45,14 @@ class PhysicsWorld : public EngineModule {
   // Solver passes per step (read at every step; below 1 counts as 1): more keep stacks and
   // joints firmer, fewer cost less.
   int solverIterations = 10;
+  // Sleeping (read at every step): a body whose speed stays below both thresholds for
+  // sleepDelay seconds, together with every body it touches, rests until something wakes it.
+  // Sooner sleep saves step time; a prop slowly coming to rest may stop a little early.
+  // Negative or non-finite values are ignored (the last good ones stay); a delay of 0 never
+  // lets bodies sleep.
+  float sleepDelay = 2;             // seconds
+  float sleepLinearSpeed = 0.1f;    // metres per second
+  float sleepAngularSpeed = 0.1f;   // radians per second
 
   // --- what collides with what
   // The layer matrix: ignored layer pairs neither collide nor trigger. Applied at the next step.

@@ -439,6 +439,49 @@ TEST_F(PhysicsTest, PhysicsSolverIterationsFirmUpAStack) {
   EXPECT_GT(none, 6.5f);
 }
 
+// When a body falls asleep follows the world's delay and thresholds: a ball settling on a
+// floor, and one rolling slowly across it, which sleeps only under thresholds above its speed.
+TEST_F(PhysicsTest, PhysicsSleepDelayAndThresholdsDecideWhenBodiesRest) {
+  struct Case {
+    float delay, linear, angular;
+    float rollSpeed;
+    float earliest, latest;  // seconds from the start within which it falls asleep (-1: not in 7 s)
+  };
+  const Case cases[] = {
+      {.delay = 2, .linear = 0.1f, .angular = 0.1f, .rollSpeed = 0, .earliest = 2, .latest = 3},  // the defaults
+      {.delay = -1, .linear = NAN, .angular = -3, .rollSpeed = 0, .earliest = 2, .latest = 3},  // ignored
+      {.delay = 0.5f, .linear = 0.1f, .angular = 0.1f, .rollSpeed = 0, .earliest = 0.5f, .latest = 1.5f},
+      {.delay = 0, .linear = 0.1f, .angular = 0.1f, .rollSpeed = 0, .earliest = -1, .latest = -1},
+      {.delay = 0.5f, .linear = 0.1f, .angular = 0.1f, .rollSpeed = 0.5f, .earliest = -1, .latest = -1},
+      {.delay = 0.5f, .linear = 1, .angular = 10, .rollSpeed = 0.5f, .earliest = 0.5f, .latest = 1.5f},
+  };
+  for (const Case& c : cases) {
+    physics().sleepDelay = c.delay;
+    physics().sleepLinearSpeed = c.linear;
+    physics().sleepAngularSpeed = c.angular;
+    GameObject& floor = staticBox("Floor", {0, -0.5f, 0}, {200, 1, 200});
+    GameObject& ball = sphereBody("Ball", {0, 0.26f, 0}, 0.25f, true);
+    auto& rb = *ball.getComponent<Rigidbody>();
+    if (c.rollSpeed > 0) {
+      rb.setVelocity({c.rollSpeed, 0, 0});
+      rb.setAngularVelocity({0, 0, -c.rollSpeed / 0.25f});
+    }
+    float asleepAt = -1;
+    for (int i = 1; i <= 360 && asleepAt < 0; ++i) {
+      steps(1);
+      if (rb.isSleeping()) asleepAt = float(i) * kStep;
+    }
+    if (c.earliest < 0) {
+      EXPECT_LT(asleepAt, 0) << c.delay << " " << c.linear;
+    } else {
+      EXPECT_GE(asleepAt, c.earliest) << c.delay << " " << c.linear;
+      EXPECT_LE(asleepAt, c.latest) << c.delay << " " << c.linear;
+    }
+    engine.destroyNow(&floor);
+    engine.destroyNow(&ball);
+  }
+}
+
 // --- layers ----------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, PhysicsLayerMatrixStopsCollisionsAndTriggers) {

@@ -2,10 +2,13 @@
 # on the same scene file, run headless with one physics step per frame:
 #   godot3-server --path PROJECT -s res://peer.gd --fixed-fps 60 scene=FILE mode=MODE [hits=FILE]
 # MODE: rays (each frame, every ray before the step; bodies may sleep), awake (no rays, bodies
-# never sleep), sleep (no rays, bodies may sleep) or empty (no scene: the frame's own cost).
+# never sleep), sleep (no rays, bodies may sleep), empty (no scene: the frame's own cost) or
+# settings (prints the physics server's sleeping settings, as its space holds them, and quits).
 # Prints: RESULT mode=... us=... [call_us=...] [gap_us=...]
 #   rays: microseconds per intersect_ray, and call_us the same call on a ray that meets nothing
 #   (the script's and the binding's own cost)
+#   settings: SETTINGS sleep_time=... sleep_linear=... sleep_angular=... (seconds, m/s, rad/s;
+#   0 where the engine does not tell)
 #   others: microseconds per frame spent from the end of _iteration to the start of _idle (the
 #   physics step) plus from the end of _idle to the next _iteration (the state sync that moves
 #   the nodes); the script subtracts the empty run's figure.
@@ -36,9 +39,17 @@ func _init():
 			mode = a.substr(5, a.length())
 		elif a.begins_with("hits="):
 			hits_path = a.substr(5, a.length())
-	if not mode in ["rays", "awake", "sleep", "empty"]:
-		printerr("peer.gd: mode must be rays, awake, sleep or empty")
+	if not mode in ["rays", "awake", "sleep", "empty", "settings"]:
+		printerr("peer.gd: mode must be rays, awake, sleep, empty or settings")
 		quit(2)
+		return
+	if mode == "settings":
+		var space = root.get_world().space
+		print("SETTINGS sleep_time=%s sleep_linear=%s sleep_angular=%s" % [
+				PhysicsServer.space_get_param(space, PhysicsServer.SPACE_PARAM_BODY_TIME_TO_SLEEP),
+				PhysicsServer.space_get_param(space, PhysicsServer.SPACE_PARAM_BODY_LINEAR_VELOCITY_SLEEP_THRESHOLD),
+				PhysicsServer.space_get_param(space, PhysicsServer.SPACE_PARAM_BODY_ANGULAR_VELOCITY_SLEEP_THRESHOLD)])
+		quit()
 		return
 	if mode != "empty" and not _build(scene_path):
 		printerr("peer.gd: cannot read the scene " + scene_path)

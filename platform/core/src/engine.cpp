@@ -792,6 +792,7 @@ const std::vector<Component*>& Engine::liveComponents(const TypeInfo& type) cons
 void Engine::allObjects(std::vector<GameObject*>& out) const { impl_->allObjects(out); }
 void Engine::allTemplates(std::vector<GameObject*>& out) const { impl_->allObjects(out, true); }
 std::size_t Engine::objectCount() const { return impl_->liveObjects_; }
+uint64_t Engine::creationCount() const { return impl_->nextSeq_ - 1; }
 
 void Engine::registerScene(std::string name, SceneBuilder builder) { impl_->sceneRegistry_[std::move(name)] = std::move(builder); }
 bool Engine::hasScene(std::string_view name) const { return impl_->hasScene(name); }

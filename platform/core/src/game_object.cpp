@@ -40,11 +40,6 @@ void Transform::refreshWorld() const {
   worldDirty_ = false;
 }
 
-uint64_t Transform::worldVersion() const {
-  refreshWorld();
-  return version_;
-}
-
 void Transform::setLocalPosition(Vec3 p) {
   localPosition_ = p;
   markDirty();

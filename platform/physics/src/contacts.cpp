@@ -126,6 +126,9 @@ bool WorldImpl::sortPairs() {
 void WorldImpl::gatherContacts() {
   raw_.swap(rawBefore_);
   spans_.swap(spansBefore_);
+  stillQuiet_ = engine_.creationCount() == quietCreations_ && attachments_ == quietAttachments_;
+  quietCreations_ = engine_.creationCount();
+  quietAttachments_ = attachments_;
   // A pair nobody on either side listens to (level geometry and plain props) is only counted:
   // its contacts are never read. Should the pairs need the sort of their points below, the
   // gathering runs again with every pair's contacts read.
@@ -168,7 +171,7 @@ bool WorldImpl::gatherPass(bool allowQuiet) {
           raw_.back().seq = seq++;
         }
         done = true;
-      } else if (allowQuiet && !pairListens(was.a, was.b)) {
+      } else if (allowQuiet && (stillQuiet_ || !pairListens(was.a, was.b))) {
         qa = was.a;
         qb = was.b;
         touching = was.touching;
@@ -179,7 +182,13 @@ bool WorldImpl::gatherPass(bool allowQuiet) {
       const bool trigger = i0->trigger || i1->trigger;
       ColliderState* lone0 = const_cast<ColliderState*>(loneCollider(i0));
       ColliderState* lone1 = const_cast<ColliderState*>(loneCollider(i1));
-      if (allowQuiet && lone0 && lone1 && lone0 != lone1 && !pairListens(lone0, lone1)) {
+      // The same pair quiet at the last step in this manifold stays quiet while nothing was added.
+      const ManifoldSpan* was = before < spansBefore_.size() && spansBefore_[before].index == i &&
+                                        spansBefore_[before].manifold == m && spansBefore_[before].quiet
+                                    ? &spansBefore_[before]
+                                    : nullptr;
+      const bool wasQuiet = stillQuiet_ && was && ((was->a == lone0 && was->b == lone1) || (was->a == lone1 && was->b == lone0));
+      if (allowQuiet && lone0 && lone1 && lone0 != lone1 && (wasQuiet || !pairListens(lone0, lone1))) {
         qa = lone0->order < lone1->order ? lone0 : lone1;
         qb = qa == lone0 ? lone1 : lone0;
         if (trigger || !ignoredPair(qa, qb))

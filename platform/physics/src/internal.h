@@ -2,6 +2,7 @@
 // The physics world's own bookkeeping on top of Bullet. Only the physics sources include this.
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
@@ -12,6 +13,7 @@
 
 #include "platform/physics/physics.h"
 #include "platform/physics/src/interpolation.h"
+#include "platform/physics/src/solver_rows.h"
 #include "platform/physics/src/tree_walk.h"
 
 namespace eng::physics_detail {
@@ -145,6 +147,15 @@ inline const ColliderState* loneCollider(const Info* i) {
   const auto* b = static_cast<const BodyState*>(i);
   return b->direct ? b->parts[0] : nullptr;
 }
+
+// Bullet's world, less the work it does every step on bodies that sleep: their velocities are
+// zero (it zeroes them as they fall asleep), so damping them and predicting where they go
+// changes nothing that is read before they wake, and waking predicts afresh.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void predictUnconstraintMotion(btScalar timeStep) override;
+};
 
 class Dispatcher : public btCollisionDispatcher {
  public:
@@ -350,6 +361,7 @@ class WorldImpl {
   void applyJoint(SpringJoint& j, float dt);
   void writeBack();
   void rebuildRestingTree();
+  void applySleeping();
   void wakeTouching();
 
   // contacts
@@ -374,11 +386,12 @@ class WorldImpl {
   PhysicsWorld& owner_;
   Engine& engine_;
   PairFilter filter_;
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_, boxSphere_;  // boxSphere_ swapped
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<Solver> solver_;
+  std::unique_ptr<DynamicsWorld> world_;
 
   std::vector<ColliderState*> colliders_;
   std::vector<BodyState*> bodies_;
@@ -388,12 +401,18 @@ class WorldImpl {
   bool aabbsStale_ = false;
   std::vector<Watch> watch_;
   bool watchDirty_ = true;  // colliders joined, left or changed between own object and compound part
+  uint64_t attachments_ = 0;  // every attach and detach: a collider's body (and so its listeners) may differ
+  // What the last gathering of contacts saw: while nothing was created and no collider changed
+  // hands since, a pair nobody listened to still has nobody listening.
+  uint64_t quietCreations_ = ~uint64_t(0), quietAttachments_ = ~uint64_t(0);
+  bool stillQuiet_ = false;
   std::vector<ColliderState*> pendingReattach_;
   std::vector<ColliderState*> pendingAttach_;
   bool staticMoved_ = false;
   int restingTreeBuiltAt_ = 0;  // leaves in Bullet's tree of resting objects at its last top-down build
   bool tearingDown_ = false;
   Vec3 appliedGravity_;
+  float sleepDelay_ = 2, sleepLinear_ = 0.1f, sleepAngular_ = 0.1f;  // as last applied
 
   // contacts, kept between steps so that steady steps do not allocate
   std::vector<RawContact> raw_, rawBefore_;

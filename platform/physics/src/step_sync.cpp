@@ -466,6 +466,7 @@ void WorldImpl::simulate(float dt) {
   if (bodies_.empty()) return;  // nothing moves: contacts between static things do not exist
   rememberStepStarts();
   world_->getSolverInfo().m_numIterations = std::max(1, owner_.solverIterations);
+  applySleeping();
   for (JointState* j : joints_) applyJoint(*j->joint, dt);
   for (BodyState* b : bodies_) {
     applyPushes(*b, dt);
@@ -475,6 +476,19 @@ void WorldImpl::simulate(float dt) {
   rebuildRestingTree();
   writeBack();
   aabbsStale_ = true;
+}
+
+void WorldImpl::applySleeping() {
+  auto good = [](float v) { return std::isfinite(v) && v >= 0; };
+  if (good(owner_.sleepDelay)) sleepDelay_ = owner_.sleepDelay;
+  // Bullet keeps the delay in one global: every world sets its own before it steps.
+  gDeactivationTime = sleepDelay_;
+  const float lin = good(owner_.sleepLinearSpeed) ? owner_.sleepLinearSpeed : sleepLinear_;
+  const float ang = good(owner_.sleepAngularSpeed) ? owner_.sleepAngularSpeed : sleepAngular_;
+  if (lin == sleepLinear_ && ang == sleepAngular_) return;
+  sleepLinear_ = lin;
+  sleepAngular_ = ang;
+  for (BodyState* b : bodies_) b->body->setSleepingThresholds(lin, ang);
 }
 
 void WorldImpl::rebuildRestingTree() {

@@ -8,8 +8,13 @@
 // include this.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -25,76 +30,106 @@ struct WalkEntry {
 struct WalkRay {
   static constexpr float kPad = 1e-3f;
 
-  btVector3 origin;
-  float inv[3];
-  btVector3 growLo, growHi;  // subtracted from a box's min / added to its max
+  // Per axis (the fourth lane unused): the inverse direction, and what a box's min and max less
+  // the origin become once grown: min - lo, max - hi.
+  alignas(16) float inv[4];
+  alignas(16) float lo[4];
+  alignas(16) float hi[4];
 
   // dir is the ray's unit direction: distances come out in metres along it. shapeLo and
   // shapeHi bound the swept shape around its centre (zero for a ray).
-  WalkRay(const btVector3& from, const btVector3& dir, const btVector3& shapeLo, const btVector3& shapeHi)
-      : origin(from) {
+  WalkRay(const btVector3& from, const btVector3& dir, const btVector3& shapeLo, const btVector3& shapeHi) {
     for (int i = 0; i < 3; ++i) {
       // A zero component becomes a tiny one: no 0 * inf in the slabs below.
       const float d = std::fabs(dir[i]) < 1e-30f ? std::copysign(1e-30f, dir[i]) : float(dir[i]);
       inv[i] = 1.0f / d;
+      lo[i] = float(from[i]) + (float(shapeHi[i]) + kPad);
+      hi[i] = float(from[i]) - (kPad - float(shapeLo[i]));
     }
-    const btVector3 pad(kPad, kPad, kPad);
-    growLo = shapeHi + pad;
-    growHi = -shapeLo + pad;
+    inv[3] = lo[3] = hi[3] = 0;
   }
 
   // Where the ray enters the grown box and leaves it, clipped to [0, limit]; false on a miss.
-  bool span(const btDbvtVolume& v, float limit, float& enter, float& leave) const {
-    float lo = 0, hi = limit;
-    const btVector3 mins = v.Mins() - growLo, maxs = v.Maxs() + growHi;
+  // Every ray of a walk meets tens of boxes: the three slabs go side by side where they can.
+  [[gnu::always_inline]] bool span(const btDbvtVolume& v, float limit, float& enter, float& leave) const {
+#if defined(__SSE2__)
+    const __m128 iv = _mm_load_ps(inv);
+    const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v.Mins().m_floats), _mm_load_ps(lo)), iv);
+    const __m128 t2 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v.Maxs().m_floats), _mm_load_ps(hi)), iv);
+    // The fourth lane repeats the first, then the widest of the nearest and the narrowest of
+    // the farthest across the lanes.
+    __m128 n = _mm_min_ps(t1, t2), f = _mm_max_ps(t1, t2);
+    n = _mm_shuffle_ps(n, n, _MM_SHUFFLE(0, 2, 1, 0));
+    f = _mm_shuffle_ps(f, f, _MM_SHUFFLE(0, 2, 1, 0));
+    n = _mm_max_ps(n, _mm_shuffle_ps(n, n, _MM_SHUFFLE(1, 0, 3, 2)));
+    f = _mm_min_ps(f, _mm_shuffle_ps(f, f, _MM_SHUFFLE(1, 0, 3, 2)));
+    n = _mm_max_ps(n, _mm_shuffle_ps(n, n, _MM_SHUFFLE(2, 3, 0, 1)));
+    f = _mm_min_ps(f, _mm_shuffle_ps(f, f, _MM_SHUFFLE(2, 3, 0, 1)));
+    const float near = _mm_cvtss_f32(n), far = _mm_cvtss_f32(f);
+    enter = near > 0 ? near : 0;
+    leave = far < limit ? far : limit;
+#else
+    float a = 0, b = limit;
     for (int i = 0; i < 3; ++i) {
-      float t1 = (mins[i] - origin[i]) * inv[i], t2 = (maxs[i] - origin[i]) * inv[i];
+      float t1 = (v.Mins()[i] - lo[i]) * inv[i], t2 = (v.Maxs()[i] - hi[i]) * inv[i];
       if (t1 > t2) std::swap(t1, t2);
-      lo = t1 > lo ? t1 : lo;
-      hi = t2 < hi ? t2 : hi;
+      a = t1 > a ? t1 : a;
+      b = t2 < b ? t2 : b;
     }
-    enter = lo;
-    leave = hi;
-    return lo <= hi;
+    enter = a;
+    leave = b;
+#endif
+    return enter <= leave;
   }
 };
 
 // Visits the leaves of both broadphase trees (moving and resting objects) whose boxes the ray
 // meets before limit, nearest box first. visit(object, enter, leave) may lower limit; boxes
 // entered beyond it are skipped from then on. stack is the caller's scratch (kept between calls
-// so that a walk does not allocate).
+// so that a walk does not allocate once it has grown).
 template <class Visit>
 void walkFrontToBack(const btDbvtBroadphase& broadphase, const WalkRay& ray, const float& limit,
                      std::vector<WalkEntry>& stack, Visit&& visit) {
-  stack.clear();
+  if (stack.size() < 64) stack.resize(64);
+  WalkEntry* base = stack.data();
+  std::size_t top = 0;  // entries in use
   WalkEntry e{};
   for (const btDbvt& set : broadphase.m_sets)
     if (set.m_root && ray.span(set.m_root->volume, limit, e.enter, e.leave)) {
       e.node = set.m_root;
-      stack.push_back(e);
+      base[top++] = e;
       // The nearer root on top.
-      if (stack.size() == 2 && stack[0].enter < stack[1].enter) std::swap(stack[0], stack[1]);
+      if (top == 2 && base[0].enter < base[1].enter) std::swap(base[0], base[1]);
     }
-  while (!stack.empty()) {
-    e = stack.back();
-    stack.pop_back();
+  while (top > 0) {
+    e = base[--top];
     if (e.enter > limit) continue;  // a hit nearer than this box was found meanwhile
-    if (e.node->isleaf()) {
-      const auto* proxy = static_cast<const btBroadphaseProxy*>(e.node->data);
-      visit(static_cast<const btCollisionObject*>(proxy->m_clientObject), e.enter, std::min(e.leave, limit));
-      continue;
-    }
-    WalkEntry a{e.node->childs[0], 0, 0}, b{e.node->childs[1], 0, 0};
-    const bool ha = ray.span(a.node->volume, limit, a.enter, a.leave);
-    const bool hb = ray.span(b.node->volume, limit, b.enter, b.leave);
-    if (ha && hb) {
-      if (a.enter > b.enter) std::swap(a, b);
-      stack.push_back(b);  // the farther one waits below the nearer
-      stack.push_back(a);
-    } else if (ha) {
-      stack.push_back(a);
-    } else if (hb) {
-      stack.push_back(b);
+    // Down the nearer child at once; the farther one waits on the stack. A child just reached
+    // starts within the limit (its span is clipped to it).
+    for (;;) {
+      if (e.node->isleaf()) {
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(e.node->data);
+        visit(static_cast<const btCollisionObject*>(proxy->m_clientObject), e.enter, std::min(e.leave, limit));
+        break;
+      }
+      WalkEntry a{e.node->childs[0], 0, 0}, b{e.node->childs[1], 0, 0};
+      const bool ha = ray.span(a.node->volume, limit, a.enter, a.leave);
+      const bool hb = ray.span(b.node->volume, limit, b.enter, b.leave);
+      if (ha && hb) {
+        if (a.enter > b.enter) std::swap(a, b);
+        if (top == stack.size()) {
+          stack.resize(stack.size() * 2);
+          base = stack.data();
+        }
+        base[top++] = b;
+        e = a;
+      } else if (ha) {
+        e = a;
+      } else if (hb) {
+        e = b;
+      } else {
+        break;
+      }
     }
   }
 }
