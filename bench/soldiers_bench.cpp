@@ -98,6 +98,7 @@ void runFight(benchmark::State& state, const char* scene, eng::SceneBuilder buil
     if (grenades) throwInTurn(engine, frame);
     engine.step(dt);
   }  // the fight settles: paths planned, lists at size
+  bench::traceFromHere();
   const long long before = gAllocations.load();
   long long frames = 0;
   int mostGrenades = 0, mostBlasts = 0;
@@ -110,6 +111,7 @@ void runFight(benchmark::State& state, const char* scene, eng::SceneBuilder buil
       mostBlasts = std::max(mostBlasts, countLive(engine, eng::TypeInfo::of<Brisvane::ExplosionScript>()));
     }
   }
+  bench::traceStop();
   if (grenades) {
     state.counters["most_grenades_at_once"] = mostGrenades;
     state.counters["most_blasts_at_once"] = mostBlasts;
