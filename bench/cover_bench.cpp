@@ -139,7 +139,9 @@ void BM_SixteenSoldiersInCombat(benchmark::State& state) {
     if (now > lastGrenades) grenades += now - lastGrenades;
     lastGrenades = now;
   };
-  for (int i = 0; i < 60 * 20; ++i) engine.step(dt);  // the fight settles: covers taken, pools full
+  // Five minutes of play: covers taken, and every gun's pools (shots, flashes, marks, grenades,
+  // blasts) grown to what the fight needs at its busiest.
+  for (int i = 0; i < 60 * 300; ++i) engine.step(dt);
   bench::traceFromHere();
   const long long before = gAllocations.load();
   long long frames = 0, shots = 0;

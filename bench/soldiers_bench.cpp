@@ -94,7 +94,9 @@ void runFight(benchmark::State& state, const char* scene, eng::SceneBuilder buil
   engine.loadSceneNow(scene);
   const float dt = 1.0f / 60.0f;
   long long frame = 0;
-  for (int i = 0; i < 60 * 10; ++i, ++frame) {
+  // Two minutes of play: paths planned, lists at size, every gun's pools of grenades and blasts
+  // grown to what the fight needs at its busiest (a pool grows only when all its copies are busy).
+  for (int i = 0; i < 60 * 120; ++i, ++frame) {
     if (grenades) throwInTurn(engine, frame);
     engine.step(dt);
   }  // the fight settles: paths planned, lists at size
