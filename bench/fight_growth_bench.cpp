@@ -28,6 +28,7 @@
 #include "core/mission_table.h"
 #include "core/settings_keys.h"
 #include "missions/game_controller.h"
+#include "missions/objectives.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -187,10 +188,17 @@ void BM_MissionFrame(benchmark::State& state) {
     state.SkipWithError("the mission ended during the warm-up");
     return;
   }
+  std::vector<BombTimeController*> bombs;
+  engine.findComponents(bombs);
   long long frame = 0;
   measure(state, engine, [&] {
     if (++frame % 600 == 0) keepEveryoneUp(engine);  // soldiers that came in since
+    // The clocks are held: neither the mission's nor a bomb's runs out while it is measured.
+    if (gc->timer < 60) gc->timer = 1000;
+    for (BombTimeController* b : bombs)
+      if (b->timer < 60) b->timer = 150;
   });
+  if (gc->isFinishedLevel || engine.timeScale() == 0) state.SkipWithError("the mission ended while measured");
 }
 BENCHMARK(BM_MissionFrame)->DenseRange(0, mission_table::kCount - 1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
