@@ -48,6 +48,7 @@ void BM_ArenaFrame(benchmark::State& state) {
   if (bots != arena::kBots) state.SkipWithError("the bots are not all in");
   const GameManager& gm = GameManager::Instance();
   const int killsBefore = gm.PlayerKillCount + gm.EnemyKillCount;
+  bench::traceFromHere();
   const long long before = bench::allocations();
   long long frames = 0;
   long long allocatingFrames = 0;
@@ -57,6 +58,7 @@ void BM_ArenaFrame(benchmark::State& state) {
     allocatingFrames += bench::allocations() != at ? 1 : 0;
     ++frames;
   }
+  bench::traceStop();
   const long long allocations = bench::allocations() - before;
   state.counters["allocating_frames_per_min"] = frames ? double(allocatingFrames) * 3600.0 / double(frames) : 0.0;
   state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;

@@ -95,12 +95,14 @@ void BM_SixteenSoldiersInCover(benchmark::State& state) {
   engine.loadSceneNow("Storey");
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < 60 * 10; ++i) engine.step(dt);  // the fight settles: covers taken, paths planned
+  bench::traceFromHere();
   const long long before = gAllocations.load();
   long long frames = 0;
   for (auto _ : state) {
     engine.step(dt);
     ++frames;
   }
+  bench::traceStop();
   state.counters["allocs_per_frame"] = frames ? double(gAllocations.load() - before) / double(frames) : 0.0;
   int covered = 0;
   for (eng::Component* c : engine.liveComponents(eng::TypeInfo::of<Brisvane::BaseScript>())) {
@@ -137,7 +139,10 @@ void BM_SixteenSoldiersInCombat(benchmark::State& state) {
     if (now > lastGrenades) grenades += now - lastGrenades;
     lastGrenades = now;
   };
-  for (int i = 0; i < 60 * 20; ++i) engine.step(dt);  // the fight settles: covers taken, pools full
+  // Five minutes of play: covers taken, and every gun's pools (shots, flashes, marks, grenades,
+  // blasts) grown to what the fight needs at its busiest.
+  for (int i = 0; i < 60 * 300; ++i) engine.step(dt);
+  bench::traceFromHere();
   const long long before = gAllocations.load();
   long long frames = 0, shots = 0;
   for (auto _ : state) {
@@ -148,6 +153,7 @@ void BM_SixteenSoldiersInCombat(benchmark::State& state) {
     countThrows();
     ++frames;
   }
+  bench::traceStop();
   state.counters["allocs_per_frame"] = frames ? double(gAllocations.load() - before) / double(frames) : 0.0;
   state.counters["shots_per_s"] = frames ? double(shots) * 60.0 / double(frames) : 0.0;
   state.counters["grenades_per_min"] = frames ? double(grenades) * 3600.0 / double(frames) : 0.0;
@@ -175,6 +181,7 @@ void BM_CoverSearch(benchmark::State& state) {
       static_cast<Brisvane::CoverNodeScript*>(c)->occupied = true;
   long long found = 0;
   finder->FindCover(&enemy);  // warm the scratch buffers
+  bench::traceFromHere();
   const long long before = gAllocations.load();
   long long searches = 0;
   for (auto _ : state) {
@@ -182,6 +189,7 @@ void BM_CoverSearch(benchmark::State& state) {
     found += finder->FindCover(&enemy).foundCover ? 1 : 0;
     ++searches;
   }
+  bench::traceStop();
   state.counters["allocs_per_search"] = searches ? double(gAllocations.load() - before) / double(searches) : 0.0;
   state.counters["found"] = searches ? double(found) / double(searches) : 0.0;
 }

@@ -94,10 +94,13 @@ void runFight(benchmark::State& state, const char* scene, eng::SceneBuilder buil
   engine.loadSceneNow(scene);
   const float dt = 1.0f / 60.0f;
   long long frame = 0;
-  for (int i = 0; i < 60 * 10; ++i, ++frame) {
+  // Two minutes of play: paths planned, lists at size, every gun's pools of grenades and blasts
+  // grown to what the fight needs at its busiest (a pool grows only when all its copies are busy).
+  for (int i = 0; i < 60 * 120; ++i, ++frame) {
     if (grenades) throwInTurn(engine, frame);
     engine.step(dt);
   }  // the fight settles: paths planned, lists at size
+  bench::traceFromHere();
   const long long before = gAllocations.load();
   long long frames = 0;
   int mostGrenades = 0, mostBlasts = 0;
@@ -110,6 +113,7 @@ void runFight(benchmark::State& state, const char* scene, eng::SceneBuilder buil
       mostBlasts = std::max(mostBlasts, countLive(engine, eng::TypeInfo::of<Brisvane::ExplosionScript>()));
     }
   }
+  bench::traceStop();
   if (grenades) {
     state.counters["most_grenades_at_once"] = mostGrenades;
     state.counters["most_blasts_at_once"] = mostBlasts;

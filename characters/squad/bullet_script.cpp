@@ -29,6 +29,7 @@ void BulletScript::onEnable() {
   age_ = 0;
   removeAt_ = -1;
   pushPending_ = false;
+  if (firing_) shooter = firing_;
   Fly(engine().deltaTime());
 }
 

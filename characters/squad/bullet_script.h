@@ -50,6 +50,19 @@ class BulletScript : public eng::Behaviour<BulletScript> {
   void onEnable() override;
   void update() override;
 
+  // While a gun fires: a shot's first flight step runs as its copy is switched on, before the
+  // gun can name itself on it, and a mark made then comes from that gun's pools too.
+  class Firing {
+   public:
+    explicit Firing(GunScript* gun) : previous_(firing_) { firing_ = gun; }
+    ~Firing() { firing_ = previous_; }
+    Firing(const Firing&) = delete;
+    Firing& operator=(const Firing&) = delete;
+
+   private:
+    GunScript* previous_;
+  };
+
   void SetAsHoming(eng::GameObject* t);
   void SetDistToDetonate(float x) { minDistToDetonateSqr = x * x; }
 
@@ -60,6 +73,7 @@ class BulletScript : public eng::Behaviour<BulletScript> {
 
  private:
   void Mark(eng::GameObject& effect, eng::Vec3 pos, eng::Quat rot, float lifetime);
+  static inline GunScript* firing_ = nullptr;  // the gun firing now (main thread only)
   void Finish();
   float templateDamage_ = 16;
   bool teamMatch_ = false;

@@ -151,16 +151,17 @@ CoverData CoverFinderScript::FindCoverWithinCombatRange(eng::Vec3 targetPos, eng
     if ((hide - lastCoverPos).sqrMagnitude() <= minDistBetweenLastCoverSquared) continue;
     if (transformToDefend && (hide - transformToDefend->transform().position()).sqrMagnitude() >= defendingDistSquared)
       continue;
-    if (!n->ValidCoverCheck(targetPos)) continue;
+    // The distances first: a node that could not be chosen needs no sight lines cast (in a big
+    // fight these were most of the search's cost). The choice is the same.
     const float toTarget = (hide - targetPos).sqrMagnitude();
     const float toMe = (hide - me).sqrMagnitude();
     if (toTarget > minCoverDistSqrd && toTarget < maxCoverDistSqrd) {
-      if (!inRange || toMe < inRangeDist) {
+      if ((!inRange || toMe < inRangeDist) && n->ValidCoverCheck(targetPos)) {
         inRange = n;
         inRangeDist = toMe;
       }
-    } else if (toMe < maxDistToCover && (!other || toMe < otherDist)) {
-      other = n;
+    } else if (!inRange && toMe < maxDistToCover && (!other || toMe < otherDist) && n->ValidCoverCheck(targetPos)) {
+      other = n;  // only used when no node in range turns up
       otherDist = toMe;
     }
   }

@@ -37,7 +37,13 @@ void ExplosionScript::describe(eng::ClassBuilder<ExplosionScript>& c) {
 void ExplosionScript::onEnable() { exploded_ = false; }
 
 // The first blast goes off at set-up; a pooled copy switched on again goes off at its next update.
-void ExplosionScript::start() { Explode(); }
+void ExplosionScript::start() {
+  // Room for a blast among a few soldiers' body parts, made once with the copy: a pooled blast
+  // goes off again and again without growing its lists.
+  inReach_.reserve(64);
+  bodies_.reserve(16);
+  Explode();
+}
 
 void ExplosionScript::update() {
   if (!exploded_) Explode();

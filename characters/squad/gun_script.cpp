@@ -266,7 +266,11 @@ void GunScript::FireOneShot() {
     rot = rot * eng::Quat::euler(pitch, yaw, 0);
     fireRotation = rot;
     if (!tmpl) continue;
-    eng::GameObject* bullet = spawnCopy(PoolFor(*tmpl), e, *tmpl, origin, rot, 0);
+    eng::GameObject* bullet = nullptr;
+    {
+      const BulletScript::Firing firing(this);
+      bullet = spawnCopy(PoolFor(*tmpl), e, *tmpl, origin, rot, 0);
+    }
     if (!bullet) continue;
     // In a match the projectile carries the shooter's tag (who fired it).
     if (teamMatch && bullet->tag() != gameObject().tag()) bullet->setTag(gameObject().tag());

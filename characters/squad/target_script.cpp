@@ -110,6 +110,9 @@ void TargetScript::CheckForLOSAwareness(bool shouldCheck360Degrees) {
     const eng::Vec3 dir = to - from;
     if (!shouldCheck360Degrees && !(eng::angle(forward, dir) < effectiveFOV)) continue;
     if (!(dir.sqrMagnitude() < maxDistToNoticeTarget)) continue;
+    // An enemy noticed already would be noticed to no effect: no sight line to cast. In a big
+    // fight most enemies in view are, and these rays grew with the square of the soldiers.
+    if (std::find(targetIDs.begin(), targetIDs.end(), t.uniqueIdentifier) != targetIDs.end()) continue;
     if (lineBlocked(engine(), from, to, layerMask)) continue;
     NoticeATarget(t);
   }
@@ -132,6 +135,8 @@ void TargetScript::NoticeATarget(const Target& t) {
 
 void TargetScript::CheckIfWeStillHaveAwareness() {
   eng::GameObject* eye = eyeTransform.get();
+  // What each sight line showed, beside the list, for ChooseTarget's same lines right after.
+  sightLines_.assign(listOfCurrentlyNoticedTargets.size(), kSightUnknown);
   // Backwards, so that a removal skips nothing.
   for (std::size_t k = listOfCurrentlyNoticedTargets.size(); k-- > 0;) {
     if (k >= listOfCurrentlyNoticedTargets.size() || k >= lastKnownTargetPositions.size()) continue;
@@ -139,13 +144,16 @@ void TargetScript::CheckIfWeStillHaveAwareness() {
     eng::GameObject* o = t.transform.get();
     if (!o) continue;  // gone: dropped by the next refresh
     const eng::Vec3 pos = o->transform().position();
-    if (eye && !lineBlocked(engine(), eye->transform().position(), losPoint(t), layerMask)) {
+    const bool clear = eye && !lineBlocked(engine(), eye->transform().position(), losPoint(t), layerMask);
+    if (eye && k < sightLines_.size()) sightLines_[k] = clear ? kSightClear : kSightBlocked;
+    if (clear) {
       lastKnownTargetPositions[k] = pos;
     } else if ((pos - lastKnownTargetPositions[k]).sqrMagnitude() > distToLoseAwareness * distToLoseAwareness) {
       // Forgotten: it may be noticed again later.
       std::erase(targetIDs, t.uniqueIdentifier);
       listOfCurrentlyNoticedTargets.erase(listOfCurrentlyNoticedTargets.begin() + static_cast<std::ptrdiff_t>(k));
       lastKnownTargetPositions.erase(lastKnownTargetPositions.begin() + static_cast<std::ptrdiff_t>(k));
+      if (k < sightLines_.size()) sightLines_.erase(sightLines_.begin() + static_cast<std::ptrdiff_t>(k));
     }
   }
   // The engagement ends when the last enemy noticed is gone or forgotten; a story soldier engaged
@@ -181,7 +189,12 @@ void TargetScript::ChooseTarget() {
     if (!o || !s || s->targetPriority < 0) continue;
     const float d2 = (o->transform().position() - me).sqrMagnitude();
     // A priority of 0 never makes a target preferred: it only stands in when nothing in sight is.
-    const bool inSight = s->targetPriority > 0 && !lineBlocked(engine(), from, losPoint(t), layerMask);
+    // The awareness check just cast this very line (same eye, same point, same frame).
+    const char seen = i < sightLines_.size() && sightLines_.size() == listOfCurrentlyNoticedTargets.size()
+                          ? sightLines_[i]
+                          : kSightUnknown;
+    const bool inSight = s->targetPriority > 0 && (seen != kSightUnknown ? seen == kSightClear
+                                                                         : !lineBlocked(engine(), from, losPoint(t), layerMask));
     if (inSight) {
       const float score = d2 / s->targetPriority;
       if (!chosenInSight || best == 0 || score < best) {
@@ -195,6 +208,7 @@ void TargetScript::ChooseTarget() {
       chosen = true;
     }
   }
+  sightLines_.clear();  // read once, right after they were cast
   BaseScript* core = myAIBaseScript.get();
   if (chosen) {
     AlertAlliesOfEnemy_Shout();

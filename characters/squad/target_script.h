@@ -78,6 +78,9 @@ class TargetScript : public eng::Behaviour<TargetScript> {
   eng::Vec3 losPoint(const Target& t) const;
   bool registered_ = false;
   bool awarenessBusy_ = false;
+  // The awareness check's sight lines, one per noticed target (ChooseTarget reads them).
+  static constexpr char kSightUnknown = 0, kSightClear = 1, kSightBlocked = 2;
+  std::vector<char> sightLines_;
   bool noticedAny_ = false;  // an enemy was noticed since the engagement last ended here
 };
 

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -132,9 +134,11 @@ class AudioSource : public Behaviour<AudioSource> {
 };
 
 // One started sound in the headless record.
+// The names are views: the clip's into the clip the record holds, the object's into the audio
+// system's table of names seen (a play copies no name; valid while the engine lives).
 struct PlayRecord {
-  std::string clip;
-  std::string object;
+  std::string_view clip;
+  std::string_view object;
   double audioTime = 0;  // when it started on the audio clock
   double gameTime = 0;   // game time of the frame it started in
   float volume = 1;      // the source's volume (× the one-shot scale); mute and listener aside
@@ -201,6 +205,8 @@ class AudioSystem : public EngineModule {
   std::vector<Ref<AudioSource>> pool_;
   std::vector<AudioSource*> finished_;     // pooled players to send back, reused each frame
   std::vector<PlayRecord> record_;
+  // Every object name that played a sound, once; node-based, so views into it stay valid.
+  std::unordered_set<std::string, StringHash, std::equal_to<>> recordNames_;
   std::size_t dropped_ = 0;  // plays trimmed off the front of the record
 };
 

@@ -76,7 +76,7 @@ class FootstepSoundTest : public movement_test::MovementTest {
   std::vector<std::string> stepClips(std::size_t& cursor) {
     std::vector<std::string> out;
     for (const auto& p : engine.ensureModule<eng::AudioSystem>().playsSince(cursor))
-      if (p.clip.rfind("Footstep", 0) == 0 || p.clip.rfind("Land", 0) == 0) out.push_back(p.clip);
+      if (p.clip.rfind("Footstep", 0) == 0 || p.clip.rfind("Land", 0) == 0) out.emplace_back(p.clip);
     return out;
   }
   eng::SoundListener ears() const {

@@ -403,5 +403,32 @@ TEST_F(AudioTest, PlaysSinceMovesTheCursorAndSurvivesClearsAndTrimming) {
   EXPECT_EQ(audio.playsSince(cursor).size(), audio.plays().size());
 }
 
+// The record names the clip and the object as they were when the sound started, however long
+// it is kept: the object renamed or gone, the clip replaced on its source.
+TEST_F(AudioTest, TheRecordKeepsItsNamesAfterTheSourceChangesOrGoes) {
+  auto& crow = source("Crow with a long name past the short-string room", 1);
+  auto& hen = source("Hen", 1);
+  crow.play();
+  hen.play();
+  crow.play();
+  std::size_t cursor = 0;
+  const std::vector<PlayRecord> copied = audio.playsSince(cursor);
+  crow.gameObject().setName("Raven");
+  crow.clip = AudioClip::make("Caw", 1);
+  engine.destroyNow(&crow.gameObject());
+  engine.destroyNow(&hen.gameObject());
+  ASSERT_EQ(audio.plays().size(), 3u);
+  ASSERT_EQ(copied.size(), 3u);
+  for (const auto* r : {&audio.plays(), &copied}) {
+    EXPECT_EQ((*r)[0].object, "Crow with a long name past the short-string room");
+    EXPECT_EQ((*r)[0].clip, "Crow with a long name past the short-string roomClip");
+    EXPECT_EQ((*r)[1].object, "Hen");
+    EXPECT_EQ((*r)[1].clip, "HenClip");
+    EXPECT_EQ((*r)[2].object, (*r)[0].object);
+  }
+  // The same name seen again is the same entry of the system's names.
+  EXPECT_EQ(audio.plays()[0].object.data(), audio.plays()[2].object.data());
+}
+
 }  // namespace
 }  // namespace eng::testing

@@ -476,6 +476,40 @@ TEST_F(NavTest, NavDisabledAgentStaysPutAndRejoinsAtItsTransform) {
   EXPECT_EQ(nav().agentCount(), 0u);
 }
 
+// An agent that leaves gives its state back for the next one that joins: that one starts as
+// a new agent would, with nothing of the walk it takes over.
+TEST_F(NavTest, NavAgentJoiningAfterAnotherLeftStartsAfresh) {
+  build(wallLevel());
+  NavMeshAgent& first = agentAt({-5, 0, -8}, "First");
+  ASSERT_TRUE(first.setDestination({-5, 0, 8}));
+  frames(30);
+  ASSERT_TRUE(first.hasPath());
+  ASSERT_GT(first.velocity().magnitude(), 0.5f);
+  const NavMeshPathStatus fresh = agentAt({-6, 0, -8}, "Fresh").pathStatus();
+  ASSERT_TRUE(first.setDestination({-5, 0, 6}));  // leaves with a path still to plan
+  ASSERT_TRUE(first.pathPending());
+  first.setEnabled(false);
+
+  NavMeshAgent& next = agentAt({6, 0, 0}, "Next");
+  EXPECT_EQ(nav().agentCount(), 2u);
+  EXPECT_TRUE(next.isOnNavMesh());
+  EXPECT_FALSE(next.hasPath());
+  EXPECT_FALSE(next.pathPending());
+  EXPECT_EQ(next.pathStatus(), fresh);
+  EXPECT_EQ(next.velocity(), Vec3{});
+  EXPECT_EQ(next.remainingDistance(), 0);
+  frames(10);
+  EXPECT_LT(flatDistance(next.transform().position(), {6, 0, 0}), 1e-4f);  // stays put
+  ASSERT_TRUE(next.setDestination({6, 0, 8}));
+  EXPECT_LT(walk(next), 1200);
+  EXPECT_LT(flatDistance(next.transform().position(), {6, 0, 8}), 0.5f);
+
+  // The first one, back, is fresh too.
+  first.setEnabled(true);
+  EXPECT_FALSE(first.hasPath());
+  EXPECT_EQ(first.velocity(), Vec3{});
+}
+
 TEST_F(NavTest, NavTransformFollowsTheAgentAsAsked) {
   build(wallLevel());
   NavMeshAgent& lifted = agentAt({-5, 0, -8}, "Lifted");

@@ -758,6 +758,47 @@ TEST_F(PhysicsTest, PhysicsDisabledColliderTakesPartInNothing) {
   EXPECT_LT(ball.transform().position().y, -1.0f);
 }
 
+// A body and its colliders leaving the world give their states back for the next to join (a
+// pooled grenade switched off and on): the one that takes them is its own shape, mass and place,
+// and the one that left comes back as it was.
+TEST_F(PhysicsTest, PhysicsBodyJoiningAfterAnotherLeftIsItsOwn) {
+  staticBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject& crate = engine.createObject("Crate");
+  crate.transform().setPosition({-3, 1, 0});
+  crate.addComponent<BoxCollider>().size = {1, 1, 1};
+  GameObject& lid = engine.createObject("Lid", &crate);
+  lid.transform().setLocalPosition({0, 0.75f, 0});
+  lid.addComponent<BoxCollider>().size = {1, 0.5f, 1};
+  Rigidbody& crateBody = crate.addComponent<Rigidbody>();
+  crateBody.mass = 5;
+  steps(100);
+  const float crateRest = crate.transform().position().y;
+  EXPECT_NEAR(crateRest, 0.5f, 0.05f);
+  crate.setActive(false);
+
+  GameObject& ball = sphereBody("Ball", {3, 2, 0}, 0.25f, true);
+  steps(150);
+  EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.03f);  // on its own sphere
+  EXPECT_NEAR(ball.transform().position().x, 3, 0.01f);
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast({3, 3, 0}, Vec3::down(), hit));
+  EXPECT_EQ(hit.collider, ball.getComponent<SphereCollider>());
+  EXPECT_NEAR(hit.point.y, 0.5f, 0.03f);
+  ASSERT_TRUE(physics().raycast({3.6f, 3, 0}, Vec3::down(), hit));  // beside it: the floor
+  EXPECT_EQ(hit.object->name(), "Floor");
+  Rigidbody& ballBody = *ball.getComponent<Rigidbody>();
+  ballBody.addForce({2, 0, 0}, ForceMode::Impulse);  // its own mass of 1, not the crate's 5
+  steps(1);
+  EXPECT_NEAR(ballBody.velocity().x, 2, 0.3f);
+
+  crate.setActive(true);
+  steps(50);
+  EXPECT_NEAR(crate.transform().position().y, crateRest, 0.05f);
+  ASSERT_TRUE(physics().raycast({-3, 3, 0}, Vec3::down(), hit));
+  EXPECT_EQ(hit.object, &lid);
+  EXPECT_NEAR(hit.point.y, crateRest + 1.0f, 0.05f);
+}
+
 TEST_F(PhysicsTest, PhysicsHandMovedColliderFollowsAtTheNextStep) {
   GameObject& door = staticBox("Door", {0, 0, 5}, {2, 2, 1});
   RaycastHit hit;

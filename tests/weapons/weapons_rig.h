@@ -96,7 +96,7 @@ class WeaponsTest : public eng::testing::EngineTest {
   // The names of the clips that started since the last call.
   std::vector<std::string> sounds() {
     std::vector<std::string> out;
-    for (const auto& p : audio().playsSince(cursor_)) out.push_back(p.clip);
+    for (const auto& p : audio().playsSince(cursor_)) out.emplace_back(p.clip);
     return out;
   }
   int count(const std::vector<std::string>& v, const std::string& clip) {

@@ -211,7 +211,10 @@ void AudioSystem::recordPlay(const AudioSource& s, const ClipRef& clip, double a
   PlayRecord r;
   r.clip = clip->name;
   r.clipRef = clip;
-  r.object = s.gameObject().name();
+  const std::string& name = s.gameObject().name();
+  auto known = recordNames_.find(std::string_view(name));
+  if (known == recordNames_.end()) known = recordNames_.insert(name).first;
+  r.object = *known;
   r.audioTime = audioTime;
   r.gameTime = engine_.time().time;
   r.volume = volume;
@@ -221,6 +224,7 @@ void AudioSystem::recordPlay(const AudioSource& s, const ClipRef& clip, double a
   r.source = Ref<AudioSource>(const_cast<AudioSource*>(&s));
   // Trim in batches so that a long run stays bounded without shifting on every play.
   constexpr std::size_t kTrim = kRecordCap / 4;
+  if (record_.capacity() < kRecordCap + kTrim) record_.reserve(kRecordCap + kTrim);  // once
   if (record_.size() >= kRecordCap + kTrim) {
     record_.erase(record_.begin(), record_.begin() + static_cast<std::ptrdiff_t>(kTrim));
     dropped_ += kTrim;

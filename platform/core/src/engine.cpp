@@ -334,7 +334,11 @@ void EngineImpl::queueStart(Component& c) {
 }
 
 void EngineImpl::runStarts() {
-  std::vector<Component*> batch;
+  // The batch keeps its room from frame to frame; a start that runs the queue again gets its own.
+  std::vector<Component*> nested;
+  const bool outer = !runningStarts_;
+  std::vector<Component*>& batch = outer ? startBatch_ : nested;
+  runningStarts_ = true;
   while (!startQueue_.empty()) {
     batch.clear();
     std::swap(batch, startQueue_);
@@ -346,6 +350,8 @@ void EngineImpl::runStarts() {
       c->start();
     }
   }
+  batch.clear();
+  if (outer) runningStarts_ = false;
 }
 
 // --- cloning -------------------------------------------------------------------------------
@@ -540,14 +546,24 @@ void EngineImpl::destroyNow(GameObject* obj) {
 }
 
 void EngineImpl::processPendingDestroys() {
+  // The lists swap with kept ones, so neither loses its room (nested calls use their own).
+  std::vector<Ref<Component>> nestedComps;
+  std::vector<ObjectRef> nestedObjs;
+  const bool outer = !destroyingPending_;
+  std::vector<Ref<Component>>& comps = outer ? destroyingComponents_ : nestedComps;
+  std::vector<ObjectRef>& objs = outer ? destroyingObjects_ : nestedObjs;
+  destroyingPending_ = true;
   while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
-    std::vector<Ref<Component>> comps;
+    comps.clear();
     std::swap(comps, pendingComponentDestroy_);
     for (auto& r : comps) destroyNow(r.get());
-    std::vector<ObjectRef> objs;
+    comps.clear();
+    objs.clear();
     std::swap(objs, pendingDestroy_);
     for (auto& r : objs) destroyNow(r.get());
+    objs.clear();
   }
+  if (outer) destroyingPending_ = false;
 }
 
 void EngineImpl::flushGraveyard() {

@@ -144,6 +144,12 @@ class EngineImpl {
   std::vector<Component*> startQueue_;
   std::vector<ObjectRef> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
+  // The lists being worked through, kept with their room (runStarts, processPendingDestroys).
+  std::vector<Component*> startBatch_;
+  std::vector<ObjectRef> destroyingObjects_;
+  std::vector<Ref<Component>> destroyingComponents_;
+  bool runningStarts_ = false;
+  bool destroyingPending_ = false;
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
 

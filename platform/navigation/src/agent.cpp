@@ -36,8 +36,16 @@ AgentState* NavMeshSystem::Impl::state(int slot) const {
 }
 
 int NavMeshSystem::Impl::addAgent(NavMeshAgent& a) {
-  auto s = std::make_unique<AgentState>();
-  s->corridor.init(nav::kMaxPathPolys);
+  // An agent switched off and on again (a soldier throwing) takes a state that was given back.
+  std::unique_ptr<AgentState> s;
+  if (!spareAgents.empty()) {
+    s = std::move(spareAgents.back());
+    spareAgents.pop_back();
+    static_cast<nav::AgentFields&>(*s) = nav::AgentFields{};
+  } else {
+    s = std::make_unique<AgentState>();
+    s->corridor.init(nav::kMaxPathPolys);
+  }
   s->agent = Ref<NavMeshAgent>(&a);
   s->inUse = true;
   int slot;
@@ -59,7 +67,7 @@ int NavMeshSystem::Impl::addAgent(NavMeshAgent& a) {
 
 void NavMeshSystem::Impl::removeAgent(int slot) {
   if (!state(slot)) return;
-  agents[static_cast<std::size_t>(slot)].reset();
+  spareAgents.push_back(std::move(agents[static_cast<std::size_t>(slot)]));
   freeSlots.push_back(slot);
   --liveAgents;
 }

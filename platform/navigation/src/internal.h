@@ -53,11 +53,12 @@ struct LinkEntry {
 
 enum class LinkState { None, Crossing, Waiting };
 
-struct AgentState {
+// Everything of an agent's state but its corridor, so that a reused state starts afresh while
+// keeping the corridor's path buffer.
+struct AgentFields {
   Ref<NavMeshAgent> agent;
   bool inUse = false;
   bool placed = false;
-  dtPathCorridor corridor;
   dtQueryFilter filter;
   int filterMask = 0;
   uint32_t filterVersion = 0;
@@ -105,6 +106,10 @@ struct AgentState {
   }
 };
 
+struct AgentState : AgentFields {
+  dtPathCorridor corridor;
+};
+
 }  // namespace eng::nav
 
 namespace eng {
@@ -131,6 +136,7 @@ struct NavMeshSystem::Impl {
   std::vector<nav::LinkEntry> links;
   std::vector<std::unique_ptr<nav::AgentState>> agents;
   std::vector<int> freeSlots;
+  std::vector<std::unique_ptr<nav::AgentState>> spareAgents;  // states of agents that left, reused
   std::size_t liveAgents = 0;
 
   // scratch space, sized once; queries that read the mesh use it too

@@ -380,7 +380,9 @@ void WorldImpl::deliverExitNow(const PairEntry& p) {
 }
 
 void WorldImpl::dropPairsOf(ColliderState* s, bool sendExits) {
-  std::vector<PairEntry> gone;
+  // Borrowed and given back: an exit handler that drops pairs again finds it empty.
+  std::vector<PairEntry> gone = std::move(droppedScratch_);
+  gone.clear();
   for (std::size_t i = 0; i < table_.size();) {
     if (table_[i].a == s || table_[i].b == s) {
       gone.push_back(table_[i]);
@@ -404,6 +406,8 @@ void WorldImpl::dropPairsOf(ColliderState* s, bool sendExits) {
     if (dispatching_) events_.push_back({EventType::Exit, p});
     else deliverExitNow(p);
   }
+  gone.clear();
+  droppedScratch_ = std::move(gone);
 }
 
 }  // namespace physics_detail

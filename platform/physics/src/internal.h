@@ -408,6 +408,17 @@ class WorldImpl {
   bool stillQuiet_ = false;
   std::vector<ColliderState*> pendingReattach_;
   std::vector<ColliderState*> pendingAttach_;
+  // States of colliders and bodies that left the world, reused when others join (a pooled
+  // grenade switched off and on again), and the membership code's working lists.
+  std::vector<std::unique_ptr<ColliderState>> spareColliders_;
+  std::vector<std::unique_ptr<BodyState>> spareBodies_;
+  std::vector<ColliderState*> placeScratch_, releaseScratch_;
+  std::vector<Collider*> claimScratch_;
+  std::vector<PairEntry> droppedScratch_;
+  ColliderState* newColliderState();
+  BodyState* newBodyState();
+  void retire(ColliderState* s);
+  void retire(BodyState* b);
   bool staticMoved_ = false;
   int restingTreeBuiltAt_ = 0;  // leaves in Bullet's tree of resting objects at its last top-down build
   bool tearingDown_ = false;

@@ -2,6 +2,7 @@
 // (colliders, rigid bodies and joints joining and leaving, their shapes and mass).
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -69,6 +70,13 @@ void installCallbacks() {
 }
 
 uint32_t layerBit(int layer) { return 1u << (layer & 31); }
+
+// Sanitizer builds free a state at once, so that a stale pointer to one is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kMaxSpareStates = 0;
+#else
+constexpr std::size_t kMaxSpareStates = 64;
+#endif
 
 template <class T>
 void swapRemove(std::vector<T*>& v, T* item) {
@@ -241,9 +249,55 @@ Rigidbody* WorldImpl::ownerBodyOf(const Collider& c) const {
   return nullptr;
 }
 
+ColliderState* WorldImpl::newColliderState() {
+  if (spareColliders_.empty()) return new ColliderState;
+  ColliderState* s = spareColliders_.back().release();
+  spareColliders_.pop_back();
+  return s;
+}
+
+BodyState* WorldImpl::newBodyState() {
+  if (spareBodies_.empty()) return new BodyState;
+  BodyState* b = spareBodies_.back().release();
+  spareBodies_.pop_back();
+  return b;
+}
+
+// A state kept for reuse is made new at once (its Bullet objects go now), keeping only the
+// room of its lists.
+void WorldImpl::retire(ColliderState* s) {
+  if (spareColliders_.size() >= kMaxSpareStates) {
+    delete s;
+    return;
+  }
+  std::vector<ColliderState*> ignored = std::move(s->ignored);
+  s->~ColliderState();
+  new (s) ColliderState();
+  ignored.clear();
+  s->ignored = std::move(ignored);
+  if (spareColliders_.capacity() < kMaxSpareStates) spareColliders_.reserve(kMaxSpareStates);
+  spareColliders_.emplace_back(s);
+}
+
+void WorldImpl::retire(BodyState* b) {
+  if (spareBodies_.size() >= kMaxSpareStates) {
+    delete b;
+    return;
+  }
+  std::vector<ColliderState*> parts = std::move(b->parts), followers = std::move(b->followers);
+  b->~BodyState();
+  new (b) BodyState();
+  parts.clear();
+  followers.clear();
+  b->parts = std::move(parts);
+  b->followers = std::move(followers);
+  if (spareBodies_.capacity() < kMaxSpareStates) spareBodies_.reserve(kMaxSpareStates);
+  spareBodies_.emplace_back(b);
+}
+
 void WorldImpl::addCollider(Collider& c) {
   if (c.state_.p) return;
-  auto* s = new ColliderState;
+  ColliderState* s = newColliderState();
   s->world = this;
   s->order = c.creationIndex();
   s->collider = &c;
@@ -259,12 +313,16 @@ void WorldImpl::collectColliders(std::vector<Collider*>& out) const {
 
 void WorldImpl::placePending() {
   // Attaching may look for owners among other pending colliders' objects: take the list first.
-  std::vector<ColliderState*> batch;
+  // The working list is borrowed and given back (a nested call finds it empty and uses its own).
+  std::vector<ColliderState*> batch = std::move(placeScratch_);
+  batch.clear();
   batch.swap(pendingAttach_);
   for (ColliderState* s : batch) {
     s->pending = false;
     attach(*s);
   }
+  batch.clear();
+  placeScratch_ = std::move(batch);
 }
 
 void WorldImpl::removeCollider(Collider& c, bool events) {
@@ -280,7 +338,7 @@ void WorldImpl::removeCollider(Collider& c, bool events) {
   c.state_.p = nullptr;
   swapRemove(colliders_, s);
   watchDirty_ = true;
-  delete s;
+  retire(s);
 }
 
 void WorldImpl::attach(ColliderState& s) {
@@ -572,7 +630,7 @@ void WorldImpl::updateMass(BodyState& b) {
 
 void WorldImpl::addBody(Rigidbody& rb) {
   if (rb.state_.p) return;
-  auto* b = new BodyState;
+  BodyState* b = newBodyState();
   b->rb = &rb;
   b->world = this;
   b->bodyId = &rb;
@@ -629,7 +687,8 @@ void WorldImpl::addBody(Rigidbody& rb) {
 }
 
 void WorldImpl::claimColliders(BodyState& b) {
-  std::vector<Collider*> found;
+  std::vector<Collider*> found = std::move(claimScratch_);  // borrowed, given back below
+  found.clear();
   b.rb->gameObject().getComponentsInChildren(found);
   for (Collider* c : found) {
     ColliderState* s = c->state_.p;
@@ -637,10 +696,13 @@ void WorldImpl::claimColliders(BodyState& b) {
     detach(*s);
     attach(*s);
   }
+  found.clear();
+  claimScratch_ = std::move(found);
 }
 
 void WorldImpl::releaseColliders(BodyState& b) {
-  std::vector<ColliderState*> moving;
+  std::vector<ColliderState*> moving = std::move(releaseScratch_);  // borrowed, given back below
+  moving.clear();
   moving.insert(moving.end(), b.parts.begin(), b.parts.end());
   moving.insert(moving.end(), b.followers.begin(), b.followers.end());
   btCompoundShape& cs = *b.compound;
@@ -660,6 +722,8 @@ void WorldImpl::releaseColliders(BodyState& b) {
     s->bodyId = nullptr;
   }
   for (ColliderState* s : moving) attach(*s);
+  moving.clear();
+  releaseScratch_ = std::move(moving);
 }
 
 void WorldImpl::removeBody(Rigidbody& rb) {
@@ -672,7 +736,7 @@ void WorldImpl::removeBody(Rigidbody& rb) {
   rb.state_.p = nullptr;  // so that its colliders look further up for an owner
   releaseColliders(*b);
   swapRemove(bodies_, b);
-  delete b;
+  retire(b);
 }
 
 void WorldImpl::addJoint(SpringJoint& j) {

@@ -439,6 +439,31 @@ TEST_F(Guns, ShotsReuseTheirProjectilesOnceWarmedUp) {
   EXPECT_EQ(engine.objectCount(), warmed);
 }
 
+// A shot that strikes on its very first step (a wall just ahead of the muzzle) leaves its mark
+// from its gun's pool like any other, though the gun names itself on the shot only afterwards.
+TEST_F(Guns, AShotThatHitsOnItsFirstStepTakesItsMarkFromTheGunsPool) {
+  GameObject& miss = engine.createTemplate("MissMark");
+  bulletTemplate->getComponent<BulletScript>()->missEffect = &miss;
+  // On the targets' layer: no obstacle to the gun's aim, a wall to its shots.
+  box("Wall", {0, 1.5f, 1.5f}, {4, 4, 1}, "Untagged", kTargetLayer);
+  GunScript& gun = shooter([](GunScript& g) {
+    g.minPauseTime = 0.05f;
+    g.randomPauseTimeAdd = 0;
+  });
+  // The first shot is a fresh copy of the projectile: the case where the gun was not yet named.
+  for (int i = 0; i < 120 && !engine.find("MissMark"); ++i) frames(1);
+  ASSERT_LT(gun.currentBulletsUntilReload, gun.bulletsUntilReload);  // it fired
+  GameObject* first = engine.find("MissMark");
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first->getComponent<Brisvane::PooledCopy>(), nullptr);
+  seconds(2);  // and so on for every shot: the marks in play are the pool's
+  int pooledMarks = 0;
+  for (eng::Component* c : engine.liveComponents(eng::TypeInfo::of<Brisvane::PooledCopy>()))
+    pooledMarks += c->gameObject().name() == "MissMark" && c->gameObject().activeSelf();
+  EXPECT_GT(pooledMarks, 0);
+  EXPECT_LE(pooledMarks, static_cast<int>(Brisvane::TemplatePool::kMaxCopies));
+}
+
 TEST_F(Guns, AProjectileInFlightLandsAfterItsShooterIsGone) {
   GunScript& gun = shooter();
   frames(1);  // the first shot leaves; it reaches the target in the next frame
