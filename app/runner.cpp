@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/widget_command.h"
 #include "app/windowed.h"
 #include "content/scenes.h"
 #include "platform/core/engine.h"
@@ -139,6 +140,11 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
     consoleOptions.maxSeconds = kDemoSeconds;
   Console& console = consoleStore.emplace(engine, consoleOptions);
   console.setLogCursor(logStart);
+  // Widgets lay out at the window's drawable size, or headless at the size one would have.
+  if (eng::GameWindow* w = window.get())
+    registerWidgetCommand(console, [w] { return std::pair{w->width(), w->height()}; });
+  else
+    registerWidgetCommand(console, [w = options.width, h = options.height] { return std::pair{w, h}; });
 
   engine.loadSceneNow(scene);
   out << console.format("start", CommandResult::ok("scene " + quoteWord(scene) + ", seed " +
