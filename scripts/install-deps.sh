@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
+# --browser-test: also what the browser test of the web build needs (chromium, and python's
+# WebSocket client to drive it over the DevTools protocol).
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build lld pkg-config git ccache
@@ -7,6 +9,9 @@ packages=(build-essential cmake ninja-build lld pkg-config git ccache
           libbullet-dev librecast-dev
           libsdl2-dev libepoxy-dev libimgui-dev libpng-dev fonts-dejavu-core
           xvfb libgl1-mesa-dri libglx-mesa0)
+if [ "${1:-}" = "--browser-test" ]; then
+  packages+=(chromium python3-websocket)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

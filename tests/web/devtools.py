@@ -1,0 +1,180 @@
+"""A small client of the browser's DevTools protocol over its WebSocket: starts Debian's
+chromium headless with WebGL 2 on its software renderer (SwiftShader), opens one page and
+sends it commands. Only what the browser test needs: evaluate, touches, screenshots, reload."""
+
+import base64
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+import websocket  # Debian's python3-websocket
+
+# WebGL 2 without a GPU: ANGLE over SwiftShader's Vulkan, which this chromium allows only when
+# asked to; the rest keeps a closed network quiet (no sync, updates or component downloads).
+CHROMIUM_FLAGS = [
+    "--headless",
+    "--use-gl=angle",
+    "--use-angle=swiftshader",
+    "--enable-unsafe-swiftshader",
+    "--ignore-gpu-blocklist",
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-quic",
+    "--disable-extensions",
+    "--mute-audio",
+    "--autoplay-policy=no-user-gesture-required",
+    # A hidden tab would stop drawing frames: the page must keep running as if in view.
+    "--disable-background-timer-throttling",
+    "--disable-renderer-backgrounding",
+    "--disable-backgrounding-occluded-windows",
+]
+
+
+class DevToolsError(RuntimeError):
+    pass
+
+
+def find_chromium():
+    """The browser named by BREACHLINE_CHROMIUM, else chromium on PATH; None when there is none."""
+    named = os.environ.get("BREACHLINE_CHROMIUM")
+    if named:
+        return named if os.access(named, os.X_OK) else None
+    for name in ("chromium", "chromium-browser"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+class Browser:
+    """One headless chromium with one page, closed (and its profile removed) on close()."""
+
+    def __init__(self, executable, width, height, log_path):
+        self.profile = tempfile.mkdtemp(prefix="breachline-chromium-")
+        args = [executable, *CHROMIUM_FLAGS, f"--user-data-dir={self.profile}",
+                "--remote-debugging-port=0", f"--window-size={width},{height}", "about:blank"]
+        # Chromium refuses to start as root with its sandbox; only then is it turned off.
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+        self.log = open(log_path, "wb")
+        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.ws = None
+        self.next_id = 0
+        self.events = []
+        try:
+            port = self._wait_for_port(30)
+            self.ws = websocket.create_connection(self._page_socket(port), timeout=120, suppress_origin=True)
+        except BaseException:
+            self.close()
+            raise
+
+    def _wait_for_port(self, seconds):
+        marker = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise DevToolsError(f"chromium exited with status {self.process.returncode} (see {self.log.name})")
+            try:
+                with open(marker) as f:
+                    first = f.readline().strip()
+                if first:
+                    return int(first)
+            except (OSError, ValueError):
+                pass
+            time.sleep(0.05)
+        raise DevToolsError(f"chromium opened no DevTools port in {seconds} s (see {self.log.name})")
+
+    def _page_socket(self, port):
+        for _ in range(100):
+            with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10) as r:
+                targets = json.load(r)
+            pages = [t for t in targets if t.get("type") == "page"]
+            if pages:
+                return pages[0]["webSocketDebuggerUrl"]
+            time.sleep(0.05)
+        raise DevToolsError("chromium has no page")
+
+    def send(self, method, params=None, timeout=120):
+        """Sends one command and returns its result; events that arrive meanwhile are kept."""
+        self.next_id += 1
+        mine = self.next_id
+        self.ws.send(json.dumps({"id": mine, "method": method, "params": params or {}}))
+        deadline = time.monotonic() + timeout
+        while True:
+            self.ws.settimeout(max(0.1, deadline - time.monotonic()))
+            try:
+                message = json.loads(self.ws.recv())
+            except websocket.WebSocketTimeoutException:
+                raise DevToolsError(f"{method}: no answer in {timeout} s") from None
+            if message.get("id") == mine:
+                if "error" in message:
+                    raise DevToolsError(f"{method}: {message['error'].get('message')}")
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+                del self.events[:-1000]  # console chatter must not grow without bound
+
+    def evaluate(self, expression, timeout=120):
+        """The value of a JavaScript expression in the page (a promise is awaited)."""
+        r = self.send("Runtime.evaluate", {"expression": expression, "awaitPromise": True, "returnByValue": True,
+                                           "timeout": timeout * 1000}, timeout=timeout + 5)
+        if "exceptionDetails" in r:
+            d = r["exceptionDetails"]
+            text = d.get("exception", {}).get("description") or d.get("text")
+            raise DevToolsError(f"in the page: {text}")
+        return r.get("result", {}).get("value")
+
+    def wait_for(self, expression, seconds, what):
+        """Polls until the expression is true; fails saying what did not happen."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.evaluate(f"!!({expression})"):
+                return
+            time.sleep(0.1)
+        raise DevToolsError(f"{what} did not happen within {seconds} s")
+
+    def frames(self, n=3):
+        """Lets n animation frames pass: the game has drawn (and read its input) n times."""
+        self.evaluate("new Promise(done => { let left = %d; const f = () => --left > 0 ? "
+                      "requestAnimationFrame(f) : done(true); requestAnimationFrame(f); })" % n)
+
+    def touch(self, kind, points):
+        """touchStart, touchMove or touchEnd with the fingers still down: [(id, x, y), ...] in CSS pixels."""
+        self.send("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
+                                          for i, x, y in points]})
+
+    def screenshot(self, path):
+        data = self.send("Page.captureScreenshot", {"format": "png"})["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def navigate(self, url):
+        self.send("Page.navigate", {"url": url})
+
+    def reload(self):
+        self.send("Page.reload", {"ignoreCache": False})
+
+    def close(self):
+        if self.ws:
+            try:
+                self.send("Browser.close", timeout=5)
+            except Exception:
+                pass
+            self.ws.close()
+            self.ws = None
+        if self.process.poll() is None:
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
