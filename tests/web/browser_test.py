@@ -171,7 +171,7 @@ def play(game, url):
     b = game.b
     log = lambda what: print(f"  {what}", flush=True)
     b.navigate(url)
-    b.wait_for("window.breachlineReady === true", 300, "the page's first frame")
+    b.wait_for("window.breachlineReady === true", 180, "the page's first frame")
     log("the page drew its first frame")
     game.check("expect scene Splash")
     game.shot("splash")
@@ -264,7 +264,7 @@ def play(game, url):
     game.scene_becomes("MainMenu")
 
     b.reload()
-    b.wait_for("window.breachlineReady === true", 300, "the reloaded page's first frame")
+    b.wait_for("window.breachlineReady === true", 180, "the reloaded page's first frame")
     game.check("expect key GameCurrency 4321")
     game.check("expect key LevelInfo1 1")
     game.check("expect key IsForFirstTime 0")
@@ -373,11 +373,13 @@ def main():
     try:
         browser = devtools.Browser(chromium, WIDTH, HEIGHT, os.path.join(shots, "chromium.log"))
         browser.send("Page.enable")
+        browser.send("Runtime.enable")
         browser.send("Emulation.setDeviceMetricsOverride", {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1,
                                                             "mobile": True, "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
         browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         renderer = browser.evaluate("(() => { const g = document.createElement('canvas').getContext('webgl2');"
-                                    " return g ? g.getParameter(g.RENDERER) : null; })()")
+                                    " if (!g) return null; const i = g.getExtension('WEBGL_debug_renderer_info');"
+                                    " return i ? g.getParameter(i.UNMASKED_RENDERER_WEBGL) : g.getParameter(g.RENDERER); })()")
         if not renderer:
             raise Failure("this chromium gives no WebGL 2")
         print(f"  WebGL 2: {renderer}", flush=True)
@@ -394,6 +396,10 @@ def main():
                 pass
     finally:
         if browser:
+            if browser.ws:
+                browser.pump()
+            with open(os.path.join(shots, "page.log"), "w") as f:
+                f.write("\n".join(browser.page_log) + "\n")
             browser.close()
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)

@@ -67,7 +67,7 @@ class Browser:
         self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.ws = None
         self.next_id = 0
-        self.events = []
+        self.page_log = []
         try:
             port = self._wait_for_port(30)
             self.ws = websocket.create_connection(self._page_socket(port), timeout=120, suppress_origin=True)
@@ -118,8 +118,29 @@ class Browser:
                     raise DevToolsError(f"{method}: {message['error'].get('message')}")
                 return message.get("result", {})
             if "method" in message:
-                self.events.append(message)
-                del self.events[:-1000]  # console chatter must not grow without bound
+                self._note(message)
+
+    def _note(self, message):
+        """Keeps the page's console output and uncaught errors (the last thousand lines)."""
+        method, p = message["method"], message.get("params", {})
+        if method == "Runtime.consoleAPICalled":
+            words = [str(a.get("value", a.get("description", ""))) for a in p.get("args", [])]
+            self.page_log.append(f"{p.get('type')}: {' '.join(words)}")
+        elif method == "Runtime.exceptionThrown":
+            d = p.get("exceptionDetails", {})
+            self.page_log.append(f"uncaught: {d.get('exception', {}).get('description') or d.get('text')}")
+        del self.page_log[:-1000]
+
+    def pump(self):
+        """Reads the events that have arrived, without waiting."""
+        self.ws.settimeout(0.01)
+        try:
+            while True:
+                message = json.loads(self.ws.recv())
+                if "method" in message:
+                    self._note(message)
+        except websocket.WebSocketTimeoutException:
+            pass
 
     def evaluate(self, expression, timeout=120):
         """The value of a JavaScript expression in the page (a promise is awaited)."""
@@ -134,9 +155,13 @@ class Browser:
     def wait_for(self, expression, seconds, what):
         """Polls until the expression is true; fails saying what did not happen."""
         deadline = time.monotonic() + seconds
+        seen = len(self.page_log)
         while time.monotonic() < deadline:
             if self.evaluate(f"!!({expression})"):
                 return
+            uncaught = [line for line in self.page_log[seen:] if line.startswith("uncaught:")]
+            if uncaught:
+                raise DevToolsError(f"{what} did not happen: {uncaught[0]}")
             time.sleep(0.1)
         raise DevToolsError(f"{what} did not happen within {seconds} s")
 
