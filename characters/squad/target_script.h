@@ -77,7 +77,6 @@ class TargetScript : public eng::Behaviour<TargetScript> {
   eng::Vec3 eyePos() const;
   eng::Vec3 losPoint(const Target& t) const;
   bool registered_ = false;
-  bool awarenessBusy_ = false;
   bool noticedAny_ = false;  // an enemy was noticed since the engagement last ended here
 };
 
