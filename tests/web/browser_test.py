@@ -51,9 +51,13 @@ SCREENS = {
                  MENU_WIDGETS),
 }
 # How far a screenshot may stray from the desktop's: the mean difference of brightness of the
-# two pictures shrunk to 32x18, from 0 (the same) to 1. The 3D view moves on its own (the intro's
-# camera, the soldiers), so only a different screen goes past it.
-IMAGE_TOLERANCE = 0.12
+# two pictures shrunk to 32x18, from 0 (the same) to 1. The same screen stays under 0.015 (the 3D
+# view moves on its own, and the shots are not taken at the same frame); the nearest two
+# different screens, the dark splash and intro, are 0.035 apart. Each web shot must also be
+# nearer its own desktop screen than any other (the main menu before and after the reload is
+# one screen).
+IMAGE_TOLERANCE = 0.03
+SAME_SCREEN = {"menu": "reloaded", "reloaded": "menu"}
 
 
 class Failure(Exception):
@@ -178,10 +182,9 @@ def play(game, url):
     if b.evaluate("(() => { const c = document.querySelector('canvas'); return !!c && c.width > 0; })()") is not True:
         raise Failure("the page has no canvas drawn")
 
-    # Coins set before the play; a reload must keep them with the unlock the win brings.
-    game.check("expect key IsForFirstTime 1")
     game.console("wait 5.1")  # the splash opens the main menu after 5 s
     game.scene_becomes("MainMenu")
+    game.check("expect key IsForFirstTime 1")  # a fresh store: the first visit
     game.shot("menu")
 
     game.tap("PlayGame")  # the first run plays the intro
@@ -263,8 +266,10 @@ def play(game, url):
     game.tap("moveToHome")
     game.scene_becomes("MainMenu")
 
+    # A mark on the old page tells it from the new one, which starts without it.
+    b.evaluate("window.breachlineOldPage = true")
     b.reload()
-    b.wait_for("window.breachlineReady === true", 180, "the reloaded page's first frame")
+    b.wait_for("!window.breachlineOldPage && window.breachlineReady === true", 180, "the reloaded page's first frame")
     game.check("expect key GameCurrency 4321")
     game.check("expect key LevelInfo1 1")
     game.check("expect key IsForFirstTime 0")
@@ -335,9 +340,16 @@ def compare(game, desktop, browser, server_url, shots):
     browser.wait_for("typeof difference === 'function' && document.readyState === 'complete'", 30, "the comparison page")
     for screen in desktop:
         d = browser.evaluate(f"difference('{screen}-web.png', '{screen}-desktop.png')")
-        print(f"  {screen}: picture difference {d:.3f}", flush=True)
+        others = {other: browser.evaluate(f"difference('{screen}-web.png', '{other}-desktop.png')")
+                  for other in desktop if other not in (screen, SAME_SCREEN.get(screen))}
+        nearest = min(others, key=others.get)
+        print(f"  {screen}: picture difference {d:.3f} (the nearest other screen, {nearest}: {others[nearest]:.3f})",
+              flush=True)
         if d > IMAGE_TOLERANCE:
             failures.append(f"{screen}: the web screenshot differs from the desktop's by {d:.3f} (at most {IMAGE_TOLERANCE})")
+        elif others[nearest] <= d:
+            failures.append(f"{screen}: the web screenshot looks more like the desktop's {nearest} ({others[nearest]:.3f}) "
+                            f"than its own screen ({d:.3f})")
         else:
             game.passed += 1
     return failures
