@@ -19,3 +19,13 @@ if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then gene
 emcmake cmake -S "$root" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DBREACHLINE_WEB_DEPS="$cache" "$@" >/dev/null
 cmake --build "$dir" -j "$jobs" --target breachline
+
+# The desktop figure for the page's benchmark (index.html?bench), from the native build when
+# there is one: the same arena frames, timed the same way.
+native=${BREACHLINE_NATIVE_BUILD:-$root/build}
+if [ -f "$native/CMakeCache.txt" ] && cmake --build "$native" --target bench_arena_timing >/dev/null 2>&1 &&
+   "$native/bench/bench_arena_timing" --json >"$dir/native-arena.json.tmp" 2>/dev/null; then
+  mv "$dir/native-arena.json.tmp" "$dir/native-arena.json"
+else
+  rm -f "$dir/native-arena.json.tmp"
+fi
