@@ -355,6 +355,24 @@ def compare(game, desktop, browser, server_url, shots):
     return failures
 
 
+def open_browser(chromium, shots, profile):
+    """Chromium on a phone's landscape screen with touch, WebGL 2 checked."""
+    browser = devtools.Browser(chromium, WIDTH, HEIGHT, os.path.join(shots, "chromium.log"), profile)
+    browser.send("Page.enable")
+    browser.send("Runtime.enable")
+    browser.send("Emulation.setDeviceMetricsOverride", {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1,
+                                                        "mobile": True, "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
+    browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    renderer = browser.evaluate("(() => { const g = document.createElement('canvas').getContext('webgl2');"
+                                " if (!g) return null; const i = g.getExtension('WEBGL_debug_renderer_info');"
+                                " return i ? g.getParameter(i.UNMASKED_RENDERER_WEBGL) : g.getParameter(g.RENDERER); })()")
+    if not renderer:
+        browser.close()
+        raise Failure("this chromium gives no WebGL 2")
+    print(f"  WebGL 2: {renderer}", flush=True)
+    return browser
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--web-dir", default=os.path.join(ROOT, "build-web"))
@@ -376,6 +394,8 @@ def main():
     shutil.rmtree(shots, ignore_errors=True)
     os.makedirs(shots)
     work = tempfile.mkdtemp(prefix="breachline-webtest-")
+    profile = os.path.join(work, "chromium-profile")
+    page_log = []
     server = serve(a.web_dir)
     url = f"http://127.0.0.1:{server.server_address[1]}/"
     print(f"== browser test: {url}{a.page} in {chromium}", flush=True)
@@ -383,20 +403,23 @@ def main():
     failures = []
     game = None
     try:
-        browser = devtools.Browser(chromium, WIDTH, HEIGHT, os.path.join(shots, "chromium.log"))
-        browser.send("Page.enable")
-        browser.send("Runtime.enable")
-        browser.send("Emulation.setDeviceMetricsOverride", {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1,
-                                                            "mobile": True, "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
-        browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        renderer = browser.evaluate("(() => { const g = document.createElement('canvas').getContext('webgl2');"
-                                    " if (!g) return null; const i = g.getExtension('WEBGL_debug_renderer_info');"
-                                    " return i ? g.getParameter(i.UNMASKED_RENDERER_WEBGL) : g.getParameter(g.RENDERER); })()")
-        if not renderer:
-            raise Failure("this chromium gives no WebGL 2")
-        print(f"  WebGL 2: {renderer}", flush=True)
+        browser = open_browser(chromium, shots, profile)
         game = WebGame(browser, shots)
         play(game, url + a.page)
+        # Killed with nothing told, the browser must still have the progress written through.
+        r = game.console("setkey GameCurrency 5555")
+        if not r.startswith("ok"):
+            raise Failure(f"setkey GameCurrency 5555: {r}")
+        browser.frames(10)
+        page_log += browser.page_log
+        browser.kill()
+        browser = None
+        browser = game.b = open_browser(chromium, shots, profile)
+        browser.navigate(url + a.page)
+        browser.wait_for("window.breachlineReady === true", 180, "the first frame after the browser was killed")
+        game.check("expect key GameCurrency 5555")
+        game.check("expect key LevelInfo1 1")
+        print("  a killed browser kept the coins and the unlock", flush=True)
         desktop = desktop_shots(a.game, shots, work)
         failures += compare(game, desktop, browser, url, shots)
     except (Failure, devtools.DevToolsError, subprocess.TimeoutExpired) as e:
@@ -410,8 +433,9 @@ def main():
         if browser:
             if browser.ws:
                 browser.pump()
+            page_log += browser.page_log
             with open(os.path.join(shots, "page.log"), "w") as f:
-                f.write("\n".join(browser.page_log) + "\n")
+                f.write("\n".join(page_log) + "\n")
             browser.close()
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)

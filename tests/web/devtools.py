@@ -56,14 +56,21 @@ def find_chromium():
 class Browser:
     """One headless chromium with one page, closed (and its profile removed) on close()."""
 
-    def __init__(self, executable, width, height, log_path):
-        self.profile = tempfile.mkdtemp(prefix="breachline-chromium-")
+    def __init__(self, executable, width, height, log_path, profile=None):
+        # A profile handed in outlives the browser (a second one opens it again); the caller removes it.
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="breachline-chromium-")
         args = [executable, *CHROMIUM_FLAGS, f"--user-data-dir={self.profile}",
                 "--remote-debugging-port=0", f"--window-size={width},{height}", "about:blank"]
         # Chromium refuses to start as root with its sandbox; only then is it turned off.
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
-        self.log = open(log_path, "wb")
+        # A port left by an earlier browser on this profile is not this one's.
+        try:
+            os.remove(os.path.join(self.profile, "DevToolsActivePort"))
+        except FileNotFoundError:
+            pass
+        self.log = open(log_path, "ab")
         self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.ws = None
         self.next_id = 0
@@ -157,8 +164,13 @@ class Browser:
         deadline = time.monotonic() + seconds
         seen = len(self.page_log)
         while time.monotonic() < deadline:
-            if self.evaluate(f"!!({expression})"):
-                return
+            try:
+                if self.evaluate(f"!!({expression})"):
+                    return
+            except DevToolsError as e:
+                # A page being replaced (a reload, a navigation) drops the question; ask again.
+                if not any(m in str(e) for m in ("navigated or closed", "context was destroyed", "Cannot find context")):
+                    raise
             uncaught = [line for line in self.page_log[seen:] if line.startswith("uncaught:")]
             if uncaught:
                 raise DevToolsError(f"{what} did not happen: {uncaught[0]}")
@@ -202,4 +214,14 @@ class Browser:
                 self.process.kill()
                 self.process.wait()
         self.log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def kill(self):
+        """Ends the browser at once, as the system ends a killed app: no page is told."""
+        self.process.kill()
+        self.process.wait()
+        if self.ws:
+            self.ws.close()
+            self.ws = None
+        self.close()
