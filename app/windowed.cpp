@@ -13,6 +13,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <malloc.h>
 #endif
 
 namespace app {
@@ -138,5 +139,12 @@ WindowedRun runWindowed(const Options& options, eng::GameWindow& window, Console
 extern "C" EMSCRIPTEN_KEEPALIVE const char* breachline_console(const char* line) {
   app::gPageConsoleResult = app::gPageConsole && line ? app::gPageConsole(line) : std::string();
   return app::gPageConsoleResult.c_str();
+}
+
+// The heap the allocator has taken from the page's fixed memory (it never gives it back), and
+// what of it is in use, in bytes: for the browser test's check that a long match does not grow.
+extern "C" EMSCRIPTEN_KEEPALIVE double breachline_heap_bytes(int inUse) {
+  const struct mallinfo m = mallinfo();
+  return static_cast<double>(inUse ? m.uordblks : m.arena);
 }
 #endif
