@@ -39,8 +39,10 @@ PageLoop gPageLoop;
 void pageFrame() {
   PageLoop& loop = gPageLoop;
   if (!loop.window->processEvents() || loop.console->quitRequested()) {
-    // The game quit (the main menu's exit): the page keeps its last frame.
+    // The game quit (the main menu's exit): its quit hook runs as on the desktop, and the page
+    // keeps its last frame.
     emscripten_cancel_main_loop();
+    loop.console->engine().quit();
     EM_ASM({ if (Module.breachlineQuit) Module.breachlineQuit(); });
     return;
   }
