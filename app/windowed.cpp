@@ -80,7 +80,10 @@ std::unique_ptr<eng::GameWindow> openGameWindow(const Options& options, eng::Eng
 WindowedRun runWindowed(const Options& options, eng::GameWindow& window, Console& console) {
 #ifdef __EMSCRIPTEN__
   // The browser drives the frames; this never returns, and the caller's frame (the engine, the
-  // console, the window) stays as it is for the life of the page.
+  // console, the window) stays as it is for the life of the page: the set-up call leaves by a
+  // JavaScript throw that nothing catches on the way, so the stack pointer stays below it. (A
+  // build with C++ exception catching would restore the stack in its call wrappers on the way
+  // out and free that frame: the web build does not catch exceptions.)
   (void)options;
   gPageLoop = PageLoop{&window, &console};
   emscripten_set_main_loop(pageFrame, 0, 1);
