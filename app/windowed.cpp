@@ -13,6 +13,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <malloc.h>
 #endif
 
 namespace app {
@@ -38,8 +39,10 @@ PageLoop gPageLoop;
 void pageFrame() {
   PageLoop& loop = gPageLoop;
   if (!loop.window->processEvents() || loop.console->quitRequested()) {
-    // The game quit (the main menu's exit): the page keeps its last frame.
+    // The game quit (the main menu's exit): its quit hook runs as on the desktop, and the page
+    // keeps its last frame.
     emscripten_cancel_main_loop();
+    loop.console->engine().quit();
     EM_ASM({ if (Module.breachlineQuit) Module.breachlineQuit(); });
     return;
   }
@@ -77,7 +80,10 @@ std::unique_ptr<eng::GameWindow> openGameWindow(const Options& options, eng::Eng
 WindowedRun runWindowed(const Options& options, eng::GameWindow& window, Console& console) {
 #ifdef __EMSCRIPTEN__
   // The browser drives the frames; this never returns, and the caller's frame (the engine, the
-  // console, the window) stays as it is for the life of the page.
+  // console, the window) stays as it is for the life of the page: the set-up call leaves by a
+  // JavaScript throw that nothing catches on the way, so the stack pointer stays below it. (A
+  // build with C++ exception catching would restore the stack in its call wrappers on the way
+  // out and free that frame: the web build does not catch exceptions.)
   (void)options;
   gPageLoop = PageLoop{&window, &console};
   emscripten_set_main_loop(pageFrame, 0, 1);
@@ -138,5 +144,12 @@ WindowedRun runWindowed(const Options& options, eng::GameWindow& window, Console
 extern "C" EMSCRIPTEN_KEEPALIVE const char* breachline_console(const char* line) {
   app::gPageConsoleResult = app::gPageConsole && line ? app::gPageConsole(line) : std::string();
   return app::gPageConsoleResult.c_str();
+}
+
+// The heap the allocator has taken from the page's fixed memory (it never gives it back), and
+// what of it is in use, in bytes: for the browser test's check that a long match does not grow.
+extern "C" EMSCRIPTEN_KEEPALIVE double breachline_heap_bytes(int inUse) {
+  const struct mallinfo m = mallinfo();
+  return static_cast<double>(inUse ? m.uordblks : m.arena);
 }
 #endif

@@ -51,7 +51,7 @@ function(breachline_web_page target)
     "SHELL:-s MIN_WEBGL_VERSION=2" "SHELL:-s MAX_WEBGL_VERSION=2"
     "SHELL:-s INITIAL_MEMORY=${BREACHLINE_WEB_MEMORY_MB}MB" "SHELL:-s ALLOW_MEMORY_GROWTH=0"
     "SHELL:-s TOTAL_STACK=8MB"
-    "SHELL:-s EXPORTED_FUNCTIONS=_main,_breachline_console,_breachline_arena_benchmark"
+    "SHELL:-s EXPORTED_FUNCTIONS=_main,_breachline_console,_breachline_arena_benchmark,_breachline_heap_bytes"
     "SHELL:-s EXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,IDBFS,addRunDependency,removeRunDependency"
     "SHELL:-s ENVIRONMENT=web"
     # SDL's audio and window code call these from its inline JavaScript.

@@ -2,7 +2,8 @@
 # Builds the libraries the game links (SDL2, Bullet, Recast/Detour, SQLite, Dear ImGui) for
 # WebAssembly from their Debian source packages with Debian's emscripten. Each library is built
 # once per version into its own prefix in the cache (default ~/.cache/breachline-web/<lib>-<version>);
-# a prefix holding a "done" stamp is reused. Prints nothing but progress; exits non-zero on failure.
+# a prefix whose "done" stamp names this recipe (this script and scripts/web/, hashed) is reused,
+# so a changed build option rebuilds. Prints nothing but progress; exits non-zero on failure.
 #   BREACHLINE_WEB_CACHE  the cache folder
 #   BREACHLINE_WEB_JOBS   parallel compile jobs (default 4)
 set -euo pipefail
@@ -11,6 +12,7 @@ cache=${BREACHLINE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/breachline-web}
 jobs=${BREACHLINE_WEB_JOBS:-4}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$cache/src"
+recipe=$(cat "$here/$(basename "$0")" "$here"/web/*.cmake | sha256sum | cut -c1-16)
 
 for tool in emcmake emcc apt-get dpkg-source; do
   command -v "$tool" >/dev/null || { echo "error: $tool not found (run scripts/install-deps.sh --web)" >&2; exit 1; }
@@ -53,7 +55,7 @@ cmake_build() {
     cmake --install "$bld" >>"$prefix.log" 2>&1 ||
     { echo "error: building $(basename "$prefix") failed; see $prefix.log" >&2; tail -n 20 "$prefix.log" >&2; exit 1; }
   rm -rf "$bld"
-  touch "$prefix/done"
+  echo "$recipe" >"$prefix/done"
 }
 
 # The libraries' own build files, for the two that have none usable for the web.
@@ -67,7 +69,7 @@ build_lib() {
   local version prefix src
   version=$(source_version "$pkg")
   prefix="$cache/$name-$version"
-  if [ -f "$prefix/done" ]; then return 0; fi
+  if [ "$(cat "$prefix/done" 2>/dev/null)" = "$recipe" ]; then return 0; fi
   echo "Building $name $version for the web into $prefix"
   src=$(fetch "$pkg" "$version")
   case $name in

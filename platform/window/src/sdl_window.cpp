@@ -228,8 +228,10 @@ bool SdlWindow::start(std::string& error) {
     return false;
   }
 #endif
+#ifndef __EMSCRIPTEN__  // the page's frames are the browser's animation frames, always in step
   if (options_.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!options_.vsync) SDL_GL_SetSwapInterval(0);
+#endif
   resize();
   if (!scene_->init(error) || !makeFramebuffer(error)) return false;
 
