@@ -208,16 +208,18 @@ def play(game, url):
     game.console("god")  # the soldiers must not end the mission before the test does
     stick, look = game.rect("MoveStick"), game.rect("TouchLook")
     sx, sy = game.to_page(stick["view"], *stick["centre"])
-    reach = (stick["max"][1] - stick["min"][1]) * 0.4 * (b.evaluate("document.querySelector('canvas').getBoundingClientRect().height") / stick["view"][1])
+    # Pushed up (forward) by 0.4 of the stick's height.
+    ux, uy = game.to_page(stick["view"], stick["centre"][0],
+                          stick["centre"][1] - 0.4 * (stick["max"][1] - stick["min"][1]))
     lx, ly = game.to_page(look["view"], *look["centre"])
     start, yaw0 = game.position(), game.yaw()
     b.touch("touchStart", [(0, sx, sy)])
     b.frames(2)
-    b.touch("touchMove", [(0, sx, sy - reach)])
-    b.touch("touchStart", [(0, sx, sy - reach), (1, lx, ly)])
+    b.touch("touchMove", [(0, ux, uy)])
+    b.touch("touchStart", [(0, ux, uy), (1, lx, ly)])
     moved = turned = False
     for i in range(1, 121):
-        b.touch("touchMove", [(0, sx, sy - reach), (1, lx + min(i, 40) * 2, ly)])
+        b.touch("touchMove", [(0, ux, uy), (1, lx + min(i, 40) * 2, ly)])
         b.frames(1)
         moved = math.dist(start, game.position()) > 0.5
         turned = abs(game.yaw() - yaw0) > 2
@@ -236,7 +238,6 @@ def play(game, url):
     fire = game.rect("FireButton")
     fx, fy = game.to_page(fire["view"], *fire["centre"])
     rounds = game.magazine()
-    game.console("sounds")
     b.touch("touchStart", [(0, fx, fy)])
     for _ in range(60):
         b.frames(1)
