@@ -8,6 +8,7 @@
 #include "app/cheats.h"
 #include "app/console_checks.h"
 #include "app/text.h"
+#include "app/widget_command.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -116,6 +117,7 @@ Console::Console(eng::Engine& engine, Options options)
   registerCheats(*this);
   registerAiCommand(*this);
   registerConsoleChecks(*this);
+  registerWidgetCommand(*this, [] { return std::pair{kDefaultViewWidth, kDefaultViewHeight}; });
 }
 
 void Console::registerCommand(std::string name, std::string usage, Handler handler) {

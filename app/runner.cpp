@@ -15,9 +15,10 @@
 
 #include "app/autoplay_run.h"
 #include "app/console.h"
+#include "app/widget_command.h"
+#include "app/windowed.h"
 #include "core/scene_names.h"
 #include "core/settings_keys.h"
-#include "app/windowed.h"
 #include "content/scenes.h"
 #include "platform/core/engine.h"
 #include "platform/base/log.h"
@@ -155,6 +156,11 @@ int run(const Options& options, std::ostream& out, std::ostream& err, std::istre
     consoleOptions.maxSeconds = kDemoSeconds;
   Console& console = consoleStore.emplace(engine, consoleOptions);
   console.setLogCursor(logStart);
+  // Widgets lay out at the window's drawable size, or headless at the size one would have.
+  if (eng::GameWindow* w = window.get())
+    registerWidgetCommand(console, [w] { return std::pair{w->width(), w->height()}; });
+  else
+    registerWidgetCommand(console, [w = options.width, h = options.height] { return std::pair{w, h}; });
 
   engine.loadSceneNow(scene);
   out << console.format("start", CommandResult::ok("scene " + quoteWord(scene) + ", seed " +

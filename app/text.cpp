@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <locale>
+#include <sstream>
 #include <type_traits>
 
 namespace app {
@@ -31,17 +33,49 @@ bool wellFormed(std::string_view s, bool fractional) {
   return i == s.size();
 }
 
+std::optional<double> parseWellFormedWithoutFromChars(std::string_view s);
+
 template <class T>
 std::optional<T> parseWhole(std::string_view s) {
   if (!wellFormed(s, std::is_floating_point_v<T>)) return std::nullopt;
-  T v{};
-  const char* first = s.data();
-  if (*first == '+') ++first;  // from_chars takes no plus sign
-  auto [end, ec] = std::from_chars(first, s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+#if !defined(__cpp_lib_to_chars)
+  if constexpr (std::is_floating_point_v<T>) {
+    return parseWellFormedWithoutFromChars(s);
+  } else
+#endif
+  {
+    T v{};
+    const char* first = s.data();
+    if (*first == '+') ++first;  // from_chars takes no plus sign
+    auto [end, ec] = std::from_chars(first, s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+  }
+}
+// The standard library of the web build (clang 14's) has from_chars for integers only. The text
+// is already well formed here; the stream reads it in the classic locale, and the range rules
+// are from_chars' own: a value beyond the largest double, or one that rounds to zero although a
+// digit is not zero, is no number.
+std::optional<double> parseWellFormedWithoutFromChars(std::string_view s) {
+  std::istringstream in{std::string(s)};
+  in.imbue(std::locale::classic());
+  double v = 0;
+  in >> v;
+  if (in.fail() || !std::isfinite(v)) return std::nullopt;
+  if (v == 0) {
+    for (char c : s) {
+      if (c == 'e' || c == 'E') break;
+      if (c >= '1' && c <= '9') return std::nullopt;
+    }
+  }
   return v;
 }
 }  // namespace
+
+std::optional<double> parseNumberWithoutFromChars(std::string_view s) {
+  if (!wellFormed(s, true)) return std::nullopt;
+  return parseWellFormedWithoutFromChars(s);
+}
 
 std::optional<int> parseInt(std::string_view s) { return parseWhole<int>(s); }
 

@@ -17,6 +17,9 @@ std::optional<std::uint64_t> parseUint64(std::string_view s);
 // Finite values only.
 std::optional<double> parseNumber(std::string_view s);
 std::optional<bool> parseBool(std::string_view s);  // "true" or "false"
+// parseNumber's reading where the standard library has no floating-point from_chars (the web
+// build uses it in parseNumber); built everywhere so that tests hold it to the same rules.
+std::optional<double> parseNumberWithoutFromChars(std::string_view s);
 
 // Fixed precision, with -0 shown as 0 so that transcripts do not flicker in sign.
 std::string fixed(double v, int decimals = 3);

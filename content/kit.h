@@ -20,7 +20,7 @@
 
 namespace eng {
 class Engine;
-class Material;
+struct Material;
 }  // namespace eng
 
 namespace kit {

@@ -18,7 +18,7 @@
 namespace eng {
 class Animator;
 struct AnimatorController;
-class Material;
+struct Material;
 class Renderer;
 class SkinnedMeshRenderer;
 class Transform;

@@ -9,7 +9,7 @@
 #include "platform/core/handle.h"
 
 namespace eng {
-class Material;
+struct Material;
 class Renderer;
 }  // namespace eng
 

@@ -16,7 +16,7 @@
 #include "platform/physics/types.h"
 
 namespace eng {
-class AudioClip;
+struct AudioClip;
 class AudioSource;
 }  // namespace eng
 

@@ -7,7 +7,7 @@
 #include "platform/core/component.h"
 
 namespace eng {
-class AudioClip;
+struct AudioClip;
 }
 
 namespace Brisvane {

@@ -77,7 +77,6 @@ class TargetScript : public eng::Behaviour<TargetScript> {
   eng::Vec3 eyePos() const;
   eng::Vec3 losPoint(const Target& t) const;
   bool registered_ = false;
-  bool awarenessBusy_ = false;
   // The awareness check's sight lines, one per noticed target (ChooseTarget reads them).
   static constexpr char kSightUnknown = 0, kSightClear = 1, kSightBlocked = 2;
   std::vector<char> sightLines_;

@@ -173,7 +173,6 @@ class ParticleSystemModule : public EngineModule {
   void add(ParticleSystem& s) { systems_.add(s); }
   void remove(ParticleSystem& s) { systems_.remove(s); }
 
-  Engine& engine_;
   // In creation order; destroyed systems' holes are squeezed out before each walk.
   MemberList<ParticleSystem, ParticleSystemModule, &ParticleSystem::slot_> systems_;
 };

@@ -359,6 +359,9 @@ bool NavMeshSystem::build(const std::vector<Vec3>& vertices, const std::vector<i
     };
     int threads = s.buildThreads > 0 ? s.buildThreads : static_cast<int>(std::thread::hardware_concurrency());
     threads = std::clamp(threads, 1, std::min(8, tileCount));
+#ifdef __EMSCRIPTEN__
+    threads = 1;  // the page runs on one thread
+#endif
     std::vector<std::thread> helpers;
     for (int i = 1; i < threads; ++i) helpers.emplace_back(work);
     work();

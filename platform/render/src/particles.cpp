@@ -221,7 +221,7 @@ void ParticleSystem::shiftAll(Engine& engine, Vec3 offset) {
 
 // --- the module ----------------------------------------------------------------------------
 
-ParticleSystemModule::ParticleSystemModule(Engine& engine) : engine_(engine), systems_(*this, 64) {}
+ParticleSystemModule::ParticleSystemModule(Engine&) : systems_(*this, 64) {}
 
 void ParticleSystemModule::shiftAll(Vec3 offset) {
   if (!finite(offset)) {

@@ -11,6 +11,10 @@
 #include "platform/base/log.h"
 #include "salvage.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
 namespace fs = std::filesystem;
 
@@ -48,6 +52,15 @@ bool unreadable(const fs::path& file) {
     return false;
   }
   return errno == EACCES || errno == EPERM;
+}
+
+// In the browser the data directory is a copy in memory of the page's IndexedDB store (see
+// docs/reliability.md); the page copies it back after every committed change. The copy is taken
+// between frames, when no transaction is open, so the stored database is always a committed one.
+void persistToPage() {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({ if (Module.breachlinePersist) Module.breachlinePersist(); });
+#endif
 }
 
 // Renames and new files are durable only once their directory is synced.
@@ -385,7 +398,10 @@ SettingsStore::OpenResult SettingsStore::tryOpen(const fs::path& file, Access ac
     return (ec || p.empty() ? file : p).string();
   }();
   const int code = openDatabase(name.c_str(), access, why);
-  if (code == SQLITE_OK) return OpenResult::Ok;
+  if (code == SQLITE_OK) {
+    if (access == Access::Shared || access == Access::Exclusive) persistToPage();  // a new file, a repair
+    return OpenResult::Ok;
+  }
   closeDatabase();
   if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) return OpenResult::Corrupt;
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return OpenResult::Busy;
@@ -432,8 +448,15 @@ int SettingsStore::openDatabase(const char* name, Access access, std::string& wh
     if (int rc = query("locking the database", "PRAGMA locking_mode=EXCLUSIVE", ignoreRow)) return rc;
   // WAL with full syncs: a write that returned is on the disk, whether the process is killed or
   // the power fails; where WAL is unavailable the rollback journal with full syncs gives the same.
+  // The browser's file system has no shared memory and no file locks between pages: there the
+  // rollback journal is used, and the page stores the file only between transactions.
+#ifdef __EMSCRIPTEN__
+  constexpr const char* kJournalMode = "PRAGMA journal_mode=DELETE";
+#else
+  constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
+#endif
   if (writable) {
-    if (int rc = query("reading the database", "PRAGMA journal_mode=WAL", ignoreRow)) return rc;
+    if (int rc = query("reading the database", kJournalMode, ignoreRow)) return rc;
     if (int rc = query("setting durability", "PRAGMA synchronous=FULL", ignoreRow)) return rc;
   }
 
@@ -719,6 +742,7 @@ int SettingsStore::commitChanges(std::string& error) {
   }
   if (rc == SQLITE_OK) rc = run(commit_);
   if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) run(rollback_);
+  if (rc == SQLITE_OK) persistToPage();
   return rc;
 }
 

@@ -1,5 +1,18 @@
 #include "platform/window/png_file.h"
 
+#ifdef __EMSCRIPTEN__
+// The page takes no screenshots (the browser does): no libpng in the web build.
+namespace eng {
+bool writePng(const std::string&, const std::vector<std::uint8_t>&, int, int, std::string& error) {
+  error = "no PNG files in the web build";
+  return false;
+}
+bool readPng(const std::string&, std::vector<std::uint8_t>&, int&, int&, std::string& error) {
+  error = "no PNG files in the web build";
+  return false;
+}
+}  // namespace eng
+#else
 #include <png.h>
 
 #include <cstdio>
@@ -61,3 +74,4 @@ bool readPng(const std::string& path, std::vector<std::uint8_t>& rgba, int& widt
 }
 
 }  // namespace eng
+#endif

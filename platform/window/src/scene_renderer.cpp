@@ -1,7 +1,5 @@
 #include "platform/window/src/scene_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,6 +8,7 @@
 #include "platform/core/game_object.h"
 #include "platform/render/particles.h"
 #include "platform/render/render.h"
+#include "platform/window/src/gl.h"
 #include "platform/window/window.h"
 
 namespace eng::gl {
@@ -33,8 +32,7 @@ vec3 applyFog(vec3 color, vec3 world) {
 }
 )";
 
-constexpr const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+constexpr const char* kMeshVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iRot;
 layout(location = 3) in vec3 iPos;
@@ -58,8 +56,7 @@ void main() {
 }
 )";
 
-constexpr const char* kMeshFragmentHead = R"(#version 330 core
-in vec3 vWorld;
+constexpr const char* kMeshFragmentHead = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 out vec4 oColor;
@@ -88,8 +85,7 @@ void main() {
 }
 )";
 
-constexpr const char* kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
+constexpr const char* kParticleVertex = R"(layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
 layout(location = 2) in vec4 iColor;
 uniform mat4 uViewProj;
@@ -107,8 +103,7 @@ void main() {
 }
 )";
 
-constexpr const char* kParticleFragmentHead = R"(#version 330 core
-in vec2 vCorner;
+constexpr const char* kParticleFragmentHead = R"(in vec2 vCorner;
 in vec4 vColor;
 in vec3 vWorld;
 out vec4 oColor;
@@ -140,9 +135,9 @@ GLuint compile(GLenum type, const std::string& source, std::string& error) {
 }
 
 GLuint link(const std::string& vs, const std::string& fs, std::string& error) {
-  GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+  GLuint v = compile(GL_VERTEX_SHADER, kShaderHeader + vs, error);
   if (!v) return 0;
-  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+  GLuint f = compile(GL_FRAGMENT_SHADER, kShaderHeader + fs, error);
   if (!f) {
     glDeleteShader(v);
     return 0;

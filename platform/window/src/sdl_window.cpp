@@ -1,5 +1,4 @@
-// The SDL2 + OpenGL 3.3 implementation of GameWindow.
-#include <epoxy/gl.h>
+// The SDL2 + OpenGL 3.3 (OpenGL ES 3.0 in the web build) implementation of GameWindow.
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -23,6 +22,7 @@
 #include "platform/window/png_file.h"
 #include "platform/window/sound_mixer.h"
 #include "platform/window/src/console_overlay.h"
+#include "platform/window/src/gl.h"
 #include "platform/window/src/scene_renderer.h"
 #include "platform/window/src/ui_painter.h"
 #include "platform/window/ui_layout.h"
@@ -175,10 +175,12 @@ bool SdlWindow::start(std::string& error) {
   };
   // Without a display server there is nothing to ask (and its client libraries would only
   // complain on the terminal); SDL_VIDEODRIVER names a driver to try regardless.
+#ifndef __EMSCRIPTEN__  // the page's canvas is always there
   if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
     error = "DISPLAY is not set";
     return false;
   }
+#endif
   if (!gSdlVideo && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     return false;
@@ -190,9 +192,18 @@ bool SdlWindow::start(std::string& error) {
     error = "SDL found only its '" + std::string(driver) + "' video driver";
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  // WebGL 2. The frame is copied from the off-screen buffer, which a multisampled canvas
+  // would refuse.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -210,13 +221,17 @@ bool SdlWindow::start(std::string& error) {
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
+#ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33) {
     error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
             std::to_string(epoxy_gl_version() % 10);
     return false;
   }
+#endif
+#ifndef __EMSCRIPTEN__  // the page's frames are the browser's animation frames, always in step
   if (options_.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!options_.vsync) SDL_GL_SetSwapInterval(0);
+#endif
   resize();
   if (!scene_->init(error) || !makeFramebuffer(error)) return false;
 
@@ -239,7 +254,7 @@ bool SdlWindow::start(std::string& error) {
   painter_.setFonts(fonts);
   ImGui::StyleColorsDark();
   imguiSdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
-  imguiGl_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+  imguiGl_ = ImGui_ImplOpenGL3_Init(gl::kImGuiGlslVersion);
   if (!imguiSdl_ || !imguiGl_) {
     error = "the UI renderer did not start";
     return false;
