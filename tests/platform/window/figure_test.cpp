@@ -119,8 +119,9 @@ TEST_F(FigureTest, FiguresJoinTheBatchesOfTheirShapes) {
   if (!window) return;
   for (int i = 0; i < 8; ++i) figure({-3.5f + i, 0, 8}, i % 2 == 0);
   picture();
-  // The floor's boxes with the figures' boxes, their capsules, their spheres.
-  EXPECT_EQ(window->stats().sceneDrawCalls, 3);
+  // The floor's boxes with the figures' boxes, their capsules, their spheres, and one batch of
+  // the shadows under them all.
+  EXPECT_EQ(window->stats().sceneDrawCalls, 4);
 }
 
 TEST_F(FigureTest, AWalkingFiguresLimbsMoveBetweenTwoFramesAndAStandingOnesDoNot) {
