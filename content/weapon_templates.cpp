@@ -429,12 +429,38 @@ GameObject& grenadeTemplate(eng::Engine& e, const char* name, const GrenadeEntry
   return t;
 }
 
+// Sparks or chips flying off the surface in its colour, and a puff of its dust: big enough to
+// read on a phone across a room, small enough never to hide who fired.
 GameObject& impact(eng::Engine& e, GameObject& root, const char* name, eng::Color color, float speed) {
   GameObject& fx = e.createObject(name, &root);
   GameObject& sparks = e.createObject("Sparks", &fx);
-  burst(sparks, 10, speed, 0.4f, 128).startColor = color;
+  auto& chips = burst(sparks, 10, speed, 0.4f, 128);
+  chips.startColor = color;
+  chips.startSize = 0.06f;
   GameObject& dust = e.createObject("Dust", &fx);
-  burst(dust, 4, speed * 0.3f, 0.9f, 64).startColor = eng::Color(color.r, color.g, color.b, 0.5f);
+  auto& puff = burst(dust, 4, speed * 0.3f, 0.9f, 64);
+  puff.startColor = eng::Color(color.r, color.g, color.b, 0.5f);
+  puff.startSize = 0.2f;
+  return fx;
+}
+
+// A blast: a flash of fire and a cloud of smoke, a few metres across.
+GameObject& blast(eng::Engine& e, GameObject& root) {
+  GameObject& fx = e.createObject("explosion", &root);
+  GameObject& fire = e.createObject("Fire", &fx);
+  auto& flame = burst(fire, 24, 6, 0.45f, 96);
+  flame.startColor = eng::Color(1, 0.6f, 0.15f, 0.9f);
+  flame.startSize = 0.7f;
+  flame.gravityModifier = -0.1f;
+  GameObject& sparks = e.createObject("Sparks", &fx);
+  auto& hot = burst(sparks, 16, 12, 0.5f, 64);
+  hot.startColor = eng::Color(1, 0.85f, 0.4f);
+  hot.startSize = 0.08f;
+  GameObject& smoke = e.createObject("Smoke", &fx);
+  auto& cloud = burst(smoke, 12, 2, 1.4f, 48);
+  cloud.startColor = eng::Color(0.25f, 0.24f, 0.22f, 0.55f);
+  cloud.startSize = 1.2f;
+  cloud.gravityModifier = -0.15f;
   return fx;
 }
 
@@ -481,7 +507,7 @@ GameObject& buildWeaponWorld(eng::Engine& e, GameObject* weapons) {
   GameObject& glassFx = impact(e, effects, "glassImpact", glass, 4);
   GameObject& flesh = impact(e, effects, "fleshImpact", eng::Color(0.6f, 0, 0), 2);
   GameObject& stoneFx = impact(e, effects, "stoneImpact", eng::Color(0.6f, 0.6f, 0.6f), 4);
-  GameObject& explosion = impact(e, effects, "explosion", eng::Color(1, 0.5f, 0.1f), 8);
+  GameObject& explosion = blast(e, effects);
   GameObject& tracers = e.createObject("playerTracerParticles", &effects);
   auto& tracerPs = burst(tracers, 1, 120, 0.15f, 32);
   tracerPs.gravityModifier = 0;
@@ -545,7 +571,8 @@ GameObject& makeBarrel(eng::Engine& e, Vec3 base, GameObject* parent) {
   auto& cap = b.addComponent<eng::CapsuleCollider>();
   cap.radius = 0.4f;
   cap.height = 1.2f;
-  renderer(b, eng::MeshKind::Cylinder, {0.8f, 1.2f, 0.8f}, eng::Color(0.7f, 0.1f, 0.05f));
+  renderer(b, eng::MeshKind::Cylinder, {0.8f, 1.2f, 0.8f}, eng::Color(0.7f, 0.1f, 0.05f)).sharedMaterial()->surface =
+      eng::SurfaceLook::Metal;
   auto& audio = quietSource(b, 1);
   audio.clip = clip("Explosion", 1.8f);
   auto& boom = b.addComponent<ExplosiveObject>();
