@@ -19,18 +19,24 @@ namespace eng::gl {
 namespace {
 
 // Shared by the programs: fog by distance from the eye, as the share of the surface's own colour
-// left (1: no fog).
+// left (1: no fog). FOG_MODE is a compile-time constant: the software renderer runs both sides of
+// a branch, so each mode gets its own program.
 constexpr const char* kFogGlsl = R"(
-uniform int uFogMode;      // 0 none, 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 uFogParams;   // density, start, end
 float fogFactor(vec3 fromEye) {
-  if (uFogMode == 0) return 1.0;
+#if FOG_MODE == 0
+  return 1.0;
+#else
   float d = length(fromEye);
-  float f = 1.0;
-  if (uFogMode == 1) f = (uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4);
-  else if (uFogMode == 2) f = exp(-uFogParams.x * d);
-  else f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
+#if FOG_MODE == 1
+  float f = (uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4);
+#elif FOG_MODE == 2
+  float f = exp(-uFogParams.x * d);
+#else
+  float f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
+#endif
   return clamp(f, 0.0, 1.0);
+#endif
 }
 )";
 
@@ -39,7 +45,7 @@ float fogFactor(vec3 fromEye) {
 // lights and the texture coordinates (the fog is not: a floor's corners lie far beyond its
 // middle). Only point and spot lights (a few, the nearest
 // to the view) are lit per pixel, and only when there are any.
-constexpr const char* kMeshVertexHead = R"(#version 330 core
+constexpr const char* kMeshVertexHead = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iRot;
@@ -54,12 +60,18 @@ uniform vec3 uDirDir[4];
 uniform vec3 uDirColor[4];
 uniform float uTileScale[16];  // repeats per metre, by surface layer
 uniform vec3 uEye;
+#if PIXEL_LIGHTS || FOG_MODE != 0
 out vec3 vWorld;
+#endif
+#if PIXEL_LIGHTS
 out vec3 vNormal;
-out vec4 vColor;
+out vec3 vColor;
 out vec3 vLight;
-out vec2 vUv;
-flat out int vLayer;
+#else
+out vec3 vShade;  // the colour lit
+#endif
+out float vAlpha;
+out vec3 vUvLayer;
 )";
 
 constexpr const char* kMeshVertexBody = R"(
@@ -75,62 +87,82 @@ void main() {
   vec3 light = uAmbient * (0.8 + 0.3 * n.y);
   for (int i = 0; i < uDirCount; ++i) light += uDirColor[i] * max(dot(n, -uDirDir[i]), 0.0);
   int layer = int(iSurface + 0.5);
+  vec2 uv = vec2(0.0);
   if (layer > 0) {
     // A wall darkens towards its foot, as if the floor shaded it.
     if (aPos.y < 0.0 && abs(n.y) < 0.5) light *= 0.72;
     vec3 a = abs(n);
-    vec2 uv = (a.y >= a.x && a.y >= a.z) ? world.xz : (a.x >= a.z ? world.zy : world.xy);
-    vUv = uv * uTileScale[layer];
-  } else {
-    vUv = vec2(0.0);
+    uv = ((a.y >= a.x && a.y >= a.z) ? world.xz : (a.x >= a.z ? world.zy : world.xy)) * uTileScale[layer];
   }
+  vUvLayer = vec3(uv, float(layer));
+#if PIXEL_LIGHTS || FOG_MODE != 0
   vWorld = world;
+#endif
+#if PIXEL_LIGHTS
   vNormal = n;
-  vColor = iColor;
+  vColor = iColor.rgb;
   vLight = light;
-  vLayer = layer;
+#else
+  vShade = iColor.rgb * light;
+#endif
+  vAlpha = iColor.a;
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
-constexpr const char* kMeshFragment = R"(#version 330 core
+// Whatever is the same for every pixel of the frame is fixed when the program is built: the
+// plain layer is white, so every instance samples its layer without a branch.
+constexpr const char* kMeshFragment = R"(
+#if PIXEL_LIGHTS || FOG_MODE != 0
 in vec3 vWorld;
+#endif
+#if PIXEL_LIGHTS
 in vec3 vNormal;
-in vec4 vColor;
+in vec3 vColor;
 in vec3 vLight;
-in vec2 vUv;
-flat in int vLayer;
+#else
+in vec3 vShade;
+#endif
+in float vAlpha;
+in vec3 vUvLayer;
 out vec4 oColor;
 uniform sampler2DArray uSurfaces;
 uniform vec3 uFogColor;
 uniform vec3 uEye;
+#if PIXEL_LIGHTS
 uniform int uPointCount;
 uniform vec4 uPointPos[4];   // position, range
 uniform vec3 uPointColor[4];
 uniform vec4 uSpotDir[4];    // direction, cosine of the cone's edge (below -1: a point light)
 uniform float uSpotInner[4]; // cosine inside which a spot lights fully
+#endif
 void main() {
+#if PIXEL_LIGHTS
   vec3 light = vLight;
-  if (uPointCount > 0) {
-    vec3 n = normalize(vNormal);
-    for (int i = 0; i < uPointCount; ++i) {
-      vec3 d = uPointPos[i].xyz - vWorld;
-      float dist = length(d);
-      vec3 l = d / max(dist, 1e-4);
-      float a = clamp(1.0 - dist / max(uPointPos[i].w, 1e-4), 0.0, 1.0);
-      float cone = uSpotDir[i].w < -1.5 ? 1.0 : smoothstep(uSpotDir[i].w, uSpotInner[i], dot(-l, uSpotDir[i].xyz));
-      light += uPointColor[i] * max(dot(n, l), 0.0) * a * a * cone;
-    }
+  vec3 n = normalize(vNormal);
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 d = uPointPos[i].xyz - vWorld;
+    float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
+    float a = clamp(1.0 - dist / max(uPointPos[i].w, 1e-4), 0.0, 1.0);
+    float cone = uSpotDir[i].w < -1.5 ? 1.0 : smoothstep(uSpotDir[i].w, uSpotInner[i], dot(-l, uSpotDir[i].xyz));
+    light += uPointColor[i] * max(dot(n, l), 0.0) * a * a * cone;
   }
-  vec3 base = vColor.rgb;
-  if (vLayer > 0) base *= texture(uSurfaces, vec3(vUv, float(vLayer))).rgb;
-  oColor = vec4(mix(uFogColor, base * light, fogFactor(vWorld - uEye)), vColor.a);
+  vec3 shade = vColor * light;
+#else
+  vec3 shade = vShade;
+#endif
+  vec3 c = shade * texture(uSurfaces, vUvLayer).rgb;
+#if FOG_MODE != 0
+  c = mix(uFogColor, c, fogFactor(vWorld - uEye));
+#endif
+  oColor = vec4(c, vAlpha);
 }
 )";
 
 // Camera-facing discs; fast ones (tracers, sparks) stretched along their flight. None grows past
 // a fifth of the view's height, however close to the eye it is.
-constexpr const char* kParticleVertexHead = R"(#version 330 core
+constexpr const char* kParticleVertexHead = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
 layout(location = 2) in vec4 iColor;
@@ -224,13 +256,6 @@ void main() {
 }
 )";
 
-// A shader's source with shared code put right after its version line.
-std::string insertAfterFirstLine(const char* source, const char* shared) {
-  std::string s(source);
-  const std::size_t eol = s.find('\n');
-  return eol == std::string::npos ? s + shared : s.insert(eol + 1, shared);
-}
-
 GLuint compile(GLenum type, const std::string& source, std::string& error) {
   GLuint s = glCreateShader(type);
   const char* text = source.c_str();
@@ -301,8 +326,11 @@ void upload(GLuint buffer, std::size_t& capacity, const void* data, std::size_t 
 
 SceneRenderer::~SceneRenderer() {
   // Deleting needs the context, which the window keeps current until it has destroyed this.
-  if (meshProgram_) glDeleteProgram(meshProgram_);
-  if (particleProgram_) glDeleteProgram(particleProgram_);
+  for (auto& byFog : meshPrograms_)
+    for (GLuint p : byFog)
+      if (p) glDeleteProgram(p);
+  for (GLuint p : particlePrograms_)
+    if (p) glDeleteProgram(p);
   if (skyProgram_) glDeleteProgram(skyProgram_);
   if (surfaceTextures_) glDeleteTextures(1, &surfaceTextures_);
   const GLuint buffers[] = {meshVbo_, instanceVbo_, cornerVbo_, particleVbo_};
@@ -314,10 +342,18 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init(std::string& error) {
-  meshProgram_ = link(std::string(kMeshVertexHead) + kMeshVertexBody, insertAfterFirstLine(kMeshFragment, kFogGlsl), error);
-  if (!meshProgram_) return false;
-  particleProgram_ = link(std::string(kParticleVertexHead) + kFogGlsl + kParticleVertexBody, kParticleFragment, error);
-  if (!particleProgram_) return false;
+  for (int fog = 0; fog < 4; ++fog) {
+    for (int lights = 0; lights < 2; ++lights) {
+      const std::string defines = "#version 330 core\n#define PIXEL_LIGHTS " + std::to_string(lights) +
+                                  "\n#define FOG_MODE " + std::to_string(fog) + "\n";
+      meshPrograms_[lights][fog] =
+          link(defines + kMeshVertexHead + kMeshVertexBody, defines + kFogGlsl + kMeshFragment, error);
+      if (!meshPrograms_[lights][fog]) return false;
+    }
+    const std::string defines = "#version 330 core\n#define FOG_MODE " + std::to_string(fog) + "\n";
+    particlePrograms_[fog] = link(defines + kParticleVertexHead + kFogGlsl + kParticleVertexBody, kParticleFragment, error);
+    if (!particlePrograms_[fog]) return false;
+  }
   skyProgram_ = link(kSkyVertex, kSkyFragment, error);
   if (!skyProgram_) return false;
 
@@ -338,12 +374,14 @@ bool SceneRenderer::init(std::string& error) {
   glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
   float tiles[16] = {};
   for (int i = 0; i < kTextureLayers && i < 16; ++i) tiles[i] = 1.0f / surfaceTileMetres(i);
-  for (GLuint program : {meshProgram_, skyProgram_}) {
-    glUseProgram(program);
-    glUniform1i(uniform(program, "uSurfaces"), 0);
-  }
-  glUseProgram(meshProgram_);
-  glUniform1fv(uniform(meshProgram_, "uTileScale"), 16, tiles);
+  glUseProgram(skyProgram_);
+  glUniform1i(uniform(skyProgram_, "uSurfaces"), 0);
+  for (auto& byFog : meshPrograms_)
+    for (GLuint program : byFog) {
+      glUseProgram(program);
+      glUniform1i(uniform(program, "uSurfaces"), 0);
+      glUniform1fv(uniform(program, "uTileScale"), 16, tiles);
+    }
   glUseProgram(0);
 
   std::vector<MeshVertex> vertices;
@@ -688,7 +726,6 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
   auto setCommon = [&](GLuint program) {
     glUseProgram(program);
     glUniformMatrix4fv(uniform(program, "uViewProj"), 1, GL_FALSE, viewProj.m);
-    glUniform1i(uniform(program, "uFogMode"), fogMode);
     glUniform3f(uniform(program, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
     glUniform3f(uniform(program, "uFogParams"), rs.fogDensity, rs.fogStart, rs.fogEnd);
     glUniform3f(uniform(program, "uEye"), eye.x, eye.y, eye.z);
@@ -702,17 +739,19 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
     for (auto& b : pass) upload_.insert(upload_.end(), b.begin(), b.end());
   // A scene with a sky material gets the drawn sky; without one the clear colour stays.
   bool skyDrawn = !first || !rs.skybox;
+  const GLuint meshProgram = meshPrograms_[pointCount_ > 0 ? 1 : 0][fogMode];
+  const GLuint particleProgram = particlePrograms_[fogMode];
   if (!upload_.empty()) {
-    setCommon(meshProgram_);
-    glUniform3f(uniform(meshProgram_, "uAmbient"), ambient_.x, ambient_.y, ambient_.z);
-    glUniform1i(uniform(meshProgram_, "uDirCount"), dirCount_);
-    glUniform3fv(uniform(meshProgram_, "uDirDir"), 4, dirDir_);
-    glUniform3fv(uniform(meshProgram_, "uDirColor"), 4, dirColor_);
-    glUniform1i(uniform(meshProgram_, "uPointCount"), pointCount_);
-    glUniform4fv(uniform(meshProgram_, "uPointPos"), kPixelLights, pointPos_);
-    glUniform3fv(uniform(meshProgram_, "uPointColor"), kPixelLights, pointColor_);
-    glUniform4fv(uniform(meshProgram_, "uSpotDir"), kPixelLights, spotDir_);
-    glUniform1fv(uniform(meshProgram_, "uSpotInner"), kPixelLights, spotInner_);
+    setCommon(meshProgram);
+    glUniform3f(uniform(meshProgram, "uAmbient"), ambient_.x, ambient_.y, ambient_.z);
+    glUniform1i(uniform(meshProgram, "uDirCount"), dirCount_);
+    glUniform3fv(uniform(meshProgram, "uDirDir"), 4, dirDir_);
+    glUniform3fv(uniform(meshProgram, "uDirColor"), 4, dirColor_);
+    glUniform1i(uniform(meshProgram, "uPointCount"), pointCount_);
+    glUniform4fv(uniform(meshProgram, "uPointPos"), kPixelLights, pointPos_);
+    glUniform3fv(uniform(meshProgram, "uPointColor"), kPixelLights, pointColor_);
+    glUniform4fv(uniform(meshProgram, "uSpotDir"), kPixelLights, spotDir_);
+    glUniform1fv(uniform(meshProgram, "uSpotInner"), kPixelLights, spotInner_);
     glBindVertexArray(meshVao_);
     upload(instanceVbo_, instanceCapacity_, upload_.data(), upload_.size() * sizeof(Instance));
     std::size_t offset = 0;
@@ -723,7 +762,7 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
           skyDrawn = true;
           ++stats.drawCalls;
           ++stats.sceneDrawCalls;
-          setCommon(meshProgram_);
+          setCommon(meshProgram);
           glBindVertexArray(meshVao_);
         }
         glEnable(GL_BLEND);
@@ -760,13 +799,13 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
   // Particles, blended over everything opaque.
   gatherParticles(engine, cam);
   if (!particles_.empty()) {
-    setCommon(particleProgram_);
+    setCommon(particleProgram);
     const Vec3 right = look * Vec3::right(), up = look * Vec3::up();
-    glUniform3f(uniform(particleProgram_, "uRight"), right.x, right.y, right.z);
-    glUniform3f(uniform(particleProgram_, "uUp"), up.x, up.y, up.z);
-    glUniform1f(uniform(particleProgram_, "uMaxSize"), 2 * kParticleMaxHeight / focal);
-    glUniform1f(uniform(particleProgram_, "uStreak"), kStreakSeconds);
-    glUniform1f(uniform(particleProgram_, "uStreakSpeed"), kStreakSpeed);
+    glUniform3f(uniform(particleProgram, "uRight"), right.x, right.y, right.z);
+    glUniform3f(uniform(particleProgram, "uUp"), up.x, up.y, up.z);
+    glUniform1f(uniform(particleProgram, "uMaxSize"), 2 * kParticleMaxHeight / focal);
+    glUniform1f(uniform(particleProgram, "uStreak"), kStreakSeconds);
+    glUniform1f(uniform(particleProgram, "uStreakSpeed"), kStreakSpeed);
     glBindVertexArray(particleVao_);
     upload(particleVbo_, particleCapacity_, particles_.data(), particles_.size() * sizeof(ParticleInstance));
     glEnable(GL_BLEND);

@@ -75,7 +75,8 @@ class SceneRenderer {
   // Once a frame: the figures' pieces (scene_renderer_figures.cpp).
   void poseFigures(Engine& engine);
 
-  unsigned meshProgram_ = 0, particleProgram_ = 0, skyProgram_ = 0;
+  // Built for each fog mode, the meshes' also with and without per-pixel lights.
+  unsigned meshPrograms_[2][4] = {}, particlePrograms_[4] = {}, skyProgram_ = 0;
   unsigned surfaceTextures_ = 0, skyVao_ = 0;
   unsigned meshVao_ = 0, meshVbo_ = 0, instanceVbo_ = 0;
   unsigned particleVao_ = 0, cornerVbo_ = 0, particleVbo_ = 0;
