@@ -13,8 +13,11 @@
 
 #include "bench/alloc_counter.h"
 #include "content/scenes.h"
+#include "core/settings_keys.h"
+#include "player/fps_player.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/store/settings_store.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -24,9 +27,10 @@ struct Session {
   std::unique_ptr<eng::GameWindow> window;
   std::string error;
 
-  explicit Session(const char* scene, int warmUpFrames = 180) {
+  explicit Session(const char* scene, int warmUpFrames = 180, int mission = -1) {
     eng::log::setEcho(false);
     registerAllScenes(engine);
+    if (mission >= 0) engine.settings().setInt(keys::Level, mission);
     engine.loadSceneNow(scene);
     eng::WindowOptions o;
     o.vsync = false;
@@ -102,6 +106,25 @@ void BM_FrameBuildingV2(benchmark::State& state) {
   wholeFrames(state, s);
 }
 BENCHMARK(BM_FrameBuildingV2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Mission 19, the busiest: past its briefing, twenty soldiers firing at the player, who does not
+// fall (he is made invulnerable), from 3 s into the fight.
+void BM_FrameMission19Fight(benchmark::State& state) {
+  Session s("Building_v2", 480, 18);
+  if (s.window) {
+    if (auto* player = s.engine.findComponent<FPSPlayer>()) player->invulnerable = true;
+    s.window->injectKey("Return", true);
+    s.window->processEvents();
+    s.window->frame(1.0f / 60.0f);
+    s.window->injectKey("Return", false);
+    for (int i = 0; i < 180; ++i) {
+      s.window->processEvents();
+      s.window->frame(1.0f / 60.0f);
+    }
+  }
+  wholeFrames(state, s);
+}
+BENCHMARK(BM_FrameMission19Fight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The arena once its bots are in and fighting: figures, shots, effects and the bots' bars.
 void BM_FrameArenaFight(benchmark::State& state) {

@@ -69,6 +69,7 @@ eng::ParticleSystem& burst(GameObject& o, float rate, float speed, float lifetim
   ps.maxParticles = maxParticles;
   ps.gravityModifier = 0.5f;
   ps.simulationSpace = eng::ParticleSimulationSpace::World;
+  ps.shape.radius = 0.02f;  // from the point itself: sparks leave the hole, smoke the muzzle
   return ps;
 }
 
@@ -139,11 +140,16 @@ void muzzleParts(eng::Engine& e, GameObject& slot, WeaponBehavior& w, const Weap
   w.muzzleFlash = &flash;
   w.muzzleLight = &light;
   GameObject& smoke = node(e, "MuzzleSmoke", &flash);
-  w.muzzleSmokeParticles = &burst(smoke, 2, 0.3f, 0.8f, 16);
+  auto& puff = burst(smoke, 2, 0.3f, 0.8f, 16);
+  puff.startColor = eng::Color(0.75f, 0.75f, 0.72f, 0.35f);
+  puff.startSize = 0.08f;
+  w.muzzleSmokeParticles = &puff;
   if (entry.kind == Kind::Gun && entry.clip >= 30) {
     GameObject& barrel = node(e, "BarrelSmoke", &flash);
     auto& ps = burst(barrel, 6, 0.2f, 1.2f, 24);
     ps.loop = true;
+    ps.startColor = eng::Color(0.7f, 0.7f, 0.68f, 0.25f);
+    ps.startSize = 0.06f;
     w.barrelSmokeParticles = &ps;
   }
   if (entry.shell != Shell::None) {
@@ -509,11 +515,18 @@ GameObject& buildWeaponWorld(eng::Engine& e, GameObject* weapons) {
   GameObject& stoneFx = impact(e, effects, "stoneImpact", eng::Color(0.6f, 0.6f, 0.6f), 4);
   GameObject& explosion = blast(e, effects);
   GameObject& tracers = e.createObject("playerTracerParticles", &effects);
+  // Tracers start on the line of fire and draw as a warm streak along it.
   auto& tracerPs = burst(tracers, 1, 120, 0.15f, 32);
   tracerPs.gravityModifier = 0;
+  tracerPs.shape.enabled = false;
+  tracerPs.startColor = eng::Color(1, 0.85f, 0.5f, 0.9f);
+  tracerPs.startSize = 0.03f;
   GameObject& npcTracers = e.createObject("npcTracerParticles", &effects);
   auto& npcTracerPs = burst(npcTracers, 1, 90, 0.2f, 32);
   npcTracerPs.gravityModifier = 0;
+  npcTracerPs.shape.enabled = false;
+  npcTracerPs.startColor = eng::Color(1, 0.75f, 0.4f, 0.9f);
+  npcTracerPs.startSize = 0.04f;
   GameObject& bubbles = e.createObject("bubbleParticles", &effects);
   auto& bubblePs = burst(bubbles, 6, 1, 1.5f, 64);
   bubblePs.gravityModifier = -0.2f;
