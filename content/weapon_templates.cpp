@@ -131,7 +131,9 @@ GameObject& dropTemplate(eng::Engine& e, const WeaponEntry& entry) {
 
 void muzzleParts(eng::Engine& e, GameObject& slot, WeaponBehavior& w, const WeaponEntry& entry) {
   GameObject& flash = node(e, "MuzzleFlash", &slot, {0, 0.05f, 0.55f});
-  renderer(flash, eng::MeshKind::Quad, {0.2f, 0.2f, 0.01f}, eng::Color(1, 0.9f, 0.6f, 0)).setEnabled(false);
+  eng::Renderer& glow = renderer(flash, eng::MeshKind::Quad, {0.2f, 0.2f, 0.01f}, eng::Color(1, 0.9f, 0.6f, 0));
+  glow.sharedMaterial()->surface = eng::SurfaceLook::Glow;
+  glow.setEnabled(false);
   auto& light = flash.addComponent<eng::Light>();
   light.type = eng::LightType::Point;
   light.range = 6;

@@ -23,9 +23,10 @@
 namespace eng {
 
 // The procedural surface a material shows in the window, tinted by its colour and laid in world
-// space (so a long wall repeats it rather than stretching it). Plain: the colour alone.
-enum class SurfaceLook : uint8_t { Plain, Concrete, Brick, Wood, Metal, Glass, Water, Dirt };
-inline constexpr int kSurfaceLooks = 8;
+// space (so a long wall repeats it rather than stretching it). Plain: the colour alone. Glow: the
+// colour at full strength whatever the light (a muzzle flash).
+enum class SurfaceLook : uint8_t { Plain, Concrete, Brick, Wood, Metal, Glass, Water, Dirt, Glow };
+inline constexpr int kSurfaceLooks = 9;
 
 struct Material {
   std::string name;

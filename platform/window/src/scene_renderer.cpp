@@ -88,7 +88,10 @@ void main() {
   for (int i = 0; i < uDirCount; ++i) light += uDirColor[i] * max(dot(n, -uDirDir[i]), 0.0);
   int layer = int(iSurface + 0.5);
   vec2 uv = vec2(0.0);
-  if (layer > 0) {
+  if (layer == GLOW_LAYER) {
+    light = vec3(1.0);
+    layer = 0;
+  } else if (layer > 0) {
     // A wall darkens towards its foot, as if the floor shaded it.
     if (aPos.y < 0.0 && abs(n.y) < 0.5) light *= 0.72;
     vec3 a = abs(n);
@@ -345,7 +348,8 @@ bool SceneRenderer::init(std::string& error) {
   for (int fog = 0; fog < 4; ++fog) {
     for (int lights = 0; lights < 2; ++lights) {
       const std::string defines = "#version 330 core\n#define PIXEL_LIGHTS " + std::to_string(lights) +
-                                  "\n#define FOG_MODE " + std::to_string(fog) + "\n";
+                                  "\n#define FOG_MODE " + std::to_string(fog) + "\n#define GLOW_LAYER " +
+                                  std::to_string(static_cast<int>(SurfaceLook::Glow)) + "\n";
       meshPrograms_[lights][fog] =
           link(defines + kMeshVertexHead + kMeshVertexBody, defines + kFogGlsl + kMeshFragment, error);
       if (!meshPrograms_[lights][fog]) return false;
