@@ -589,9 +589,28 @@ void SceneRenderer::gatherRenderers(Engine& engine, const Camera& cam) {
     if (cam.rendersLayer(p.layer)) buckets_[1][p.mesh].push_back(p.in);
 }
 
-void SceneRenderer::sortBuckets(Vec3 eye) {
+void SceneRenderer::sortBuckets(Vec3 eye, const Mat4& viewProj) {
+  // The view's six planes (left, right, bottom, top, near, far), each as a·p + d >= 0 inside.
+  float planes[6][4];
+  for (int i = 0; i < 3; ++i)
+    for (int sign = 0; sign < 2; ++sign) {
+      float* pl = planes[i * 2 + sign];
+      const float s = sign == 0 ? 1.0f : -1.0f;
+      for (int c = 0; c < 4; ++c) pl[c] = viewProj.at(3, c) + s * viewProj.at(i, c);
+      const float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+      if (len > 1e-12f)
+        for (int c = 0; c < 4; ++c) pl[c] /= len;
+    }
+  // Whatever lies wholly outside the view is left out: no vertex of it is worked on.
+  auto outside = [&](const Instance& in) {
+    const float r = 0.5f * std::sqrt(in.scale[0] * in.scale[0] + in.scale[1] * in.scale[1] + in.scale[2] * in.scale[2]);
+    for (const auto& pl : planes)
+      if (pl[0] * in.pos[0] + pl[1] * in.pos[1] + pl[2] * in.pos[2] + pl[3] < -r) return true;
+    return false;
+  };
   for (int pass = 0; pass < 2; ++pass)
     for (auto& b : buckets_[pass]) {
+      b.erase(std::remove_if(b.begin(), b.end(), outside), b.end());
       for (Instance& in : b) {
         const Vec3 d(eye.x - in.pos[0], eye.y - in.pos[1], eye.z - in.pos[2]);
         if (pass == 1) {
@@ -737,7 +756,7 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
 
   // Meshes.
   gatherRenderers(engine, cam);
-  sortBuckets(eye);
+  sortBuckets(eye, viewProj);
   upload_.clear();
   for (auto& pass : buckets_)
     for (auto& b : pass) upload_.insert(upload_.end(), b.begin(), b.end());

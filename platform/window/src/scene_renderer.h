@@ -68,7 +68,8 @@ class SceneRenderer {
                   FrameStats& stats);
   void gatherRenderers(Engine& engine, const Camera& cam);
   void gatherParticles(Engine& engine, const Camera& cam);
-  void sortBuckets(Vec3 eye);
+  // Leaves out what the view cannot see, then orders the rest for drawing.
+  void sortBuckets(Vec3 eye, const Mat4& viewProj);
   void drawSky(Engine& engine, const Camera& cam, float aspect);
   // The largest particle's quad as a share of the view, for the particles gathered.
   float largestParticle(const Mat4& viewProj, float f, float aspect, Vec3 eye) const;
