@@ -336,7 +336,7 @@ SceneRenderer::~SceneRenderer() {
     if (p) glDeleteProgram(p);
   if (skyProgram_) glDeleteProgram(skyProgram_);
   if (surfaceTextures_) glDeleteTextures(1, &surfaceTextures_);
-  const GLuint buffers[] = {meshVbo_, instanceVbo_, cornerVbo_, particleVbo_};
+  const GLuint buffers[] = {meshVbo_, meshIndices_, instanceVbo_, cornerVbo_, particleVbo_};
   for (GLuint b : buffers)
     if (b) glDeleteBuffers(1, &b);
   const GLuint arrays[] = {meshVao_, particleVao_, skyVao_};
@@ -388,13 +388,35 @@ bool SceneRenderer::init(std::string& error) {
     }
   glUseProgram(0);
 
+  std::vector<MeshVertex> listed;
+  buildMeshes(listed, ranges_);
+  // Each mesh's shared corners once, drawn by index: the software renderer then shades a corner
+  // once for all the triangles that meet at it, not once per triangle. Index i stands for the
+  // i-th listed corner, so the ranges keep their numbers.
   std::vector<MeshVertex> vertices;
-  buildMeshes(vertices, ranges_);
+  std::vector<GLuint> indices(listed.size());
+  vertices.reserve(listed.size());
+  auto same = [](const MeshVertex& a, const MeshVertex& b) {
+    return a.px == b.px && a.py == b.py && a.pz == b.pz && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
+  };
+  std::size_t meshStart = 0;  // first unique corner of the mesh being read
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    for (const MeshRange& r : ranges_)
+      if (static_cast<std::size_t>(r.first) == i) meshStart = vertices.size();
+    std::size_t j = meshStart;
+    while (j < vertices.size() && !same(vertices[j], listed[i])) ++j;
+    if (j == vertices.size()) vertices.push_back(listed[i]);
+    indices[i] = static_cast<GLuint>(j);
+  }
   glGenVertexArrays(1, &meshVao_);
   glBindVertexArray(meshVao_);
   glGenBuffers(1, &meshVbo_);
   glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &meshIndices_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIndices_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
                GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, px)));
@@ -803,7 +825,9 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
         glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
         glVertexAttribPointer(6, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, surface)));
         // Custom meshes share the box's range but keep their own batch.
-        glDrawArraysInstanced(GL_TRIANGLES, ranges_[k].first, ranges_[k].count, static_cast<GLsizei>(b.size()));
+        glDrawElementsInstanced(GL_TRIANGLES, ranges_[k].count, GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<std::size_t>(ranges_[k].first) * sizeof(GLuint)),
+                                static_cast<GLsizei>(b.size()));
         ++stats.drawCalls;
         ++stats.sceneDrawCalls;
         stats.instances += static_cast<int>(b.size());

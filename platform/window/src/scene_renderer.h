@@ -79,7 +79,7 @@ class SceneRenderer {
   // Built for each fog mode, the meshes' also with and without per-pixel lights.
   unsigned meshPrograms_[2][4] = {}, particlePrograms_[4] = {}, skyProgram_ = 0;
   unsigned surfaceTextures_ = 0, skyVao_ = 0;
-  unsigned meshVao_ = 0, meshVbo_ = 0, instanceVbo_ = 0;
+  unsigned meshVao_ = 0, meshVbo_ = 0, meshIndices_ = 0, instanceVbo_ = 0;
   unsigned particleVao_ = 0, cornerVbo_ = 0, particleVbo_ = 0;
   std::size_t instanceCapacity_ = 0, particleCapacity_ = 0;
   MeshRange ranges_[kMeshSlots];
