@@ -1,16 +1,23 @@
 // Drawing the mission scene "Building_v2" and the arena "TDM_Building_v2" in a fight through the windowed backend, with Mesa's software
 // renderer under Xvfb: run it as scripts/with-display.sh build/bench/bench_window_bench.
 // Reports frames per second, OpenGL draw calls per frame (the 3D view's and the total with the
-// UI), primitives drawn, and heap allocations per frame in the steady state.
+// UI), primitives drawn, heap allocations per frame in the steady state, the CPU time the whole
+// process spent per frame (every thread of the software renderer: on a shared machine the
+// frames per second follow the load, this follows the work), and the largest particle's share
+// of the view.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "bench/alloc_counter.h"
 #include "content/scenes.h"
+#include "core/settings_keys.h"
+#include "player/fps_player.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/store/settings_store.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -20,9 +27,10 @@ struct Session {
   std::unique_ptr<eng::GameWindow> window;
   std::string error;
 
-  explicit Session(const char* scene, int warmUpFrames = 180) {
+  explicit Session(const char* scene, int warmUpFrames = 180, int mission = -1) {
     eng::log::setEcho(false);
     registerAllScenes(engine);
+    if (mission >= 0) engine.settings().setInt(keys::Level, mission);
     engine.loadSceneNow(scene);
     eng::WindowOptions o;
     o.vsync = false;
@@ -38,8 +46,17 @@ struct Session {
   }
 };
 
-void report(benchmark::State& state, const Session& s, long long frames, long long allocations) {
+// CPU seconds of every thread of the process.
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void report(benchmark::State& state, const Session& s, long long frames, long long allocations, double cpuSeconds) {
   const eng::FrameStats& st = s.window->stats();
+  state.counters["cpu_ms_per_frame"] = frames ? cpuSeconds * 1000 / static_cast<double>(frames) : 0.0;
+  state.counters["largest_particle"] = st.largestParticle;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   state.counters["draw_calls"] = st.drawCalls;
   state.counters["scene_draw_calls"] = st.sceneDrawCalls;
@@ -56,13 +73,14 @@ void BM_DrawBuildingV2(benchmark::State& state) {
     return;
   }
   const long long before = bench::allocations();
+  const double cpu = processSeconds();
   long long frames = 0;
   for (auto _ : state) {
     s.window->processEvents();
     s.window->draw();
     ++frames;
   }
-  report(state, s, frames, bench::allocations() - before);
+  report(state, s, frames, bench::allocations() - before, processSeconds() - cpu);
 }
 BENCHMARK(BM_DrawBuildingV2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -73,13 +91,14 @@ void wholeFrames(benchmark::State& state, Session& s) {
     return;
   }
   const long long before = bench::allocations();
+  const double cpu = processSeconds();
   long long frames = 0;
   for (auto _ : state) {
     s.window->processEvents();
     s.window->frame(1.0f / 60.0f);
     ++frames;
   }
-  report(state, s, frames, bench::allocations() - before);
+  report(state, s, frames, bench::allocations() - before, processSeconds() - cpu);
 }
 
 void BM_FrameBuildingV2(benchmark::State& state) {
@@ -87,6 +106,25 @@ void BM_FrameBuildingV2(benchmark::State& state) {
   wholeFrames(state, s);
 }
 BENCHMARK(BM_FrameBuildingV2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Mission 19, the busiest: past its briefing, twenty soldiers firing at the player, who does not
+// fall (he is made invulnerable), from 3 s into the fight.
+void BM_FrameMission19Fight(benchmark::State& state) {
+  Session s("Building_v2", 480, 18);
+  if (s.window) {
+    if (auto* player = s.engine.findComponent<FPSPlayer>()) player->invulnerable = true;
+    s.window->injectKey("Return", true);
+    s.window->processEvents();
+    s.window->frame(1.0f / 60.0f);
+    s.window->injectKey("Return", false);
+    for (int i = 0; i < 180; ++i) {
+      s.window->processEvents();
+      s.window->frame(1.0f / 60.0f);
+    }
+  }
+  wholeFrames(state, s);
+}
+BENCHMARK(BM_FrameMission19Fight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The arena once its bots are in and fighting: figures, shots, effects and the bots' bars.
 void BM_FrameArenaFight(benchmark::State& state) {

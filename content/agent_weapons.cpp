@@ -185,7 +185,8 @@ Armoury makeArmoury(eng::Engine& e, const std::string& prefix, const GunTuning& 
 
   GameObject& flash = e.createTemplate(prefix + " Muzzle Flash");
   flash.setLayer(layers::kIgnoreRaycast);
-  look(flash, eng::MeshKind::Quad, {0.25f, 0.25f, 0.25f}, eng::Color(1, 0.8f, 0.3f));
+  look(flash, eng::MeshKind::Quad, {0.25f, 0.25f, 0.25f}, eng::Color(1, 0.8f, 0.3f)).sharedMaterial()->surface =
+      eng::SurfaceLook::Glow;
   a.muzzleFlash = &flash;
 
   GameObject& hit = e.createTemplate(prefix + " Hit Effect");

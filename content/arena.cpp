@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "characters/squad/cover_node_script.h"
 #include "characters/squad/health_script.h"
@@ -153,8 +154,16 @@ constexpr Block kBlocks[] = {
 void buildLevel(SceneMaker& m) {
   eng::Engine& e = m.engine();
   GameObject& root = m.make("Level Geometry");
-  const auto concrete = eng::Material::create("Concrete", eng::Color(0.6f, 0.6f, 0.6f));
-  for (const Block& b : kBlocks) kit::solidBox(e, &root, b.name, b.centre, b.size, concrete);
+  const auto concrete = eng::Material::create("Concrete", eng::Color(0.6f, 0.6f, 0.6f), eng::SurfaceLook::Concrete);
+  // The building is open to a clear sky with a few clouds.
+  eng::RenderSettings::of(e).skybox = eng::Material::create("Sky", eng::Color(0.24f, 0.45f, 0.75f));
+  const auto brick = eng::Material::create("Brick", eng::Color(0.8f, 0.78f, 0.76f), eng::SurfaceLook::Brick);
+  const auto wood = eng::Material::create("Crate Wood", eng::Color(0.62f, 0.5f, 0.34f), eng::SurfaceLook::Wood);
+  // Walls above head height in brick, crates in wood, floors and low cover in concrete.
+  for (const Block& b : kBlocks) {
+    const bool crate = std::string_view(b.name).starts_with("Crate");
+    kit::solidBox(e, &root, b.name, b.centre, b.size, crate ? wood : b.size.y > 2 ? brick : concrete);
+  }
   // A cover node on both sides of every low piece of cover, for the soldiers' cover search.
   GameObject& covers = m.make("Cover Nodes");
   for (const Block& b : kBlocks) {
@@ -384,19 +393,31 @@ void addHealthBar(eng::Engine& engine, GameObject& bot, bool playerTeam) {
   // Pinned at its left end, so losing health shortens it from the right.
   GameObject& bar = widget("HealthBar", {0, 0.5f}, {-48, 0}, {96, 8},
                            playerTeam ? eng::Color(0.2f, 0.75f, 1, 1) : eng::Color(0.95f, 0.15f, 0.1f, 1));
-  auto deathPuff = [&](const char* name) -> GameObject& {
+  // A short burst of small puffs where the bot fell: seen at a glance, never a cloud over the view.
+  auto deathPuff = [&](const char* name, eng::Color color) -> GameObject& {
     GameObject& fx = engine.createObject(name, &bot);
     fx.transform().setLocalPosition({0, 1, 0});
     fx.setActive(false);
-    fx.addComponent<eng::ParticleSystem>();
+    auto& ps = fx.addComponent<eng::ParticleSystem>();
+    ps.loop = false;
+    ps.duration = 0.25f;
+    ps.emission.rateOverTime = 48;
+    ps.maxParticles = 16;
+    ps.startSpeed = 1.5f;
+    ps.startLifetime = 0.7f;
+    ps.startSize = 0.14f;
+    ps.startColor = color;
+    ps.gravityModifier = 0.4f;
+    ps.shape.radius = 0.2f;
+    ps.simulationSpace = eng::ParticleSimulationSpace::World;
     return fx;
   };
   auto& hb = bar.addComponent<EnemyHealthbar>();
   hb.TDM = true;
   hb.healthScript = &bot;
   hb.healthBg = &bg;
-  hb.newDeathPart = &deathPuff("DeathPart");
-  hb.deathParticles = &deathPuff("DeathParticles");
+  hb.newDeathPart = &deathPuff("DeathPart", eng::Color(0.55f, 0.05f, 0.05f, 0.9f));
+  hb.deathParticles = &deathPuff("DeathParticles", eng::Color(0.45f, 0.42f, 0.38f, 0.6f));
   if (eng::Transform* body = bot.transform().find("Body")) hb.Character = &body->gameObject();
 }
 }  // namespace

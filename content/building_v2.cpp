@@ -65,7 +65,10 @@ constexpr kit::Wire<GameController> kPlayerWiring[] = {
 void buildGeometry(SceneMaker& m) {
   eng::Engine& e = m.engine();
   GameObject& root = m.make("Level Geometry");
-  const auto concrete = eng::Material::create("Concrete", eng::Color(0.6f, 0.6f, 0.6f));
+  const auto concrete = eng::Material::create("Concrete", eng::Color(0.6f, 0.6f, 0.6f), eng::SurfaceLook::Concrete);
+  // The building is open to a clear sky with a few clouds.
+  eng::RenderSettings::of(e).skybox = eng::Material::create("Sky", eng::Color(0.24f, 0.45f, 0.75f));
+  const auto brick = eng::Material::create("Brick", eng::Color(0.8f, 0.78f, 0.76f), eng::SurfaceLook::Brick);
   kit::solidBox(e, &root, "Ground", kGroundCentre, kGroundSize, concrete);
 
   const eng::Vec3 half = kGroundSize * 0.5f;
@@ -82,7 +85,7 @@ void buildGeometry(SceneMaker& m) {
       {"Wall East", {kGroundCentre.x + half.x + t / 2, wallY, kGroundCentre.z}, {t, kWallHeight, kGroundSize.z}},
       {"Wall West", {kGroundCentre.x - half.x - t / 2, wallY, kGroundCentre.z}, {t, kWallHeight, kGroundSize.z}},
   };
-  for (const Wall& w : walls) kit::solidBox(e, &root, w.name, w.centre, w.size, concrete);
+  for (const Wall& w : walls) kit::solidBox(e, &root, w.name, w.centre, w.size, brick);
 
   const eng::Vec3 inLo = kGroundCentre - half, inHi = kGroundCentre + half;
   for (int i = 0; i < kMissionCount; ++i) {
@@ -119,7 +122,7 @@ void buildGeometry(SceneMaker& m) {
   for (std::size_t i = 0; i < std::size(lowWalls); ++i) {
     const LowWall& w = lowWalls[i];
     const std::string n = std::to_string(i);
-    kit::solidBox(e, &root, "Low Wall " + n, w.centre + eng::Vec3(0, 0.5f, 0), {w.length, 1, 0.3f}, concrete);
+    kit::solidBox(e, &root, "Low Wall " + n, w.centre + eng::Vec3(0, 0.5f, 0), {w.length, 1, 0.3f}, brick);
     GameObject& link = m.make("Vault Link " + n, &root);
     link.transform().setPosition(w.centre);
     auto& off = link.addComponent<eng::OffMeshLink>();

@@ -100,7 +100,16 @@ void buildIntro(eng::Engine& engine) {
 
   GameObject& clouds = m.make("Cloudparticles");
   clouds.transform().setLocalPosition({0, 20, 10});
-  clouds.addComponent<eng::ParticleSystem>();
+  // Slow, faint wisps high over the scene rather than a storm of white blobs.
+  auto& wisps = clouds.addComponent<eng::ParticleSystem>();
+  wisps.emission.rateOverTime = 2;
+  wisps.startSpeed = 0.4f;
+  wisps.startLifetime = 8;
+  wisps.startSize = 5;
+  wisps.startColor = eng::Color(1, 1, 1, 0.25f);
+  wisps.maxParticles = 24;
+  wisps.shape.type = eng::ParticleShapeType::Box;
+  wisps.shape.boxSize = {40, 2, 40};
 
   GameObject& ranger = shape(m, "Character", nullptr, {0, 0.9f, 0}, {0.6f, 1.8f, 0.6f}, eng::MeshKind::Capsule,
                              {0.25f, 0.35f, 0.25f, 1}, false);

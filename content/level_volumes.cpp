@@ -52,7 +52,7 @@ GameObject& looseBox(eng::Engine& e, GameObject& parent, const std::string& name
   o.addComponent<eng::Rigidbody>().mass = mass;
   auto& r = o.addComponent<eng::Renderer>();
   r.size = {0.5f, 0.5f, 0.5f};
-  r.setSharedMaterial(eng::Material::create("Crate", eng::Color(0.6f, 0.45f, 0.25f)));
+  r.setSharedMaterial(eng::Material::create("Crate", eng::Color(0.6f, 0.45f, 0.25f), eng::SurfaceLook::Wood));
   return o;
 }
 
@@ -76,7 +76,7 @@ void underwaterLook(eng::Engine& e, GameObject& pool, GameObject& level) {
     plane.transform().setPosition({centre.x, surface, centre.z});
     auto& r = plane.addComponent<eng::Renderer>();
     r.mesh = eng::MeshKind::Plane;
-    r.setSharedMaterial(eng::Material::create(name, eng::Color(0.2f, 0.4f, 0.8f, 0.5f)));
+    r.setSharedMaterial(eng::Material::create(name, eng::Color(0.2f, 0.4f, 0.8f, 0.5f), eng::SurfaceLook::Water));
     (std::string(name) == "waterPlane" ? water->waterPlane : water->waterPlaneTop) = &plane;
   }
 }
@@ -84,7 +84,7 @@ void underwaterLook(eng::Engine& e, GameObject& pool, GameObject& level) {
 }  // namespace
 
 void addLevelVolumes(eng::Engine& e, GameObject& level, GameObject* pool) {
-  const auto steel = eng::Material::create("Steel", eng::Color(0.45f, 0.5f, 0.55f));
+  const auto steel = eng::Material::create("Steel", eng::Color(0.45f, 0.5f, 0.55f), eng::SurfaceLook::Metal);
   const auto danger = eng::Material::create("Danger", eng::Color(0.8f, 0.1f, 0.1f, 0.4f));
 
   GameObject& hurt = volume(e, level, "Damage Zone", kDamageZoneCentre, {3, 2, 3});

@@ -73,7 +73,7 @@ void table(kit::SceneMaker& m, GameObject& level, Vec3 floor, int mission) {
   t.addComponent<eng::BoxCollider>().size = size;
   auto& look = t.addComponent<eng::Renderer>();
   look.size = size;
-  look.setSharedMaterial(eng::Material::create("Table Wood", eng::Color(0.45f, 0.3f, 0.15f)));
+  look.setSharedMaterial(eng::Material::create("Table Wood", eng::Color(0.45f, 0.3f, 0.15f), eng::SurfaceLook::Wood));
 
   // The spot behind the table a soldier walks to; the push goes along its forward, toward the
   // player's start.
@@ -146,7 +146,7 @@ void buildCoverWalls(kit::SceneMaker& m, GameObject& geometry, std::span<const m
                      int mission) {
   if (mission < 0 || static_cast<std::size_t>(mission) >= missions.size()) return;
   const Vec3 floor = missions[static_cast<std::size_t>(mission)].spawn;
-  const auto concrete = eng::Material::create("Cover Concrete", eng::Color(0.55f, 0.55f, 0.5f));
+  const auto concrete = eng::Material::create("Cover Concrete", eng::Color(0.55f, 0.55f, 0.5f), eng::SurfaceLook::Concrete);
   for (const CoverWall& w : wallsOf(mission))
     if (wallFits(missions, mission, w))
       kit::solidBox(m.engine(), &geometry, "Cover Wall " + std::to_string(mission) + " " + w.name,

@@ -57,7 +57,7 @@ constexpr float kRampThickness = 0.5f;
 
 void buildMovementTestLevel(eng::Engine& engine) {
   eng::GameObject& level = engine.createObject("Movement Test Level");
-  const auto concrete = eng::Material::create("Concrete", eng::Color(0.6f, 0.6f, 0.6f));
+  const auto concrete = eng::Material::create("Concrete", eng::Color(0.6f, 0.6f, 0.6f), eng::SurfaceLook::Concrete);
   const auto marked = eng::Material::create("Marked", eng::Color(0.8f, 0.5f, 0.2f));
 
   for (const Piece& p : kPieces) kit::solidBox(engine, &level, p.name, p.centre, p.size, concrete).setTag(p.tag);
@@ -82,7 +82,7 @@ void buildMovementTestLevel(eng::Engine& engine) {
   pool.addComponent<WaterZone>();
   auto& surface = pool.addComponent<eng::Renderer>();
   surface.size = water.size;
-  surface.setSharedMaterial(eng::Material::create("Water", eng::Color(0.2f, 0.4f, 0.8f, 0.5f)));
+  surface.setSharedMaterial(eng::Material::create("Water", eng::Color(0.2f, 0.4f, 0.8f, 0.5f), eng::SurfaceLook::Water));
 
   eng::GameObject& sun = engine.createObject("Sun", &level);
   sun.transform().setEulerAngles({50, -30, 0});

@@ -159,6 +159,7 @@ GameObject& makeSimpleNpc(eng::Engine& e, const NpcKind& kind, Vec3 base, float 
   muzzle.transform().setLocalPosition({0.2f, 1.35f, 0.6f});
   auto& flash = muzzle.addComponent<eng::Renderer>();
   flash.size = {0.1f, 0.1f, 0.2f};
+  flash.setSharedMaterial(eng::Material::create("Muzzle Flash", eng::Color(1, 0.85f, 0.4f), eng::SurfaceLook::Glow));
   flash.setEnabled(false);
   attack.muzzleFlash = &flash;
   attack.muzzleFlashTransform = &muzzle;

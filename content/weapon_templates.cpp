@@ -69,6 +69,7 @@ eng::ParticleSystem& burst(GameObject& o, float rate, float speed, float lifetim
   ps.maxParticles = maxParticles;
   ps.gravityModifier = 0.5f;
   ps.simulationSpace = eng::ParticleSimulationSpace::World;
+  ps.shape.radius = 0.02f;  // from the point itself: sparks leave the hole, smoke the muzzle
   return ps;
 }
 
@@ -143,7 +144,9 @@ GameObject& dropTemplate(eng::Engine& e, const WeaponEntry& entry) {
 
 void muzzleParts(eng::Engine& e, GameObject& slot, WeaponBehavior& w, const WeaponEntry& entry) {
   GameObject& flash = node(e, "MuzzleFlash", &slot, {0, 0.05f, 0.55f});
-  renderer(flash, eng::MeshKind::Quad, {0.2f, 0.2f, 0.01f}, eng::Color(1, 0.9f, 0.6f, 0)).setEnabled(false);
+  eng::Renderer& glow = renderer(flash, eng::MeshKind::Quad, {0.2f, 0.2f, 0.01f}, eng::Color(1, 0.9f, 0.6f, 0));
+  glow.sharedMaterial()->surface = eng::SurfaceLook::Glow;
+  glow.setEnabled(false);
   auto& light = flash.addComponent<eng::Light>();
   light.type = eng::LightType::Point;
   light.range = 6;
@@ -152,11 +155,16 @@ void muzzleParts(eng::Engine& e, GameObject& slot, WeaponBehavior& w, const Weap
   w.muzzleFlash = &flash;
   w.muzzleLight = &light;
   GameObject& smoke = node(e, "MuzzleSmoke", &flash);
-  w.muzzleSmokeParticles = &burst(smoke, 2, 0.3f, 0.8f, 16);
+  auto& puff = burst(smoke, 2, 0.3f, 0.8f, 16);
+  puff.startColor = eng::Color(0.75f, 0.75f, 0.72f, 0.35f);
+  puff.startSize = 0.08f;
+  w.muzzleSmokeParticles = &puff;
   if (entry.kind == Kind::Gun && entry.clip >= 30) {
     GameObject& barrel = node(e, "BarrelSmoke", &flash);
     auto& ps = burst(barrel, 6, 0.2f, 1.2f, 24);
     ps.loop = true;
+    ps.startColor = eng::Color(0.7f, 0.7f, 0.68f, 0.25f);
+    ps.startSize = 0.06f;
     w.barrelSmokeParticles = &ps;
   }
   if (entry.shell != Shell::None) {
@@ -442,12 +450,38 @@ GameObject& grenadeTemplate(eng::Engine& e, const char* name, const GrenadeEntry
   return t;
 }
 
+// Sparks or chips flying off the surface in its colour, and a puff of its dust: big enough to
+// read on a phone across a room, small enough never to hide who fired.
 GameObject& impact(eng::Engine& e, GameObject& root, const char* name, eng::Color color, float speed) {
   GameObject& fx = e.createObject(name, &root);
   GameObject& sparks = e.createObject("Sparks", &fx);
-  burst(sparks, 10, speed, 0.4f, 128).startColor = color;
+  auto& chips = burst(sparks, 10, speed, 0.4f, 128);
+  chips.startColor = color;
+  chips.startSize = 0.06f;
   GameObject& dust = e.createObject("Dust", &fx);
-  burst(dust, 4, speed * 0.3f, 0.9f, 64).startColor = eng::Color(color.r, color.g, color.b, 0.5f);
+  auto& puff = burst(dust, 4, speed * 0.3f, 0.9f, 64);
+  puff.startColor = eng::Color(color.r, color.g, color.b, 0.5f);
+  puff.startSize = 0.2f;
+  return fx;
+}
+
+// A blast: a flash of fire and a cloud of smoke, a few metres across.
+GameObject& blast(eng::Engine& e, GameObject& root) {
+  GameObject& fx = e.createObject("explosion", &root);
+  GameObject& fire = e.createObject("Fire", &fx);
+  auto& flame = burst(fire, 24, 6, 0.45f, 96);
+  flame.startColor = eng::Color(1, 0.6f, 0.15f, 0.9f);
+  flame.startSize = 0.7f;
+  flame.gravityModifier = -0.1f;
+  GameObject& sparks = e.createObject("Sparks", &fx);
+  auto& hot = burst(sparks, 16, 12, 0.5f, 64);
+  hot.startColor = eng::Color(1, 0.85f, 0.4f);
+  hot.startSize = 0.08f;
+  GameObject& smoke = e.createObject("Smoke", &fx);
+  auto& cloud = burst(smoke, 12, 2, 1.4f, 48);
+  cloud.startColor = eng::Color(0.25f, 0.24f, 0.22f, 0.55f);
+  cloud.startSize = 1.2f;
+  cloud.gravityModifier = -0.15f;
   return fx;
 }
 
@@ -494,13 +528,20 @@ GameObject& buildWeaponWorld(eng::Engine& e, GameObject* weapons) {
   GameObject& glassFx = impact(e, effects, "glassImpact", glass, 4);
   GameObject& flesh = impact(e, effects, "fleshImpact", eng::Color(0.6f, 0, 0), 2);
   GameObject& stoneFx = impact(e, effects, "stoneImpact", eng::Color(0.6f, 0.6f, 0.6f), 4);
-  GameObject& explosion = impact(e, effects, "explosion", eng::Color(1, 0.5f, 0.1f), 8);
+  GameObject& explosion = blast(e, effects);
   GameObject& tracers = e.createObject("playerTracerParticles", &effects);
+  // Tracers start on the line of fire and draw as a warm streak along it.
   auto& tracerPs = burst(tracers, 1, 120, 0.15f, 32);
   tracerPs.gravityModifier = 0;
+  tracerPs.shape.enabled = false;
+  tracerPs.startColor = eng::Color(1, 0.85f, 0.5f, 0.9f);
+  tracerPs.startSize = 0.03f;
   GameObject& npcTracers = e.createObject("npcTracerParticles", &effects);
   auto& npcTracerPs = burst(npcTracers, 1, 90, 0.2f, 32);
   npcTracerPs.gravityModifier = 0;
+  npcTracerPs.shape.enabled = false;
+  npcTracerPs.startColor = eng::Color(1, 0.75f, 0.4f, 0.9f);
+  npcTracerPs.startSize = 0.04f;
   GameObject& bubbles = e.createObject("bubbleParticles", &effects);
   auto& bubblePs = burst(bubbles, 6, 1, 1.5f, 64);
   bubblePs.gravityModifier = -0.2f;
@@ -558,7 +599,8 @@ GameObject& makeBarrel(eng::Engine& e, Vec3 base, GameObject* parent) {
   auto& cap = b.addComponent<eng::CapsuleCollider>();
   cap.radius = 0.4f;
   cap.height = 1.2f;
-  renderer(b, eng::MeshKind::Cylinder, {0.8f, 1.2f, 0.8f}, eng::Color(0.7f, 0.1f, 0.05f));
+  renderer(b, eng::MeshKind::Cylinder, {0.8f, 1.2f, 0.8f}, eng::Color(0.7f, 0.1f, 0.05f)).sharedMaterial()->surface =
+      eng::SurfaceLook::Metal;
   auto& audio = quietSource(b, 1);
   audio.clip = clip("Explosion", 1.8f);
   auto& boom = b.addComponent<ExplosiveObject>();

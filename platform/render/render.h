@@ -22,17 +22,26 @@
 
 namespace eng {
 
+// The procedural surface a material shows in the window, tinted by its colour and laid in world
+// space (so a long wall repeats it rather than stretching it). Plain: the colour alone. Glow: the
+// colour at full strength whatever the light (a muzzle flash).
+enum class SurfaceLook : uint8_t { Plain, Concrete, Brick, Wood, Metal, Glass, Water, Dirt, Glow };
+inline constexpr int kSurfaceLooks = 9;
+
 struct Material {
   std::string name;
   Color color = Color::white();
+  SurfaceLook surface = SurfaceLook::Plain;
   Vec2 textureOffset{0, 0};  // of the main texture
   Vec2 textureScale{1, 1};
   std::string texture;  // main texture name; empty: plain colour
 
-  static std::shared_ptr<Material> create(std::string name, Color color = Color::white()) {
+  static std::shared_ptr<Material> create(std::string name, Color color = Color::white(),
+                                          SurfaceLook surface = SurfaceLook::Plain) {
     auto m = std::make_shared<Material>();
     m->name = std::move(name);
     m->color = color;
+    m->surface = surface;
     return m;
   }
 };

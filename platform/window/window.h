@@ -46,6 +46,7 @@ struct FrameStats {
   int sceneDrawCalls = 0; // the 3D view's share (instanced batches and particles)
   int instances = 0;      // primitives drawn, summed over the cameras
   int particles = 0;
+  float largestParticle = 0;  // the largest particle's quad on screen, as a share of the view
   int uiItems = 0;
   int cameras = 0;
 };

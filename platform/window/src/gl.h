@@ -11,8 +11,9 @@
 namespace eng::gl {
 
 #ifdef __EMSCRIPTEN__
-// GLSL ES 3.00 has no default float precision in fragment shaders.
-inline constexpr const char* kShaderHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+// GLSL ES 3.00 has no default precision for floats in fragment shaders, nor for array samplers.
+inline constexpr const char* kShaderHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DArray;\n";
 inline constexpr const char* kImGuiGlslVersion = "#version 300 es";
 #else
 inline constexpr const char* kShaderHeader = "#version 330 core\n";

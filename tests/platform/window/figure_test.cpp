@@ -120,8 +120,8 @@ TEST_F(FigureTest, FiguresJoinTheBatchesOfTheirShapes) {
   for (int i = 0; i < 8; ++i) figure({-3.5f + i, 0, 8}, i % 2 == 0);
   picture();
   // The floor's boxes with the figures' boxes, the guns' barrels (cylinders), the figures'
-  // capsules, their spheres.
-  EXPECT_EQ(window->stats().sceneDrawCalls, 4);
+  // capsules, their spheres, and one batch of the shadows under them all.
+  EXPECT_EQ(window->stats().sceneDrawCalls, 5);
 }
 
 TEST_F(FigureTest, AWalkingFiguresLimbsMoveBetweenTwoFramesAndAStandingOnesDoNot) {
