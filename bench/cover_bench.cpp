@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/storey_pieces.h"
 #include "characters/squad/base_script.h"
 #include "characters/squad/controller_script.h"
 #include "characters/squad/cover_node_script.h"
@@ -32,19 +33,8 @@ namespace {
 
 using eng::Vec3;
 
-void box(eng::Engine& e, const char* name, Vec3 at, Vec3 size) {
-  eng::GameObject& o = e.createObject(name);
-  o.addComponent<eng::BoxCollider>().size = size;
-  o.transform().setPosition(at);
-}
-
-void node(eng::Engine& e, Vec3 at, float facingY) {
-  eng::GameObject& o = e.createObject("Cover Node");
-  o.setTag("Cover");
-  o.transform().setPosition(at);
-  o.transform().setRotation(eng::Quat::euler(0, facingY, 0));
-  o.addComponent<Brisvane::CoverNodeScript>().layerMask = layers::bit(layers::kGround);
-}
+using bench::box;
+using bench::node;
 
 void buildStorey(eng::Engine& e, const agent_weapons::Armoury* armoury) {
   box(e, "Floor", {0, -0.5f, 0}, {60, 1, 60});

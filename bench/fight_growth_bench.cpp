@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/storey_pieces.h"
 #include "characters/squad/base_script.h"
 #include "characters/squad/controller_script.h"
 #include "characters/squad/cover_node_script.h"
@@ -41,19 +42,8 @@ namespace {
 
 using eng::Vec3;
 
-void box(eng::Engine& e, const char* name, Vec3 at, Vec3 size) {
-  eng::GameObject& o = e.createObject(name);
-  o.addComponent<eng::BoxCollider>().size = size;
-  o.transform().setPosition(at);
-}
-
-void node(eng::Engine& e, Vec3 at, float facingY) {
-  eng::GameObject& o = e.createObject("Cover Node");
-  o.setTag("Cover");
-  o.transform().setPosition(at);
-  o.transform().setRotation(eng::Quat::euler(0, facingY, 0));
-  o.addComponent<Brisvane::CoverNodeScript>().layerMask = layers::bit(layers::kGround);
-}
+using bench::box;
+using bench::node;
 
 // The storey for `soldiers` soldiers: 60 m deep, as wide as its ranks need (60 m up to 32
 // soldiers), three rows of low walls with a node behind each face, about one wall for every
