@@ -24,6 +24,7 @@
 #include "platform/physics/physics.h"
 #include "platform/store/settings_store.h"
 #include "tests/support/game_state.h"
+#include "tests/support/mission_levels.h"
 
 namespace {
 
@@ -47,16 +48,10 @@ class MissionLayout : public eng::testing::GameTest {
     engine.settings().setInt(keys::Level, 0);
     engine.loadSceneNow(kBuildingV2Scene);
   }
-  GameObject* level(int mission) {
-    GameObject* missions = engine.find("Missions");
-    eng::Transform* t = missions ? missions->transform().find("Levels " + std::to_string(mission)) : nullptr;
-    return t ? &t->gameObject() : nullptr;
-  }
+  GameObject* level(int mission) { return eng::testing::missionLevel(engine, mission); }
   template <class T>
   std::vector<T*> under(GameObject& root) {
-    std::vector<T*> out;
-    root.getComponentsInChildren(out, true);
-    return out;
+    return eng::testing::componentsUnder<T>(root);
   }
   static float planar(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 };

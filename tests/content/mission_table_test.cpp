@@ -24,6 +24,7 @@
 #include "platform/store/settings_store.h"
 #include "tests/support/game_state.h"
 #include "tests/support/soldiers.h"
+#include "tests/support/mission_levels.h"
 #include "weapons/weapon_catalogue.h"
 #include "weapons/weapon_pickup.h"
 
@@ -44,16 +45,10 @@ class MissionTable : public eng::testing::GameTest {
     engine.loadSceneNow(kBuildingV2Scene);
     eng::testing::holdSoldiersFire(engine);
   }
-  GameObject* level(int mission) {
-    GameObject* missions = engine.find("Missions");
-    eng::Transform* t = missions ? missions->transform().find("Levels " + std::to_string(mission)) : nullptr;
-    return t ? &t->gameObject() : nullptr;
-  }
+  GameObject* level(int mission) { return eng::testing::missionLevel(engine, mission); }
   template <class T>
   std::vector<T*> under(GameObject& root) {
-    std::vector<T*> out;
-    root.getComponentsInChildren(out, true);
-    return out;
+    return eng::testing::componentsUnder<T>(root);
   }
   // Under `root`, inactive ones too.
   static int countNamed(const eng::Transform& root, const std::string& name) {
