@@ -25,8 +25,15 @@ class EventQueue {
     firing_.clear();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (items_[i].due <= boundary_) firing_.push_back(std::move(items_[i]));
-      else items_[kept++] = std::move(items_[i]);
+      if (items_[i].due <= boundary_) {
+        firing_.push_back(std::move(items_[i]));
+      } else {
+        // An item already in its place is left alone: moving a std::function onto itself
+        // empties it in some standard libraries (the web build's), and it would then throw
+        // when its boundary comes.
+        if (kept != i) items_[kept] = std::move(items_[i]);
+        ++kept;
+      }
     }
     items_.resize(kept);
     for (auto& item : firing_) item.fire();
