@@ -51,12 +51,12 @@ SCREENS = {
                  MENU_WIDGETS),
 }
 # How far a screenshot may stray from the desktop's: the mean difference of brightness of the
-# two pictures shrunk to 32x18, from 0 (the same) to 1. The same screen stays under 0.015 (the 3D
-# view moves on its own, and the shots are not taken at the same frame); the nearest two
-# different screens, the dark splash and intro, are 0.035 apart. Each web shot must also be
-# nearer its own desktop screen than any other (the main menu before and after the reload is
-# one screen).
-IMAGE_TOLERANCE = 0.03
+# two pictures shrunk to 32x18, from 0 (the same) to 1. The same screen stays under about 0.035
+# (the 3D view behind a panel moves on its own, and the shots are not taken at the same frame);
+# the dark splash and intro are only about 0.02 apart, so the bound alone cannot tell screens
+# apart: each web shot must also be nearer its own desktop screen than any other (the main menu
+# before and after the reload is one screen).
+IMAGE_TOLERANCE = 0.06
 SAME_SCREEN = {"menu": "reloaded", "reloaded": "menu"}
 
 
@@ -212,6 +212,16 @@ def play(game, url):
     ux, uy = game.to_page(stick["view"], stick["centre"][0],
                           stick["centre"][1] - 0.4 * (stick["max"][1] - stick["min"][1]))
     lx, ly = game.to_page(look["view"], *look["centre"])
+    # A finger laid still on the look area turns nothing (a page that locked the pointer on the
+    # touch would turn the view by the finger's distance from the page's corner).
+    still = game.console("look")
+    b.touch("touchStart", [(0, lx, ly)])
+    b.frames(5)
+    b.touch("touchEnd", [])
+    b.frames(2)
+    if game.console("look") != still:
+        raise Failure(f"a still finger turned the view: {still} -> {game.console('look')}")
+    game.passed += 1
     start, yaw0 = game.position(), game.yaw()
     b.touch("touchStart", [(0, sx, sy)])
     b.frames(2)

@@ -144,6 +144,13 @@ class SdlWindow final : public GameWindow {
   AxisId wheelAxis_;
   std::array<Pointer, kMaxFingers + 1> pointers_;
   bool relative_ = false;
+#ifdef __EMSCRIPTEN__
+  // A page locks the pointer only once a real mouse has been used: a browser grants the lock on
+  // any gesture, a touch included, and its first motion after the lock runs from the page's
+  // corner, which would turn the view of a player who only touches.
+  bool mouseSeen_ = false;
+  bool skipLockMotion_ = false;
+#endif
   bool lockedButton_ = false;  // the left button is down with the cursor locked
   bool cursorShown_ = true;
 
@@ -387,6 +394,12 @@ void SdlWindow::handle(const SDL_Event& e) {
       return;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // touches arrive as finger events
+#ifdef __EMSCRIPTEN__
+      if (relative_ && skipLockMotion_) {
+        skipLockMotion_ = false;
+        return;
+      }
+#endif
       // The mouse axes follow the mouse whether or not the cursor is locked (a menu may read
       // them while something is dragged); a free cursor also drags widgets.
       if (!uiHasMouse) bindings_.mouseMotion(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
@@ -395,6 +408,9 @@ void SdlWindow::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) return;
+#ifdef __EMSCRIPTEN__
+      mouseSeen_ = true;
+#endif
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
       if (down && uiHasMouse) return;
       if (e.button.button == SDL_BUTTON_LEFT) {
@@ -716,10 +732,16 @@ void SdlWindow::injectText(std::string_view text) {
 
 void SdlWindow::applyCursor() {
   // Locked in play (the mouse looks), free in menus and while the console is open.
-  const bool lock = input_.cursorLock() == CursorLock::Locked && !console_.isOpen() &&
-                    (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  bool lock = input_.cursorLock() == CursorLock::Locked && !console_.isOpen() &&
+              (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+#ifdef __EMSCRIPTEN__
+  lock = lock && mouseSeen_;
+#endif
   if (lock != relative_) {
     if (SDL_SetRelativeMouseMode(lock ? SDL_TRUE : SDL_FALSE) == 0 || !lock) relative_ = lock;
+#ifdef __EMSCRIPTEN__
+    skipLockMotion_ = relative_;
+#endif
     if (!lock) {
       mouseRows(mouseLeftRows_, false);
       lockedButton_ = false;
