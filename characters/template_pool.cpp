@@ -108,7 +108,7 @@ void TemplatePools::clear(eng::Engine& engine) {
 }
 
 bool PoolKeeper::keep(TemplatePools& from) {
-  if (holding || destroyed()) return false;
+  if (holding || closed_ || destroyed()) return false;
   pools.takeOver(from);
   holding = true;
   return true;
@@ -121,6 +121,7 @@ void PoolKeeper::handTo(TemplatePools& to) {
 }
 
 void PoolKeeper::onDestroy() {
+  closed_ = true;
   pools.clear(engine());
   holding = false;
 }

@@ -70,6 +70,9 @@ class PoolKeeper : public eng::Behaviour<PoolKeeper> {
   // The next gun takes what is kept (nothing when nothing is).
   void handTo(TemplatePools& to);
   void onDestroy() override;
+
+ private:
+  bool closed_ = false;  // its destroy hook has run: a gun going in the same teardown keeps its own
 };
 
 // A copy from `pool` when there is one, else a plain copy destroyed after lifetime (> 0).
