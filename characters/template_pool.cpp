@@ -1,6 +1,7 @@
 #include "characters/template_pool.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -92,6 +93,37 @@ TemplatePool* TemplatePools::find(const eng::GameObject& tmpl) {
   for (TemplatePool& p : pools)
     if (!p.source) return &p;
   return nullptr;
+}
+
+void TemplatePools::takeOver(TemplatePools& from) {
+  for (std::size_t i = 0; i < kCount; ++i) std::swap(pools[i], from.pools[i]);
+  std::swap(grenades, from.grenades);
+  std::swap(blasts, from.blasts);
+}
+
+void TemplatePools::clear(eng::Engine& engine) {
+  for (TemplatePool& p : pools) p.clear(engine);
+  grenades.clear(engine);
+  blasts.clear(engine);
+}
+
+bool PoolKeeper::keep(TemplatePools& from) {
+  if (holding || closed_ || destroyed()) return false;
+  pools.takeOver(from);
+  holding = true;
+  return true;
+}
+
+void PoolKeeper::handTo(TemplatePools& to) {
+  if (!holding) return;
+  to.takeOver(pools);
+  holding = false;
+}
+
+void PoolKeeper::onDestroy() {
+  closed_ = true;
+  pools.clear(engine());
+  holding = false;
 }
 
 eng::GameObject* spawnCopy(TemplatePool* pool, eng::Engine& engine, eng::GameObject& tmpl, eng::Vec3 pos,

@@ -53,6 +53,26 @@ struct TemplatePools {
   TemplatePools& operator=(const TemplatePools&) { return *this; }
   // The pool serving tmpl, else a free one; null when all serve other templates.
   TemplatePool* find(const eng::GameObject& tmpl);
+  // Exchanges every pool with `from` (their copies with them): taken over by an empty set, `from`
+  // is left empty. Allocates nothing: the copies' lists move.
+  void takeOver(TemplatePools& from);
+  void clear(eng::Engine& engine);
+};
+
+// Keeps the pools of a fallen soldier's gun until the next soldier of the same spawn point takes
+// them, so a soldier brought back does not make his shots, flashes and marks again.
+class PoolKeeper : public eng::Behaviour<PoolKeeper> {
+ public:
+  TemplatePools pools;
+  bool holding = false;  // pools wait here for the next gun
+  // The gun going away gives its pools here; false when the keeper already holds a gun's pools.
+  bool keep(TemplatePools& from);
+  // The next gun takes what is kept (nothing when nothing is).
+  void handTo(TemplatePools& to);
+  void onDestroy() override;
+
+ private:
+  bool closed_ = false;  // its destroy hook has run: a gun going in the same teardown keeps its own
 };
 
 // A copy from `pool` when there is one, else a plain copy destroyed after lifetime (> 0).

@@ -58,6 +58,9 @@ using kit::WidgetKind;
 constexpr const char* kController = names::GameController;
 // A bot comes back this long after its group is told of its death (the warm-up of its wave).
 constexpr float kBotReturnSeconds = 1;
+// Copies of each bot made with its first: enough for the deaths of a match, so bringing a bot
+// back does not copy his template in the middle of the fight.
+constexpr int kBotStock = 6;
 
 constexpr Widget kHud[] = {
     {"time", nullptr, WidgetKind::Label, true},
@@ -190,6 +193,7 @@ void buildSpawnerGroup(SceneMaker& m, GameObject& arenaRoot, const BotEntry& ent
   auto& spawner = point.addComponent<NPCSpawner>();
   spawner.WaveManager = &waves;
   spawner.pauseSpawning = true;
+  spawner.stockedCopies = kBotStock;
   waves.NpcSpawners.emplace_back(&spawner);
   MultiDimensionalInt row;
   row.NpcCounts = {1};

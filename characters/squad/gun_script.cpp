@@ -94,9 +94,13 @@ void GunScript::React() {
 }
 
 void GunScript::onDestroy() {
-  for (TemplatePool& p : pools_.pools) p.clear(engine());
-  pools_.grenades.clear(engine());
-  pools_.blasts.clear(engine());
+  if (PoolKeeper* k = poolKeeper.get(); k && k->keep(pools_)) return;
+  pools_.clear(engine());
+}
+
+void GunScript::UsePoolsOf(PoolKeeper& keeper) {
+  poolKeeper = &keeper;
+  keeper.handTo(pools_);
 }
 
 // Asked only when a cycle would start, so a held gun costs one lookup per frame and a firing one

@@ -87,6 +87,10 @@ class GunScript : public eng::Behaviour<GunScript> {
   // passes one of the shooter's own side there is held back, since the bullets would hit him.
   uint32_t sideLayermask = layers::bit(layers::kCharacters) | layers::bit(layers::kPlayer);
 
+  // Where the pools go when this gun goes, for the next soldier of the same spawn point; none:
+  // they are cleared.
+  eng::Ref<PoolKeeper> poolKeeper;
+
   static void describe(eng::ClassBuilder<GunScript>& c) {
     c.order(ai_order::kGun);
     c.op("Fire", &GunScript::Fire);
@@ -122,6 +126,8 @@ class GunScript : public eng::Behaviour<GunScript> {
   TemplatePool* GrenadePool(const eng::GameObject& tmpl);
   // The pool for the blasts of this gun's grenades.
   TemplatePool* BlastPool() { return &pools_.blasts; }
+  // Takes the pools a fallen gun left with `keeper`, and leaves its own there when it goes.
+  void UsePoolsOf(PoolKeeper& keeper);
 
  private:
   eng::Routine GrenadeCooldown();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "characters/operation_names.h"
+#include "characters/squad/gun_script.h"
+#include "characters/template_pool.h"
 #include "characters/waves/wave_manager.h"
 #include "core/scene_names.h"
 #include "platform/core/engine.h"
@@ -53,14 +55,43 @@ void NPCSpawner::Spawn(const eng::ObjectRef& prefab) {
   if (!player_) player_ = engine().find(kPlayerName);
   if (!parent_) parent_ = engine().find(kParentName);
   const eng::Quat facing = player_ ? player_->transform().rotation() : transform().rotation();
-  eng::GameObject* copy = engine().instantiate(*source, transform().position(), facing,
-                                               parent_ ? &parent_->transform() : nullptr);
+  eng::Transform* under = parent_ ? &parent_->transform() : nullptr;
+  eng::GameObject* copy = takeStocked(*source, transform().position(), facing, under);
+  if (!copy) copy = engine().instantiate(*source, transform().position(), facing, under);
   if (!copy) return;
   copy->setActive(true);
   NPCInstance = copy;
   Npcs.emplace_back(copy);
   ++spawnedNpcAmt;
   spawnTime = static_cast<float>(engine().time().time);
+  if (Brisvane::GunScript* gun = copy->getComponent<Brisvane::GunScript>()) {
+    if (!keeper_) keeper_ = &gameObject().addComponent<Brisvane::PoolKeeper>();
+    gun->UsePoolsOf(*keeper_);
+  }
+  fillStock(*source);
+}
+
+eng::GameObject* NPCSpawner::takeStocked(const eng::GameObject& source, eng::Vec3 pos, eng::Quat rot,
+                                         eng::Transform* parent) {
+  eng::GameObject* stock = stock_.get();
+  if (!stock || stockOf_.get() != &source) return nullptr;
+  eng::Transform* t = stock->transform().child(stock->transform().childCount() - 1);
+  if (!t) return nullptr;
+  // Placed while still switched off, so its creation hooks see the final pose.
+  t->setPositionAndRotation(pos, rot);
+  t->setParent(parent, true);
+  return &t->gameObject();
+}
+
+void NPCSpawner::fillStock(const eng::GameObject& source) {
+  if (stockedCopies <= 0 || stockOf_.get() == &source) return;
+  if (eng::GameObject* old = stock_.get()) engine().destroy(old);  // copies of another template
+  eng::GameObject& stock = engine().createObject(gameObject().name() + " Stock", &gameObject());
+  stock.setActive(false);
+  stock_ = &stock;
+  stockOf_ = const_cast<eng::GameObject*>(&source);
+  for (int i = 0; i < stockedCopies; ++i)
+    if (!engine().instantiate(source, &stock.transform())) break;
 }
 
 void NPCSpawner::UnregisterSpawnedNPC(eng::GameObject& agent) {

@@ -4,10 +4,23 @@
 // at most `maxActiveNpcs` of its copies alive at once, `spawnDelay` seconds apart, up to
 // `NpcsToSpawn` copies per wave. A copy counts as alive while it exists and is active, or until
 // its death is reported through UnregisterSpawnedNPC (a body that stays where it fell).
+//
+// A fight allocates nothing when a soldier comes back: the first time a template is copied the
+// spawner also makes `stockedCopies` copies of it ahead, kept switched off under it (never
+// woken, so each is a fresh copy), and a later spawn switches one on in place of copying then;
+// a fallen soldier's gun leaves its pools with the spawner for the next soldier's gun.
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/base/math.h"
 #include "platform/core/handle.h"
+
+namespace eng {
+class Transform;
+}
+namespace Brisvane {
+class PoolKeeper;
+}
 
 class WaveManager;
 
@@ -24,6 +37,8 @@ class NPCSpawner : public eng::Behaviour<NPCSpawner> {
   int NpcsToSpawn = 5;
   int spawnedNpcAmt = 0;
   bool pauseSpawning = false;
+  // Copies made ahead of need, on the first copy of a template (0: every spawn copies).
+  int stockedCopies = 0;
 
   static void describe(eng::ClassBuilder<NPCSpawner>& c);
   void awake() override;
@@ -40,6 +55,12 @@ class NPCSpawner : public eng::Behaviour<NPCSpawner> {
 
  private:
   void countKill();
+  // A stocked copy of `source` placed and switched on, else null.
+  eng::GameObject* takeStocked(const eng::GameObject& source, eng::Vec3 pos, eng::Quat rot, eng::Transform* parent);
+  void fillStock(const eng::GameObject& source);
+  eng::ObjectRef stock_;    // switched-off holder of the copies made ahead
+  eng::ObjectRef stockOf_;  // the template they copy
+  eng::Ref<Brisvane::PoolKeeper> keeper_;
   eng::ObjectRef player_;   // "FPS Player": copies face its way
   eng::ObjectRef parent_;   // "Instaniateobjects"
 };

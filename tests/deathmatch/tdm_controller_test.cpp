@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "characters/squad/base_script.h"
 #include "characters/squad/gun_script.h"
 #include "characters/squad/health_script.h"
@@ -387,6 +389,70 @@ TEST_F(SoldierArena, EveryBotCarriesAHealthBarThatShrinksWithItsHealth) {
     frames(1);
     EXPECT_NEAR(barObject->localScale().x, 0.5f, 1e-4f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A bot brought back is one of the copies its spawner made ahead with the first (nothing is
+// copied in the fight), as fresh as a new copy, and its gun goes on with the fallen gun's pools.
+TEST_F(SoldierArena, ABotComesBackAsACopyMadeAheadWithTheFallenGunsPools) {
+  arena::registerArena(engine);
+  engine.settings().setInt(keys::TDM, 1);
+  engine.loadSceneNow(scenes::TDM_Building_v2);
+  seconds(20, 1.0f / 30);  // the bots fight: their guns' pools fill
+  const arena::BotEntry& entry = arena::kBotTable[3];
+  eng::GameObject* bot = engine.findWithTag(entry.tag);
+  eng::GameObject* group = engine.find(entry.spawners);
+  ASSERT_TRUE(bot && group);
+  auto* spawner = group->getComponentInChildren<NPCSpawner>();
+  ASSERT_NE(spawner, nullptr);
+  eng::Transform* stock = spawner->transform().find(spawner->gameObject().name() + " Stock");
+  ASSERT_TRUE(stock && stock->childCount() > 0);
+  EXPECT_FALSE(stock->gameObject().activeSelf());
+  const eng::ObjectRef next(&stock->child(stock->childCount() - 1)->gameObject());
+  EXPECT_FALSE(next->activeInHierarchy());
+  auto* gun = bot->getComponent<Brisvane::GunScript>();
+  ASSERT_TRUE(gun && gun->bulletObject);
+  const std::vector<eng::ObjectRef> shots = gun->PoolFor(*gun->bulletObject)->copies;
+  ASSERT_FALSE(shots.empty());
+  const eng::ObjectRef fallen(bot);
+  const eng::Ref<Brisvane::HealthScript> fallenHealth(bot->getComponent<Brisvane::HealthScript>());
+
+  bot->getComponent<Brisvane::HealthScript>()->Damage(1000);
+  engine.step(1.0f / 30);
+  // Handles to the fallen bot no longer resolve; the one brought back is the stocked copy.
+  EXPECT_FALSE(fallen);
+  EXPECT_FALSE(fallenHealth);
+  eng::GameObject* back = nullptr;
+  for (int i = 0; i < 300 && !back; ++i) {  // "WAVE COMPLETE", then the warm-up
+    engine.step(1.0f / 30);
+    back = engine.findWithTag(entry.tag);
+  }
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back, next.get());
+  EXPECT_LT(eng::distance(back->transform().position(), entry.spawn), 2.0f);
+  // As fresh as a copy of the template: full health and shields, a full magazine, its health bar.
+  const eng::GameObject* tmpl = spawner->NPCPrefab.get();
+  ASSERT_NE(tmpl, nullptr);
+  auto* health = back->getComponent<Brisvane::HealthScript>();
+  auto* tmplHealth = tmpl->getComponent<Brisvane::HealthScript>();
+  ASSERT_TRUE(health && tmplHealth);
+  EXPECT_TRUE(health->enabled());
+  EXPECT_EQ(health->health, tmplHealth->health);
+  EXPECT_EQ(health->shields, tmplHealth->shields);
+  auto* backGun = back->getComponent<Brisvane::GunScript>();
+  ASSERT_NE(backGun, nullptr);
+  EXPECT_TRUE(backGun->enabled());
+  EXPECT_EQ(backGun->currentBulletsUntilReload, tmpl->getComponent<Brisvane::GunScript>()->bulletsUntilReload);
+  ASSERT_NE(back->transform().find("HealthCanvas/HealthBar"), nullptr);
+  // The fallen gun's shots serve the new gun.
+  const std::vector<eng::ObjectRef>& kept = backGun->PoolFor(*backGun->bulletObject)->copies;
+  for (const eng::ObjectRef& shot : shots)
+    if (shot) {
+      EXPECT_NE(std::find(kept.begin(), kept.end(), shot), kept.end());
+    }
 }
 
 }  // namespace

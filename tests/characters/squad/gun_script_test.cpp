@@ -475,6 +475,53 @@ TEST_F(Guns, AProjectileInFlightLandsAfterItsShooterIsGone) {
   EXPECT_EQ(engine.find("Bullet"), nullptr);
 }
 
+// A fallen soldier's gun leaves its pools with its spawn point's keeper; the next gun there fires
+// from them without copying its projectiles again. A keeper already holding a set, or gone,
+// leaves a gun to clear its own.
+TEST_F(Guns, AGoneGunsPoolsWaitWithItsKeeperAndServeTheNextGun) {
+  auto quick = [](GunScript& g) {
+    g.minPauseTime = 0.05f;
+    g.randomPauseTimeAdd = 0;
+  };
+  auto& keeper = engine.createObject("Spawn Point").addComponent<Brisvane::PoolKeeper>();
+  GunScript& first = shooter(quick);
+  first.UsePoolsOf(keeper);
+  seconds(3);
+  std::vector<eng::ObjectRef> shots = first.PoolFor(*bulletTemplate)->copies;
+  ASSERT_FALSE(shots.empty());
+  engine.destroyNow(&first.gameObject());
+  seconds(1);
+  EXPECT_TRUE(keeper.holding);
+  for (const eng::ObjectRef& s : shots) EXPECT_TRUE(s);  // kept, not destroyed
+  const std::size_t kept = engine.objectCount();
+
+  GunScript& next = shooter(quick);
+  next.UsePoolsOf(keeper);
+  EXPECT_FALSE(keeper.holding);
+  const std::size_t withNext = engine.objectCount();
+  EXPECT_EQ(withNext - kept, 3u);  // the shooter, its muzzle and its target: no new shots
+  seconds(3);
+  EXPECT_LT(next.currentBulletsUntilReload, next.bulletsUntilReload);
+  EXPECT_EQ(engine.objectCount(), withNext);
+  EXPECT_EQ(next.PoolFor(*bulletTemplate)->copies.size(), shots.size());
+
+  // A second gun going while the keeper holds the first's set clears its own pools.
+  GunScript& other = shooter(quick);
+  other.UsePoolsOf(keeper);
+  seconds(1);
+  engine.destroyNow(&next.gameObject());
+  ASSERT_TRUE(keeper.holding);
+  std::vector<eng::ObjectRef> othersShots = other.PoolFor(*bulletTemplate)->copies;
+  ASSERT_FALSE(othersShots.empty());
+  engine.destroyNow(&other.gameObject());
+  seconds(1);
+  for (const eng::ObjectRef& s : othersShots) EXPECT_FALSE(s);
+  // The keeper going takes what it holds along.
+  engine.destroyNow(&keeper.gameObject());
+  seconds(1);
+  for (const eng::ObjectRef& s : shots) EXPECT_FALSE(s);
+}
+
 TEST_F(Guns, InAMatchProjectilesCarryTheShootersTag) {
   engine.settings().setInt(keys::TDM, 1);
   GunScript& gun = shooter([](GunScript& g) { g.gameObject().setTag("Enemy2"); });

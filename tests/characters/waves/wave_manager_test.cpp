@@ -98,6 +98,48 @@ class WaveTest : public eng::testing::GameTest {
   std::vector<NPCSpawner*> spawners;
 };
 
+// Counts the creation hooks of the copies: a copy made ahead must not begin before it is spawned.
+struct BeginProbe : eng::Behaviour<BeginProbe> {
+  static inline int awakes = 0;
+  int starts = 0;
+  void awake() override { ++awakes; }
+  void start() override { ++starts; }
+};
+
+TEST_F(WaveTest, AStockedSpawnerSpawnsItsCopiesMadeAheadAsFreshCopiesThenCopiesAgain) {
+  grunt->addComponent<BeginProbe>();
+  BeginProbe::awakes = 0;
+  spawners[0]->stockedCopies = 2;
+  mgr->waves = {row({4, 0, 0}, {9, 0, 0})};
+  for (int f = 0; f < 200 && copies() == 0; ++f) frames(1);
+  ASSERT_EQ(copies(), 1);
+  eng::Transform* stock = spawners[0]->transform().find("Spawner 0 Stock");
+  ASSERT_NE(stock, nullptr);
+  ASSERT_EQ(stock->childCount(), 2u);
+  EXPECT_FALSE(stock->gameObject().activeSelf());
+  EXPECT_EQ(BeginProbe::awakes, 1);  // the two made ahead have not begun
+  const eng::ObjectRef second(&stock->child(1)->gameObject());
+  const eng::ObjectRef third(&stock->child(0)->gameObject());
+  const std::size_t objects = engine.objectCount();
+  frames(2);
+  EXPECT_EQ(copies(), 3);
+  EXPECT_EQ(engine.objectCount(), objects);  // nothing copied: the stock was used
+  EXPECT_EQ(stock->childCount(), 0u);
+  EXPECT_EQ(spawners[0]->NPCInstance.get(), third.get());
+  EXPECT_EQ(&parent->transform().child(1)->gameObject(), second.get());
+  frames(2);
+  EXPECT_EQ(copies(), 4);  // the stock is empty: a plain copy
+  EXPECT_EQ(engine.objectCount(), objects + 1);
+  EXPECT_EQ(BeginProbe::awakes, 4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    GameObject& c = parent->transform().child(i)->gameObject();
+    EXPECT_TRUE(c.activeInHierarchy());
+    EXPECT_EQ(c.getComponent<BeginProbe>()->starts, 1);
+    EXPECT_EQ(c.transform().position(), eng::Vec3(0, 0, 3));
+    EXPECT_LT(eng::angle(c.transform().rotation(), player->transform().rotation()), 0.01f);
+  }
+}
+
 TEST_F(WaveTest, SpawnersCopyOnePerFrameUpToTheCountOnceTheWarmupEnds) {
   MultiDimensionalInt r = row({4, 2, 3}, {9, 0, 9});
   r.NpcTypes[2] = eng::ObjectRef();  // an empty entry: idle
