@@ -195,7 +195,8 @@ GameObject& pickupBox(eng::Engine& e, GameObject& level, const char* name, Vec3 
 
 void placePatrol(eng::Engine& e, GameObject& level, Vec3 floor) {
   GameObject& route = e.createObject("Storey patrol", &level);
-  const Vec3 points[] = {floor + Vec3(-10, 0, 12), floor + Vec3(10, 0, 12)};
+  // Behind the soldiers' walls, far enough off to be seen coming.
+  const Vec3 points[] = {floor + Vec3(-10, 0, 28), floor + Vec3(10, 0, 28)};
   for (int i = 0; i < 2; ++i) e.createObject("Waypoint " + std::to_string(i + 1), &route).transform().setPosition(points[i]);
   auto& group = route.addComponent<WaypointGroup>();
   GameObject& npc = makeSimpleNpc(e, {.name = "Patrol Guard"}, points[0], 90, &level);

@@ -172,8 +172,14 @@ table=$(awk -v styles="$styles" '
   echo "Each mission is played by \`breachline --autoplay STYLE --mission M --seed S --fps $fps\` on seeds 1 to $seeds."
   echo "How the autoplayer sees and acts: docs/architecture.md, \"The autoplayer\"."
   echo
-  echo "The missions' layouts and difficulty are not tuned yet: this table shows them as they stand, and"
-  echo "is to be made again (\`scripts/balance.sh\`) whenever the mission table changes."
+  echo "Tuned so far: no soldier's grenade lands among his own side and no burst is fired with a squad"
+  echo "mate within the gun's spread; idle loses every mission, none sooner than 5 s after the briefing"
+  echo "(the storey patrol walks behind the soldiers' walls; grenades, whose blast takes its full damage"
+  echo "off the player, are rare and weaker); the difficulty columns rise monotonically. Not yet met: the"
+  echo "first missions are won in seconds and by \`spray\` too, the companion makes few kills, and from"
+  echo "mission 14 on \`player\` seldom wins (most of the squad fires at once); missions 4 and 9 time"
+  echo "out with the player pinned near the start. The targets that fail: below the tables."
+  echo "Made again (\`scripts/balance.sh\`) whenever the mission table changes."
   echo
   echo "- **won**: runs won of those played; a run still going 300 s after the briefing counts as timed out."
   echo "- **time**: seconds from the briefing's end to the victory or defeat banner (medians over the runs won, and lost)."

@@ -7,6 +7,8 @@
 #include "characters/squad/base_script.h"
 #include "characters/squad/bullet_script.h"
 #include "characters/squad/controller_script.h"
+#include "characters/squad/explosion_script.h"
+#include "characters/squad/grenade_script.h"
 #include "characters/squad/health_script.h"
 #include "characters/squad/hit_box.h"
 #include "characters/squad/navmesh_interface.h"
@@ -241,6 +243,81 @@ bool GunScript::AllyInTheWay(eng::Vec3 from, eng::Vec3 dir, float dist) {
     const std::vector<int>& allies = mine->alliedTeamsIDs;
     if (std::find(allies.begin(), allies.end(), owner->myTeamID) != allies.end()) return true;
   }
+  // The bullets scatter up to `inaccuracy` degrees off the line: an ally beside it, within that
+  // cone and a body's width, is in the way too.
+  // Measured across the floor: a body stands from its feet to its head, whatever height the line
+  // passes it at.
+  ControllerScript* c = ControllerScript::Current();
+  const eng::Vec3 flat{dir.x, 0, dir.z};
+  const float len = flat.magnitude();
+  if (!c || !(len > 0)) return false;
+  const eng::Vec3 along = flat / len;
+  dist *= len / std::max(dir.magnitude(), len);
+  const float spread = std::tan(std::clamp(inaccuracy, 0.0f, 45.0f) * 1.4142f * 3.14159265f / 180);
+  for (const Target& t : c->GetCurrentTargets()) {
+    TargetScript* s = t.targetScript.get();
+    eng::GameObject* o = t.transform.get();
+    if (!s || !o || s == mine || s->targetPriority < 0) continue;
+    if (std::find(mine->alliedTeamsIDs.begin(), mine->alliedTeamsIDs.end(), t.teamID) == mine->alliedTeamsIDs.end())
+      continue;
+    eng::Vec3 to = o->transform().position() - from;
+    to.y = 0;
+    const float ahead = eng::dot(to, along);
+    if (ahead <= 0 || ahead > dist) continue;
+    const float off = (to - along * ahead).magnitude();
+    if (off < kBodyHalfWidth + ahead * spread) return true;
+  }
+  return false;
+}
+
+// Where a grenade thrown from `from` at `at` comes down: its 45-degree arc, followed in a few
+// straight steps, stops at the first thing it meets (a ceiling, a wall, a soldier's own cover).
+eng::Vec3 GunScript::GrenadeLanding(const eng::GameObject& grenade, eng::Vec3 from, eng::Vec3 at) const {
+  auto& physics = engine().ensureModule<eng::PhysicsWorld>();
+  uint32_t mask = 0;
+  for (int l = 0; l < 32; ++l)
+    if (!physics.getIgnoreLayerCollision(grenade.layer(), l)) mask |= 1u << l;
+  const eng::Vec3 flat{at.x - from.x, 0, at.z - from.z};
+  const float d = flat.magnitude();
+  const float g = physics.gravity.y;
+  if (!(d > 0) || !(g < 0)) return at;
+  const float t = std::sqrt(std::fabs((at.y - from.y - d) / (0.5f * g)));
+  if (!(t > 0) || !std::isfinite(t)) return at;
+  const eng::Vec3 v = flat / d * (d / t) + eng::Vec3(0, d / t, 0);
+  constexpr int kSteps = 12;
+  eng::Vec3 prev = from;
+  for (int i = 1; i <= kSteps; ++i) {
+    const float tau = t * static_cast<float>(i) / kSteps;
+    const eng::Vec3 next = from + v * tau + eng::Vec3(0, 0.5f * g * tau * tau, 0);
+    eng::RaycastHit hit;
+    if (physics.linecast(prev, next, hit, mask, eng::QueryTriggers::Ignore)) return hit.point;
+    prev = next;
+  }
+  return at;
+}
+
+// A grenade rolls on a little from its aim point and goes off seconds later: no soldier throws
+// one where its blast, with room to spare, would reach his own side.
+bool GunScript::BlastWouldReachAllies(eng::GameObject& grenade, eng::Vec3 at) const {
+  BaseScript* core = myAIBaseScript.get();
+  TargetScript* mine = core ? core->myTargetScript.get() : nullptr;
+  ControllerScript* c = ControllerScript::Current();
+  if (!mine || !c) return false;
+  float radius = 0;
+  if (const GrenadeScript* g = grenade.getComponent<GrenadeScript>())
+    if (const eng::GameObject* blast = g->explosion.get())
+      if (const ExplosionScript* x = blast->getComponent<ExplosionScript>()) radius = x->explosionRadius;
+  if (!(radius > 0)) return false;
+  for (const Target& t : c->GetCurrentTargets()) {
+    TargetScript* s = t.targetScript.get();
+    eng::GameObject* o = t.transform.get();
+    if (!s || !o || s->targetPriority < 0) continue;  // the thrower himself counts too
+    if (s != mine &&
+        std::find(mine->alliedTeamsIDs.begin(), mine->alliedTeamsIDs.end(), t.teamID) == mine->alliedTeamsIDs.end())
+      continue;
+    const float reach = radius + kBlastMargin;
+    if ((o->transform().position() - at).sqrMagnitude() < reach * reach) return true;
+  }
   return false;
 }
 
@@ -304,6 +381,11 @@ void GunScript::FireOneGrenade() {
   // The distance window is exclusive at both ends.
   const float d2 = toSeen.sqrMagnitude();
   if (!(d2 > minDistForSecondaryFire * minDistForSecondaryFire && d2 < maxDistForSecondaryFire * maxDistForSecondaryFire))
+    return;
+  eng::GameObject* hand = grenadeSpawn.get();
+  const eng::Vec3 from = (hand ? hand : muzzle)->transform().position();
+  if (BlastWouldReachAllies(*grenade, lastPosTargetSeen) ||
+      BlastWouldReachAllies(*grenade, GrenadeLanding(*grenade, from, lastPosTargetSeen)))
     return;
   canFireGrenadeAgain = false;
   canThrowGrenade = false;

@@ -141,6 +141,10 @@ class GunScript : public eng::Behaviour<GunScript> {
   // A character of the shooter's side (not the shooter) stands on the line from `from` along
   // `dir` within `dist`.
   bool AllyInTheWay(eng::Vec3 from, eng::Vec3 dir, float dist);
+  bool BlastWouldReachAllies(eng::GameObject& grenade, eng::Vec3 at) const;
+  eng::Vec3 GrenadeLanding(const eng::GameObject& grenade, eng::Vec3 from, eng::Vec3 at) const;
+  static constexpr float kBodyHalfWidth = 0.45f;  // an ally this near the line of fire is in it
+  static constexpr float kBlastMargin = 3;        // the roll and the seconds before it goes off
   std::vector<eng::RaycastHit> sideHits_;  // kept between bursts: no allocation once warm
   TemplatePools pools_;
   double readyAt_ = 0;     // game time before which no firing cycle starts

@@ -20,7 +20,7 @@ using eng::testing::GameRun;
 using eng::testing::ScratchDir;
 
 // The missions of the short run; more belong here as the missions' tuning settles.
-constexpr int kMissions[] = {0, 2};
+constexpr int kMissions[] = {0, 2, 10, 19};  // the first, the early bomb, the middle, the end
 constexpr const char* kSeeds[] = {"1", "2"};
 constexpr double kIdleLosesNoSoonerThan = 5;  // seconds after the briefing
 

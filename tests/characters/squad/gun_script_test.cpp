@@ -11,6 +11,8 @@
 #include "characters/squad/base_script.h"
 #include "characters/squad/bullet_script.h"
 #include "characters/squad/controller_script.h"
+#include "characters/squad/explosion_script.h"
+#include "characters/squad/grenade_script.h"
 #include "characters/squad/gun_script.h"
 #include "characters/squad/health_script.h"
 #include "characters/squad/hit_box.h"
@@ -363,11 +365,15 @@ TEST_F(Guns, ACharacterOfTheShootersSideInTheLineHoldsTheBurstBack) {
     Stands who;
     Vec3 at;
     bool fires;
+    float inaccuracy = 0;
   } cases[] = {
       {"the line is clear", Stands::Nobody, {}, true},
       {"a soldier of his squad", Stands::Ally, {0, 0, 10}, false},
       {"his squad mate just before the target", Stands::Ally, {0, 0, 18.5f}, false},
       {"his squad mate beside the line", Stands::Ally, {1.5f, 0, 10}, true},
+      // The line passes above his head and the gun scatters 6 degrees: his shots could hit him.
+      {"his squad mate within the spread", Stands::Ally, {1.2f, -1.4f, 10}, false, 6},
+      {"a soldier of the other side within the spread", Stands::Enemy, {1.2f, -1.4f, 10}, true, 6},
       {"a soldier of the other side", Stands::Enemy, {0, 0, 10}, true},
       {"the player before his companion", Stands::AllyPlayer, {0, 0, 10}, false},
   };
@@ -401,6 +407,7 @@ TEST_F(Guns, ACharacterOfTheShootersSideInTheLineHoldsTheBurstBack) {
       mine.myTeamID = kSide;
       mine.alliedTeamsIDs = {kSide};
       g.myAIBaseScript->myTargetScript = &mine;
+      g.inaccuracy = k.inaccuracy;
     });
     frames(60);
     EXPECT_EQ(gun.currentBulletsUntilReload < gun.bulletsUntilReload, k.fires);
@@ -631,6 +638,61 @@ TEST_F(Guns, NoBlindGrenadeInTheFirstCycleNorWhenSightIsNeeded) {
     engine.destroyNow(&gun.gameObject());
     engine.destroyNow(target);
     engine.destroyNow(&wall);
+    frames(1);
+  }
+}
+
+TEST_F(Guns, NoGrenadeIsThrownWhereItsBlastWouldReachTheThrowersSide) {
+  // The thrower at the origin throws at a point 20 ahead; the blast reaches 4.5 round where the
+  // grenade comes down.
+  struct Case {
+    const char* what;
+    bool ceiling;  // low over the thrower: the arc meets it a couple of metres ahead
+    bool ally;
+    Vec3 at;
+    bool throws;
+  } cases[] = {
+      {"nobody near", false, false, {}, true},
+      {"a squad mate by the aim point", false, true, {2, 0, 21}, false},
+      {"a soldier of the other side by the aim point", false, false, {2, 0, 21}, true},
+      {"a squad mate under the arc in the open", false, true, {0, 0, 4}, true},
+      {"a squad mate under a ceiling the arc meets", true, true, {0, 0, 4}, false},
+      {"the thrower alone under a ceiling", true, false, {}, false},
+  };
+  constexpr int kSide = 2, kOther = 1;
+  GameObject& blast = engine.createTemplate("Blast");
+  blast.addComponent<Brisvane::ExplosionScript>().explosionRadius = 4.5f;
+  GameObject& grenade = engine.createTemplate("Grenade");
+  grenade.addComponent<Brisvane::GrenadeScript>().explosion = &blast;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    GameObject* ceiling = k.ceiling ? &box("Ceiling", {0, 3.2f, 4}, {6, 0.2f, 12}) : nullptr;
+    GameObject* standing = nullptr;
+    if (k.at.z != 0) {
+      standing = &engine.createObject("Standing");
+      standing->setActive(false);  // registered with its team on waking
+      standing->transform().setPosition(k.at);
+      standing->addComponent<Brisvane::TargetScript>().myTeamID = k.ally ? kSide : kOther;
+      standing->setActive(true);
+    }
+    GunScript& gun = shooter([&](GunScript& g) {
+      auto& mine = g.gameObject().addComponent<Brisvane::TargetScript>();
+      mine.myTeamID = kSide;
+      mine.alliedTeamsIDs = {kSide};
+      g.myAIBaseScript->myTargetScript = &mine;
+      g.oddsToSecondaryFire = 1;
+      g.secondaryFireObject = &grenade;
+      g.aware = false;
+    });
+    gun.EndEngage();
+    frames(31);
+    gun.lastPosTargetSeen = gun.bulletSpawn->transform().position() + Vec3(0, 0, 20);
+    gun.FireOneGrenade();
+    EXPECT_EQ(!gun.canThrowGrenade, k.throws);
+    engine.destroyNow(&gun.gameObject());
+    engine.destroyNow(target);
+    if (standing) engine.destroyNow(standing);
+    if (ceiling) engine.destroyNow(ceiling);
     frames(1);
   }
 }
