@@ -401,8 +401,23 @@ TEST_F(SoldierArena, ABotComesBackAsACopyMadeAheadWithTheFallenGunsPools) {
   arena::registerArena(engine);
   engine.settings().setInt(keys::TDM, 1);
   engine.loadSceneNow(scenes::TDM_Building_v2);
-  seconds(20, 1.0f / 30);  // the bots fight: their guns' pools fill
-  const arena::BotEntry& entry = arena::kBotTable[3];
+  // The bots fight until one of the enemy's has fired: its gun's pools fill.
+  const arena::BotEntry* firing = nullptr;
+  seconds(15, 1.0f / 30);
+  for (int s = 0; s < 60 && !firing; s += 5) {
+    seconds(5, 1.0f / 30);
+    for (const arena::BotEntry& e : arena::kBotTable) {
+      if (e.playerTeam) continue;
+      eng::GameObject* b = engine.findWithTag(e.tag);
+      auto* g = b ? b->getComponent<Brisvane::GunScript>() : nullptr;
+      if (g && g->bulletObject && g->PoolFor(*g->bulletObject) && !g->PoolFor(*g->bulletObject)->copies.empty()) {
+        firing = &e;
+        break;
+      }
+    }
+  }
+  ASSERT_NE(firing, nullptr) << "no bot fired in a minute";
+  const arena::BotEntry& entry = *firing;
   eng::GameObject* bot = engine.findWithTag(entry.tag);
   eng::GameObject* group = engine.find(entry.spawners);
   ASSERT_TRUE(bot && group);
@@ -428,7 +443,11 @@ TEST_F(SoldierArena, ABotComesBackAsACopyMadeAheadWithTheFallenGunsPools) {
   eng::GameObject* back = nullptr;
   for (int i = 0; i < 300 && !back; ++i) {  // "WAVE COMPLETE", then the warm-up
     engine.step(1.0f / 30);
-    back = engine.findWithTag(entry.tag);
+    // The bot itself, not one of its shots (they carry its tag) still in flight.
+    std::vector<eng::GameObject*> tagged;
+    engine.findAllWithTag(entry.tag, tagged);
+    for (eng::GameObject* o : tagged)
+      if (o->getComponent<Brisvane::HealthScript>()) back = o;
   }
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back, next.get());
