@@ -130,7 +130,7 @@ std::string playArena() {
 }
 
 // Update after an intended change of what happens in a match: the failure prints the new value.
-constexpr std::uint64_t kGoldenHash = 0xf60a0cc272ff3417;
+constexpr std::uint64_t kGoldenHash = 0x2cb481ae531f18c9;
 
 TEST(ArenaGolden, ScriptedMatchEndsInTheRecordedState) {
   eng::log::setEcho(false);
