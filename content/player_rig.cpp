@@ -375,6 +375,8 @@ void buildHud(eng::Engine& e, GameObject& player, FPSPlayer& vitals) {
     image.color = o.color;
     image.raycastTarget = false;
   }
+  // The pain flash lines the screen's edges and leaves the middle of the view clear.
+  m.find("painFadeObj")->getComponent<eng::Image>()->sprite = eng::sprites::kScreenEdges;
   m.find("painFadeObj")->addComponent<PainFade>();
   // The mark toward where a hit came from, drawn over the whole screen's edge.
   GameObject& mark = widget(m, canvas, "DamageMark", {0.5f, 0.5f});

@@ -47,6 +47,9 @@ namespace eng::sprites {
 inline constexpr const char* kLogo = "Logo";  // the game's emblem: a ringed sight over a chevron
 inline constexpr const char* kStar = "Star";  // a five-pointed star
 inline constexpr const char* kLock = "Lock";  // a padlock
+// Bands along the rectangle's four edges fading to nothing inward (a flash that leaves the middle
+// of the view clear), filling the whole rectangle rather than a square in it.
+inline constexpr const char* kScreenEdges = "ScreenEdges";
 // The reticles: thin shapes in the image's colour, readable over any scene.
 inline constexpr const char* kAimingReticle = "AimingReticle";        // four ticks around a dot
 inline constexpr const char* kHitmarkerReticle = "HitmarkerReticle";  // four diagonal strokes

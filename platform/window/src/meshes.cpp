@@ -88,6 +88,14 @@ void roundBody(Builder& b, float r, float lift, Vec3 scale, int segments = kSegm
   }
 }
 
+void disc(Builder& b, int segments) {
+  for (int s = 0; s < segments; ++s) {
+    const float a0 = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+    const float a1 = 2 * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
+    b.flat({0, 0.5f, 0}, ring(a0, 0.5f, 0.5f), ring(a1, 0.5f, 0.5f), {0, 1, 0});
+  }
+}
+
 void cylinder(Builder& b) {
   for (int s = 0; s < kSegments; ++s) {
     const float a0 = 2 * kPi * static_cast<float>(s) / kSegments;
@@ -137,6 +145,9 @@ void buildMeshes(std::vector<MeshVertex>& vertices, MeshRange (&ranges)[kMeshSlo
   ranges[meshIndex(MeshKind::Custom)] = ranges[meshIndex(MeshKind::Box)];
   addAt(kFigureLimbMesh, [&] { roundBody(b, 0.5f, 0.5f, {1, 0.5f, 1}, 8, 4); });
   addAt(kFigureRoundMesh, [&] { roundBody(b, 0.5f, 0, Vec3::one(), 10, 6); });
+  addAt(kFigureLimbFarMesh, [&] { roundBody(b, 0.5f, 0.5f, {1, 0.5f, 1}, 6, 2); });
+  addAt(kFigureRoundFarMesh, [&] { roundBody(b, 0.5f, 0, Vec3::one(), 6, 4); });
+  addAt(kShadowDiscMesh, [&] { disc(b, 12); });
 }
 
 }  // namespace eng::gl

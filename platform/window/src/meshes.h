@@ -25,7 +25,12 @@ inline std::size_t meshIndex(MeshKind k) { return k == MeshKind::Custom ? 0 : st
 // fraction of the triangles of the round primitives, and at their size nobody sees facets.
 inline constexpr std::size_t kFigureLimbMesh = kMeshKinds;
 inline constexpr std::size_t kFigureRoundMesh = kMeshKinds + 1;
-inline constexpr std::size_t kMeshSlots = kMeshKinds + 2;  // meshes in the shared buffer
+// Coarser still for figures far from the eye, where a piece covers a few pixels.
+inline constexpr std::size_t kFigureLimbFarMesh = kMeshKinds + 2;
+inline constexpr std::size_t kFigureRoundFarMesh = kMeshKinds + 3;
+// The top face of a coarse cylinder: the blended shadow under a figure, no sides to shade.
+inline constexpr std::size_t kShadowDiscMesh = kMeshKinds + 4;
+inline constexpr std::size_t kMeshSlots = kMeshKinds + 5;  // meshes in the shared buffer
 
 // Every primitive one after the other, triangles wound counter-clockwise seen from outside
 // in the game's left-handed frame; `ranges` is indexed by meshIndex, then the figures' meshes.

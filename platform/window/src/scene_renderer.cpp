@@ -563,7 +563,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, FrameStats& stat
     const float s = std::isfinite(f->height) && f->height > 0.1f ? f->height / 1.8f : 1.0f;
     FigurePart blob;
     blob.layer = f->gameObject().layer();
-    blob.mesh = static_cast<unsigned char>(meshIndex(MeshKind::Cylinder));
+    blob.mesh = static_cast<unsigned char>(kShadowDiscMesh);
     blob.in.rot[0] = blob.in.rot[1] = blob.in.rot[2] = 0, blob.in.rot[3] = 1;
     blob.in.pos[0] = p.x, blob.in.pos[1] = p.y + 0.02f, blob.in.pos[2] = p.z;
     blob.in.scale[0] = blob.in.scale[2] = 0.85f * s, blob.in.scale[1] = 0.01f;
@@ -605,8 +605,18 @@ void SceneRenderer::gatherRenderers(Engine& engine, const Camera& cam) {
   };
   for (Component* c : engine.liveComponents(TypeInfo::of<Renderer>())) add(c);
   for (Component* c : engine.liveComponents(TypeInfo::of<SkinnedMeshRenderer>())) add(c);
-  for (const FigurePart& p : figureParts_)
-    if (cam.rendersLayer(p.layer)) buckets_[0][p.mesh].push_back(p.in);
+  // Figures beyond this distance draw their round pieces with the far meshes.
+  constexpr float kFarSqr = 15.0f * 15.0f;
+  const Vec3 eye = cam.transform().position();
+  for (const FigurePart& p : figureParts_) {
+    if (!cam.rendersLayer(p.layer)) continue;
+    std::size_t mesh = p.mesh;
+    if (mesh == kFigureLimbMesh || mesh == kFigureRoundMesh) {
+      const Vec3 d(eye.x - p.in.pos[0], eye.y - p.in.pos[1], eye.z - p.in.pos[2]);
+      if (d.sqrMagnitude() > kFarSqr) mesh = mesh == kFigureLimbMesh ? kFigureLimbFarMesh : kFigureRoundFarMesh;
+    }
+    buckets_[0][mesh].push_back(p.in);
+  }
   for (const FigurePart& p : shadows_)
     if (cam.rendersLayer(p.layer)) buckets_[1][p.mesh].push_back(p.in);
 }

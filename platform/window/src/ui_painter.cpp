@@ -36,6 +36,18 @@ int anchorColumn(int a) { return a % 3; }
 // The pictures made here (sprites.h), inside the square centred in `r`; false for any other name.
 bool paintSprite(ImDrawList& list, const std::string& name, const PixelRect& r, Color tint) {
   if (name.empty()) return false;
+  if (name == sprites::kScreenEdges) {
+    const float band = 0.16f * std::min(r.size().x, r.size().y);
+    if (!(band > 0)) return true;
+    // Stronger at the very edge than the plain flash was, as it covers less of the view.
+    const ImU32 edge = rgba({tint.r, tint.g, tint.b, std::min(1.0f, tint.a * 1.5f)}), none = rgba({tint.r, tint.g, tint.b, 0});
+    const ImVec2 a = iv(r.min), b = iv(r.max);
+    list.AddRectFilledMultiColor(a, ImVec2(b.x, a.y + band), edge, edge, none, none);
+    list.AddRectFilledMultiColor(ImVec2(a.x, b.y - band), b, none, none, edge, edge);
+    list.AddRectFilledMultiColor(ImVec2(a.x, a.y + band), ImVec2(a.x + band, b.y - band), edge, none, none, edge);
+    list.AddRectFilledMultiColor(ImVec2(b.x - band, a.y + band), ImVec2(b.x, b.y - band), none, edge, edge, none);
+    return true;
+  }
   const Vec2 c = r.center();
   const float side = std::min(r.size().x, r.size().y);
   if (!(side > 1)) return true;

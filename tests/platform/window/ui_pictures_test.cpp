@@ -22,6 +22,7 @@ class UiPicturesTest : public WindowTest {
     if (!window) return;
     mainCamera({0, 0, 0, 1});
     GameObject& canvas = makeCanvas();
+    canvasObj = &canvas;
     image = &widget(canvas, "Picture", {kLeft, kBottom}, {kSide, kSide}).addComponent<Image>();
     image->color = kTint;
   }
@@ -48,6 +49,7 @@ class UiPicturesTest : public WindowTest {
   }
   static constexpr int kLeft = 100, kBottom = 60, kSide = 120;
   Image* image = nullptr;
+  GameObject* canvasObj = nullptr;
 };
 
 TEST_F(UiPicturesTest, TheLogoStarLockAndReticlesShowTheirShapesNotARectangle) {
@@ -90,6 +92,27 @@ TEST_F(UiPicturesTest, TheLogoStarLockAndReticlesShowTheirShapesNotARectangle) {
   image->color = kTint;
   image->sprite = "No Such Picture";
   EXPECT_GT(coverage().share, 0.95) << "an unknown name draws the plain rectangle";
+}
+
+// The pain flash's picture lines the whole rectangle's four edges (not a square in it) and
+// leaves its middle clear.
+TEST_F(UiPicturesTest, TheScreenEdgesLineTheWholeRectangleAndLeaveTheMiddleClear) {
+  if (!window) return;
+  image->gameObject().setActive(false);
+  constexpr int kW = 200, kH = 120;  // inside the 320 x 240 window
+  Image& edges = widget(*canvasObj, "Edges", {kLeft, kBottom}, {kW, kH}).addComponent<Image>();
+  edges.color = kTint;
+  edges.sprite = sprites::kScreenEdges;
+  drawFrames();
+  const int top = kHeight - kBottom - kH;
+  EXPECT_TRUE(tinted(kLeft + 1, top + kH / 2)) << "left edge";
+  EXPECT_TRUE(tinted(kLeft + kW - 2, top + kH / 2)) << "right edge";
+  EXPECT_TRUE(tinted(kLeft + kW / 2, top + 1)) << "top edge";
+  EXPECT_TRUE(tinted(kLeft + kW / 2, top + kH - 2)) << "bottom edge";
+  const Pixel mid = at(kLeft + kW / 2, top + kH / 2);
+  EXPECT_LT(mid.r + mid.g + mid.b, 30) << "the middle shows the scene";
+  const Pixel inside = at(kLeft + kW / 4, top + kH / 2);  // past the side bands
+  EXPECT_LT(inside.r + inside.g + inside.b, 30);
 }
 
 }  // namespace
