@@ -121,6 +121,7 @@ void placeMissionSoldiers(kit::SceneMaker& m, GameObject& level, int mission) {
                                  agent_templates::gunTuningFor(AgentKind::StoryEnemy, mission));
   auto& turns = m.make("Fire Turns", &level).addComponent<Brisvane::FireTurns>();
   turns.turns = row->difficulty.firingAtOnce;
+  turns.turnLength = 2;
   std::vector<GameObject*> soldiers;
   for (int i = 0; i < n; ++i) {
     GameObject& soldier = m.make("Enemy " + std::to_string(i + 1), &level);
