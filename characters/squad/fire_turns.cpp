@@ -22,9 +22,13 @@ bool FireTurns::Take(GunScript& gun, double now) {
     if (t.gun.get() == &gun) mine = &t;
     if (!t.resting) ++held;
   }
-  if (mine) return !mine->resting;
-  if (held >= turns) return false;
-  holders_.push_back({&gun, now, false});
+  if (mine && !mine->resting) return true;
+  if (held >= turns) return false;  // a resting gun waits too: the others waiting go first
+  if (mine) {
+    *mine = {&gun, now, false};
+  } else {
+    holders_.push_back({&gun, now, false});
+  }
   return true;
 }
 

@@ -29,7 +29,7 @@ class FireTurns : public eng::Behaviour<FireTurns> {
   struct Turn {
     eng::Ref<GunScript> gun;
     double since;  // the last shot of a turn held, or the start of a rest
-    bool resting;  // lost its turn for want of shots: takes none for one turn length
+    bool resting;  // lost its turn for want of shots: takes none while all are held, for one turn length
   };
   std::vector<Turn> holders_;
 };
