@@ -7,6 +7,8 @@
 
 #include "characters/squad/base_script.h"
 #include "characters/squad/controller_script.h"
+#include "characters/squad/fire_turns.h"
+#include "characters/squad/gun_script.h"
 #include "characters/squad/squad.h"
 #include "characters/squad/target_script.h"
 #include "content/agent_templates.h"
@@ -117,12 +119,16 @@ void placeMissionSoldiers(kit::SceneMaker& m, GameObject& level, int mission) {
   const agent_weapons::Armoury arms =
       agent_weapons::makeArmoury(m.engine(), "Mission " + std::to_string(mission) + " Enemy",
                                  agent_templates::gunTuningFor(AgentKind::StoryEnemy, mission));
+  auto& turns = m.make("Fire Turns", &level).addComponent<Brisvane::FireTurns>();
+  turns.turns = row->difficulty.firingAtOnce;
+  turns.turnLength = 2;
   std::vector<GameObject*> soldiers;
   for (int i = 0; i < n; ++i) {
     GameObject& soldier = m.make("Enemy " + std::to_string(i + 1), &level);
     soldier.transform().setPosition(spawn + soldierOffset(*row->layout, i));
     soldier.transform().setRotation(eng::Quat::euler(0, 180, 0));  // facing the player's start
     agent_templates::buildAgent(m.engine(), soldier, AgentKind::StoryEnemy, agent_templates::kEnemyTeam, &arms);
+    if (auto* gun = soldier.getComponent<Brisvane::GunScript>()) gun->fireTurns = &turns;
     soldiers.push_back(&soldier);
   }
   if (n >= row->layout->post.fromSoldiers) buildCommandPost(m, level, spawn, row->layout->post, soldiers);

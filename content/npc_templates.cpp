@@ -135,7 +135,7 @@ GameObject& makeSimpleNpc(eng::Engine& e, const NpcKind& kind, Vec3 base, float 
   attack.burstShots = 3;
   attack.randomShots = 3;
   attack.damage = 6;
-  attack.inaccuracy = 0.6f;
+  attack.inaccuracy = kind.aimSpread;
   attack.firesnd = eng::AudioClip::make("NpcRifle", 0.4f);
   attack.aSource = &gunSound;
 
@@ -193,20 +193,24 @@ GameObject& pickupBox(eng::Engine& e, GameObject& level, const char* name, Vec3 
   return o;
 }
 
+// The story's hostile NPCs shoot from across the floor, where a tight spread would find a player
+// behind his cover at every burst; they miss as often as the soldiers do.
+constexpr float kStoryNpcSpread = 1.5f;
+
 void placePatrol(eng::Engine& e, GameObject& level, Vec3 floor) {
   GameObject& route = e.createObject("Storey patrol", &level);
   // Behind the soldiers' walls, far enough off to be seen coming.
   const Vec3 points[] = {floor + Vec3(-10, 0, 28), floor + Vec3(10, 0, 28)};
   for (int i = 0; i < 2; ++i) e.createObject("Waypoint " + std::to_string(i + 1), &route).transform().setPosition(points[i]);
   auto& group = route.addComponent<WaypointGroup>();
-  GameObject& npc = makeSimpleNpc(e, {.name = "Patrol Guard"}, points[0], 90, &level);
+  GameObject& npc = makeSimpleNpc(e, {.name = "Patrol Guard", .aimSpread = kStoryNpcSpread}, points[0], 90, &level);
   npc.getComponent<AI>()->waypointGroup = &group;
 }
 
 void placeDormantGroup(eng::Engine& e, GameObject& level, Vec3 floor) {
   std::vector<eng::ObjectRef> sleepers;
   for (int i = 0; i < 2; ++i) {
-    GameObject& npc = makeSimpleNpc(e, {.name = "Ambusher " + std::to_string(i + 1)}, floor + Vec3(-4.0f + 8 * i, 0, 24),
+    GameObject& npc = makeSimpleNpc(e, {.name = "Ambusher " + std::to_string(i + 1), .aimSpread = kStoryNpcSpread}, floor + Vec3(-4.0f + 8 * i, 0, 24),
                                     180, &level);
     npc.getComponent<AI>()->standWatch = true;
     sleepers.emplace_back(&npc);

@@ -21,6 +21,7 @@ struct NpcKind {
   bool ragdoll = false;   // dies as a ragdoll (NPCs the player must protect)
   bool followOnUse = false;
   float hitPoints = 100;
+  float aimSpread = 0.6f;  // metres a shot strays round its aim point, each way
   weapon_models::Shape weapon = weapon_models::Shape::Pistol;  // what it is seen holding
 };
 

@@ -8,6 +8,7 @@
 #include "characters/squad/bullet_script.h"
 #include "characters/squad/controller_script.h"
 #include "characters/squad/explosion_script.h"
+#include "characters/squad/fire_turns.h"
 #include "characters/squad/grenade_script.h"
 #include "characters/squad/health_script.h"
 #include "characters/squad/hit_box.h"
@@ -78,7 +79,7 @@ void GunScript::lateUpdate() {
     if (!bulletObject) {
       eng::log::warning("Can't fire because there is no bullet object selected!");
     } else if (!isFiring && !isWaiting) {
-      if (FireHeld()) {
+      if (FireHeld() || !TakeTurn()) {
         held_ = true;
       } else {
         if (held_) React();  // the hold has just lifted
@@ -110,6 +111,11 @@ void GunScript::UsePoolsOf(PoolKeeper& keeper) {
 bool GunScript::FireHeld() {
   SceneController* c = sceneController(engine());
   return c && c->soldiersHoldFire();
+}
+
+bool GunScript::TakeTurn() {
+  FireTurns* t = fireTurns.get();
+  return !t || t->Take(*this, engine().time().time);
 }
 
 bool GunScript::OnLink() const {
@@ -333,6 +339,7 @@ void GunScript::FireOneShot() {
   eng::GameObject* muzzle = bulletSpawn.get();
   if (!target || !muzzle || OnLink()) return;
   eng::Engine& e = engine();
+  if (FireTurns* t = fireTurns.get()) t->Fired(*this, e.time().time);
   eng::Random& rng = e.random();
   const eng::Vec3 origin = muzzle->transform().position();
   const eng::Quat muzzleRotation = muzzle->transform().rotation();

@@ -26,6 +26,7 @@ class BaseScript;
 class AnimationScript;
 class SoundScript;
 
+class FireTurns;
 class GunScript : public eng::Behaviour<GunScript> {
  public:
   eng::Ref<BaseScript> myAIBaseScript;
@@ -87,6 +88,9 @@ class GunScript : public eng::Behaviour<GunScript> {
   // passes one of the shooter's own side there is held back, since the bullets would hit him.
   uint32_t sideLayermask = layers::bit(layers::kCharacters) | layers::bit(layers::kPlayer);
 
+  // The squad's turns at the trigger; none: this gun fires whenever it may.
+  eng::Ref<FireTurns> fireTurns;
+
   // Where the pools go when this gun goes, for the next soldier of the same spawn point; none:
   // they are cleared.
   eng::Ref<PoolKeeper> poolKeeper;
@@ -133,6 +137,8 @@ class GunScript : public eng::Behaviour<GunScript> {
   eng::Routine GrenadeCooldown();
   bool OnLink() const;
   bool FireHeld();
+  // The squad's turns let this gun start a cycle (always without them).
+  bool TakeTurn();
   bool Sprinting() const;
   // A whole number of bursts in [lo, hi), or lo when the range is empty (lo >= hi).
   int DrawBursts(int lo, int hi);

@@ -147,6 +147,7 @@ TEST(MissionDifficulty, NoColumnEasesFromOneMissionToTheNext) {
     EXPECT_LE(b.inaccuracy, a.inaccuracy);
     EXPECT_GE(b.damage, a.damage);
     EXPECT_GE(b.grenadeOdds, a.grenadeOdds);
+    EXPECT_GE(b.firingAtOnce, a.firingAtOnce);
     EXPECT_GE(kMissions[i].enemies, kMissions[i - 1].enemies);
     EXPECT_GE(static_cast<int>(kMissions[i].enemyGun), static_cast<int>(kMissions[i - 1].enemyGun));
   }
@@ -160,6 +161,7 @@ TEST(MissionDifficulty, NoColumnEasesFromOneMissionToTheNext) {
   for (const mission_table::Mission& m : kMissions) {
     EXPECT_GE(m.difficulty.reactionTime, 0.3f);
     EXPECT_LE(m.difficulty.reactionTime, 1.2f);
+    EXPECT_GE(m.difficulty.firingAtOnce, 1) << "someone fires";
   }
 }
 

@@ -12,6 +12,7 @@
 #include "characters/squad/bullet_script.h"
 #include "characters/squad/controller_script.h"
 #include "characters/squad/explosion_script.h"
+#include "characters/squad/fire_turns.h"
 #include "characters/squad/grenade_script.h"
 #include "characters/squad/gun_script.h"
 #include "characters/squad/health_script.h"
@@ -257,6 +258,64 @@ TEST_F(Guns, EachGunReactsInItsOwnTimeWhenTheHoldLiftsAndWhenItFirstSeesATarget)
   const int seen = firstShots(90).front();
   EXPECT_GE(seen, 18);
   EXPECT_LE(seen, 60);
+}
+
+// A squad sharing two turns: two guns fire, the others hold until a holder falls, stops being
+// aware or goes a turn without a shot; without turns every gun fires.
+TEST_F(Guns, OnlyTheGunsHoldingTheSquadsTurnsFireAndAFreedTurnPassesOn) {
+  auto& turns = engine.createObject("Fire Turns").addComponent<Brisvane::FireTurns>();
+  turns.turns = 2;
+  turns.turnLength = 4;
+  std::vector<GunScript*> guns;
+  for (int i = 0; i < 4; ++i) guns.push_back(&shooter([&](GunScript& g) { g.fireTurns = &turns; }));
+  GunScript& free = shooter();
+  auto shots = [](const GunScript* g) { return g->bulletsUntilReload - g->currentBulletsUntilReload; };
+  auto firing = [&] {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < guns.size(); ++i)
+      if (shots(guns[i]) > 0) at.push_back(i);
+    return at;
+  };
+  auto refill = [&] {
+    for (GunScript* g : guns) g->currentBulletsUntilReload = g->bulletsUntilReload;
+  };
+  seconds(3);
+  EXPECT_EQ(firing().size(), 2u);
+  EXPECT_EQ(turns.Holders(), 2);
+  EXPECT_GT(shots(&free), 0) << "a gun without turns fires freely";
+
+  const std::vector<std::size_t> first = firing();
+  guns[first[0]]->setEnabled(false);  // a holder falls
+  refill();
+  seconds(3);
+  std::vector<std::size_t> now = firing();
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(std::count(now.begin(), now.end(), first[0]), 0);
+  EXPECT_EQ(std::count(now.begin(), now.end(), first[1]), 1) << "a holder that fires keeps its turn";
+
+  // A holder no longer aware gives its turn up.
+  const std::size_t gone = now[0] == first[1] ? now[1] : now[0];
+  guns[first[1]]->EndEngage();
+  guns[gone]->EndEngage();
+  refill();
+  seconds(3);
+  now = firing();
+  ASSERT_EQ(now.size(), 1u) << "one gun left aware";
+  EXPECT_NE(now[0], first[0]);
+  EXPECT_NE(now[0], first[1]);
+  EXPECT_NE(now[0], gone);
+
+  // A holder that goes a whole turn without a shot (its target hidden) hands it on.
+  turns.turns = 1;
+  guns[first[1]]->AssignTarget(target, target);
+  const std::size_t holder = now[0];
+  guns[holder]->SetCanCurrentlyFire(false);
+  seconds(2);
+  refill();
+  seconds(4.5f);
+  now = firing();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0], first[1]);
 }
 
 TEST_F(Guns, BurstsPerVolleyAreWholeDivisionsDrawnWithTheUpperBoundLeftOut) {
