@@ -32,19 +32,7 @@ class NewPlayer : public WindowTest, public ::testing::WithParamInterface<Pointe
     bindings = app::keyBindingTable();
     runCommand = [this](std::string_view line) { return console.execute(line); };
   }
-  void open() {
-    WindowOptions o;
-    o.width = kW;
-    o.height = kH;
-    o.vsync = false;
-    o.audio = false;
-    o.resizable = false;
-    o.runCommand = runCommand;
-    o.bindings = bindings;
-    std::string error;
-    window = GameWindow::open(engine, o, error);
-    if (!window) openWindow();  // skips, or fails saying why
-  }
+  void open() { openWindow(kW, kH); }
   void show(int n = 2) {
     for (int i = 0; i < n; ++i) {
       window->processEvents();

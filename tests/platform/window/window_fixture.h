@@ -26,10 +26,10 @@ class WindowTest : public EngineTest {
  protected:
   static constexpr int kWidth = 320, kHeight = 240;
 
-  void openWindow() {
+  void openWindow(int width = kWidth, int height = kHeight) {
     WindowOptions o;
-    o.width = kWidth;
-    o.height = kHeight;
+    o.width = width;
+    o.height = height;
     o.vsync = false;
     o.audio = false;
     o.resizable = false;
