@@ -51,6 +51,17 @@ class BuildingV2Weapons : public eng::testing::EngineTest {
     for (const auto& p : plays) n += p.clip.rfind(prefix, 0) == 0;
     return n;
   }
+  // Mission `level` with the gun in `slot` chosen, past its briefing, the soldiers holding fire;
+  // the player's inventory.
+  PlayerWeapons& startMission(int slot, int level) {
+    engine.settings().setInt(keys::SelectedGunIndex, slot);
+    engine.settings().setInt(keys::Level, level);
+    engine.loadSceneNow(kBuildingV2Scene);
+    eng::testing::holdSoldiersFire(engine);
+    seconds(2.9);
+    eng::testing::skipMissionBriefing(engine);
+    return *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
+  }
   eng::ScriptedInput script{engine.input()};
 };
 
@@ -103,13 +114,7 @@ TEST_F(BuildingV2Weapons, AMissionStartsArmedAndTheMagazineEmptiesAndRefillsOnTh
 
 TEST_F(BuildingV2Weapons, AMissionsBarrelSetsOffItsNeighbour) {
   constexpr int kSniper = weapon_catalogue::slotNamed("Ghost Sniper");
-  engine.settings().setInt(keys::SelectedGunIndex, kSniper);
-  engine.settings().setInt(keys::Level, 0);
-  engine.loadSceneNow(kBuildingV2Scene);
-  eng::testing::holdSoldiersFire(engine);
-  seconds(2.9);
-  eng::testing::skipMissionBriefing(engine);
-  PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
+  PlayerWeapons& inv = startMission(kSniper, 0);
   ASSERT_EQ(inv.currentWeapon, kSniper);
   // The two barrels of the mission stand side by side; hurt the first until it goes.
   std::vector<ExplosiveObject*> barrels;
@@ -126,13 +131,7 @@ TEST_F(BuildingV2Weapons, AMissionsBarrelSetsOffItsNeighbour) {
 // the knife). So they do on the win screen, even when the mission is won in the middle of a
 // switch.
 TEST_F(BuildingV2Weapons, BothAmmunitionLabelsCountTheWeaponInHand) {
-  engine.settings().setInt(keys::SelectedGunIndex, 18);
-  engine.settings().setInt(keys::Level, 3);
-  engine.loadSceneNow(kBuildingV2Scene);
-  eng::testing::holdSoldiersFire(engine);
-  seconds(2.9);
-  eng::testing::skipMissionBriefing(engine);
-  PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
+  PlayerWeapons& inv = startMission(18, 3);
   ASSERT_EQ(inv.currentWeapon, 18);
   auto bottomCount = [&] {
     const std::string s = text("ammoUiObj");
@@ -171,13 +170,7 @@ TEST_F(BuildingV2Weapons, BothAmmunitionLabelsCountTheWeaponInHand) {
 // The arsenal starts at its carry limit, so the mission's pick-up rifle takes the place of the
 // weapon in hand: dropped where the player stands, and the count stays within the limit.
 TEST_F(BuildingV2Weapons, TheMissionsPickUpSwapsForTheDrawnWeaponWhenTheArsenalIsFull) {
-  engine.settings().setInt(keys::SelectedGunIndex, weapon_catalogue::kFirstRunSlot);
-  engine.settings().setInt(keys::Level, 0);
-  engine.loadSceneNow(kBuildingV2Scene);
-  eng::testing::holdSoldiersFire(engine);
-  seconds(2.9);
-  eng::testing::skipMissionBriefing(engine);
-  PlayerWeapons& inv = *engine.find("FPS Weapons")->getComponent<PlayerWeapons>();
+  PlayerWeapons& inv = startMission(weapon_catalogue::kFirstRunSlot, 0);
   ASSERT_EQ(inv.currentWeapon, weapon_catalogue::kFirstRunSlot);
   EXPECT_EQ(inv.maxWeapons, weapon_catalogue::kCarryLimit);
   EXPECT_LE(inv.totalWeapons, inv.maxWeapons) << "the starting arsenal is over its carry limit";
