@@ -552,24 +552,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height, FrameStats& stat
   }
   setupLights(engine);
   poseFigures(engine);
-  // A soft dark disc under every standing figure, so that it stands on the floor.
-  shadows_.clear();
-  for (Component* c : engine.liveComponents(TypeInfo::of<Figure>())) {
-    if (!sameEngine(*c, engine) || !c->isActiveAndEnabled()) continue;
-    auto* f = static_cast<Figure*>(c);
-    // A figure drawn for a hidden skin (the player's body in first person) casts no disc either.
-    if (const Renderer* skin = f->skin.get(); skin && !skin->isVisible()) continue;
-    const Vec3 p = f->transform().position();
-    const float s = std::isfinite(f->height) && f->height > 0.1f ? f->height / 1.8f : 1.0f;
-    FigurePart blob;
-    blob.layer = f->gameObject().layer();
-    blob.mesh = static_cast<unsigned char>(kShadowDiscMesh);
-    blob.in.rot[0] = blob.in.rot[1] = blob.in.rot[2] = 0, blob.in.rot[3] = 1;
-    blob.in.pos[0] = p.x, blob.in.pos[1] = p.y + 0.02f, blob.in.pos[2] = p.z;
-    blob.in.scale[0] = blob.in.scale[2] = 0.85f * s, blob.in.scale[1] = 0.01f;
-    setColor(blob.in.color, Color(0, 0, 0, 0.38f));
-    shadows_.push_back(blob);
-  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceTextures_);
   for (std::size_t i = 0; i < cameras_.size(); ++i)
@@ -878,6 +860,20 @@ void SceneRenderer::drawCamera(Engine& engine, const Camera& cam, bool first, in
     stats.particles += static_cast<int>(particles_.size());
     stats.largestParticle = std::max(stats.largestParticle, largestParticle(viewProj, focal, aspect, eye));
   }
+}
+
+// A soft dark disc under a figure being drawn, so that it stands on the floor.
+void SceneRenderer::addShadow(const Figure& f) {
+  const Vec3 p = f.transform().position();
+  const float s = std::isfinite(f.height) && f.height > 0.1f ? f.height / 1.8f : 1.0f;
+  FigurePart blob;
+  blob.layer = f.gameObject().layer();
+  blob.mesh = static_cast<unsigned char>(kShadowDiscMesh);
+  blob.in.rot[0] = blob.in.rot[1] = blob.in.rot[2] = 0, blob.in.rot[3] = 1;
+  blob.in.pos[0] = p.x, blob.in.pos[1] = p.y + 0.02f, blob.in.pos[2] = p.z;
+  blob.in.scale[0] = blob.in.scale[2] = 0.85f * s, blob.in.scale[1] = 0.01f;
+  setColor(blob.in.color, Color(0, 0, 0, 0.38f));
+  shadows_.push_back(blob);
 }
 
 bool SceneRenderer::project(Vec3 world, Vec2& screen) const {

@@ -24,6 +24,7 @@ namespace eng {
 class Engine;
 class Camera;
 class Renderer;
+class Figure;
 struct FrameStats;
 
 namespace gl {
@@ -78,6 +79,7 @@ class SceneRenderer {
   float largestParticle(const Mat4& viewProj, float f, float aspect, Vec3 eye) const;
   // Once a frame: the figures' pieces (scene_renderer_figures.cpp).
   void poseFigures(Engine& engine);
+  void addShadow(const Figure& f);
 
   // Built for each fog mode, the meshes' also with and without per-pixel lights.
   unsigned meshPrograms_[2][4] = {}, particlePrograms_[4] = {}, skyProgram_ = 0;

@@ -53,14 +53,16 @@ Vec3 bend(Vec3 root, Vec3 end, float a, float b, Vec3 hint) {
 void SceneRenderer::poseFigures(Engine& engine) {
   figureParts_.clear();
   figureSkins_.clear();
+  shadows_.clear();
   const double now = engine.time().time;
   for (Component* c : engine.liveComponents(TypeInfo::of<Figure>())) {
     if (c->destroyed() || &c->gameObject().engine() != &engine || !c->isActiveAndEnabled()) continue;
     auto* f = static_cast<Figure*>(c);
     if (const Renderer* skin = f->skin.get()) {
       figureSkins_.push_back(skin);
-      if (!skin->isVisible()) continue;
+      if (!skin->isVisible()) continue;  // nor its disc: the player's body in first person
     }
+    addShadow(*f);
     // The gun out: the first held gun whose object shows, or the figure's own.
     const FigureGun* held = f->armed ? &f->gun : nullptr;
     if (f->armed && !f->heldGuns.empty()) {
